@@ -1,0 +1,3 @@
+#include "platform/environment.h"
+
+#include <gtest/gtest.h>

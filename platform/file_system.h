@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace glyphwash {
+
+// How the file system tells two names apart. Linux keeps names that differ
+// only in letter case apart; Windows does not.
+enum class NameComparison { Exact, CaseInsensitive };
+
+enum class EntryKind : int { Folder = 0, File = 1 };
+
+struct FolderEntry {
+  std::u16string name;
+  EntryKind kind = EntryKind::File;
+};
+
+// Outcome of a file operation whose failure the user sees, with the system's
+// error text.
+struct IoResult {
+  bool ok = true;
+  std::u16string error;
+
+  static IoResult Success() { return {}; }
+  static IoResult Failure(std::u16string text) { return {false, std::move(text)}; }
+};
+
+struct ReadResult {
+  enum class Status { Ok, Missing, Failed };
+  Status status = Status::Ok;
+  std::string bytes;
+  std::u16string error;  // system error text when Failed
+};
+
+// The file system as the core sees it. Paths and names are UTF-16; the real
+// implementation maps them to bytes with the name codec, so any name on disk
+// survives the round trip exactly.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Direct entries of `folder` in the order the system returns them, without
+  // ".", "..", hidden entries (names beginning with ".") and system entries
+  // (devices, FIFOs, sockets). False when the folder cannot be searched.
+  virtual bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) = 0;
+
+  // Renames a file or folder. Fails, and changes nothing, when `to` exists:
+  // an existing entry is never replaced.
+  virtual bool Rename(const std::u16string& from, const std::u16string& to) = 0;
+
+  // True when the path names an existing entry (symbolic links not followed).
+  virtual bool Exists(const std::u16string& path) = 0;
+
+  // Creates the folder and every missing parent (mode 0700). True when the
+  // folder exists afterwards.
+  virtual bool CreateFolderPath(const std::u16string& path) = 0;
+
+  virtual ReadResult ReadFile(const std::u16string& path) = 0;
+
+  // Replaces the file's content durably and atomically: a crash leaves the
+  // old content or the new, never a mix.
+  virtual IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) = 0;
+
+  virtual NameComparison Comparison() const = 0;
+};
+
+}  // namespace glyphwash

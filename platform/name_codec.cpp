@@ -1,0 +1,1 @@
+#include "platform/name_codec.h"

@@ -1,0 +1,3 @@
+#include "platform/name_codec.h"
+
+#include <gtest/gtest.h>

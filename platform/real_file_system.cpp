@@ -1,0 +1,1 @@
+#include "platform/real_file_system.h"

@@ -1,0 +1,3 @@
+#include "platform/real_file_system.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "platform/text_decoding.h"
+
+#include <gtest/gtest.h>

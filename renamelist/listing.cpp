@@ -1,0 +1,1 @@
+#include "renamelist/listing.h"

@@ -1,0 +1,3 @@
+#include "renamelist/listing.h"
+
+#include <gtest/gtest.h>

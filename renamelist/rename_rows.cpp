@@ -1,0 +1,1 @@
+#include "renamelist/rename_rows.h"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace glyphwash {
+
+// One entry of the batch: the encoded old name, the new name as typed, and
+// whether the entry is a folder or a file.
+struct RenameRow {
+  std::u16string name;   // encoded old name
+  std::u16string value;  // new name, not encoded
+  EntryKind kind = EntryKind::File;
+
+  friend bool operator==(const RenameRow&, const RenameRow&) = default;
+};
+
+// The rename list's row store. It refuses a row whose name contains "=" or
+// equals another row's name as the file system compares names, and says why
+// in the message `A key with the name of "<name>" already exists`.
+class RenameRowStore {
+ public:
+  explicit RenameRowStore(NameComparison comparison = NameComparison::Exact);
+
+  std::size_t Count() const { return rows_.size(); }
+  const RenameRow& At(std::size_t index) const { return rows_[index]; }
+  NameComparison Comparison() const { return comparison_; }
+
+  // Appends the row; on refusal nothing changes and the message comes back.
+  std::optional<std::u16string> Add(RenameRow row);
+
+  // Puts `row` in place of the row at `index`. As in the list control, the
+  // old row leaves first: on refusal it is gone and the message comes back.
+  std::optional<std::u16string> Replace(std::size_t index, RenameRow row);
+
+  // The new name as the user edits it.
+  void SetValue(std::size_t index, std::u16string value);
+
+  void Remove(std::size_t index);
+  void Clear();
+
+  // Sorts by CompareRenameRows.
+  void Sort();
+
+ private:
+  std::optional<std::u16string> Refusal(const std::u16string& name) const;
+
+  NameComparison comparison_;
+  std::vector<RenameRow> rows_;
+  std::unordered_set<std::u16string> keys_;  // NameKey of every row name
+};
+
+// The order of rows: folders before files, then the lower-cased names by
+// UTF-16 code unit (a prefix first). Negative, zero or positive.
+int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j);
+
+}  // namespace glyphwash

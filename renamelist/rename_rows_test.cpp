@@ -1,0 +1,3 @@
+#include "renamelist/rename_rows.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+#include "renamelist/subst_table.h"

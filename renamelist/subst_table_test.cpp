@@ -1,0 +1,3 @@
+#include "renamelist/subst_table.h"
+
+#include <gtest/gtest.h>

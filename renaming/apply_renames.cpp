@@ -1,0 +1,1 @@
+#include "renaming/apply_renames.h"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "renamelist/listing.h"
+#include "renamelist/rename_rows.h"
+#include "renaming/rename_log_file.h"
+#include "util/user_message.h"
+
+namespace glyphwash {
+
+// What a command leaves behind for the window: the availability to set and
+// the messages to show, in order.
+struct CommandResult {
+  Availability availability;
+  std::vector<UserMessage> messages;
+};
+
+// Renames every row whose new name differs from its old name, in list order,
+// inside `folder`. Each success is recorded in the log and its row then shows
+// the new name on both sides. The first failed rename stops the batch with
+// "Error renaming\r<old>\rto\r<new>". The log is saved whatever happens.
+CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
+                           FileSystem& fs);
+
+}  // namespace glyphwash

@@ -1,0 +1,3 @@
+#include "renaming/apply_renames.h"
+
+#include <gtest/gtest.h>

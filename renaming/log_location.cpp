@@ -1,0 +1,1 @@
+#include "renaming/log_location.h"

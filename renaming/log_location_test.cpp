@@ -1,0 +1,3 @@
+#include "renaming/log_location.h"
+
+#include <gtest/gtest.h>

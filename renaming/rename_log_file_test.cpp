@@ -1,0 +1,3 @@
+#include "renaming/rename_log_file.h"
+
+#include <gtest/gtest.h>

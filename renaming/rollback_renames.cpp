@@ -1,0 +1,1 @@
+#include "renaming/rollback_renames.h"

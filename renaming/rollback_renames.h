@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "renaming/rename_log_file.h"
+#include "util/user_message.h"
+
+namespace glyphwash {
+
+// Renames every entry of the folder's log record back, in log order, in one
+// pass. Undone entries leave the log; failures stay and are counted once in
+// the warning "<n> filenames were not restored". A record left empty is
+// erased. The log is saved whatever happens; the caller then lists the
+// folder again, which gives the new availability.
+std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);
+
+}  // namespace glyphwash

@@ -1,0 +1,3 @@
+#include "renaming/rollback_renames.h"
+
+#include <gtest/gtest.h>

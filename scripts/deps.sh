@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a command needs, when any is missing.
+# Usage: source scripts/deps.sh; require_packages pkg...
+require_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Glyphwash needs these Debian packages; install them as root, then run this command again:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Everything the build and the unit tests need.
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base-dev
+                libgtest-dev libgmock-dev libbenchmark-dev)

@@ -1,0 +1,1 @@
+#include "tests/support/faulty_file_system.h"

@@ -1,0 +1,1 @@
+#include "util/encoded_name.h"

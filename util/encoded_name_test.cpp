@@ -1,0 +1,3 @@
+#include "util/encoded_name.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+#include "util/name_compare.h"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace glyphwash {
+
+// Lower-case by the Unicode simple mapping, per code point, independent of
+// the process locale. Lone surrogates are kept.
+std::u16string LowerCase(std::u16string_view text);
+
+// A form of the name that is equal for exactly the names the file system
+// treats as the same: the name itself (Exact) or its ordinal case fold.
+std::u16string NameKey(std::u16string_view name, NameComparison comparison);
+
+bool NamesEqual(std::u16string_view a, std::u16string_view b, NameComparison comparison);
+
+}  // namespace glyphwash

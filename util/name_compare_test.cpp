@@ -1,0 +1,3 @@
+#include "util/name_compare.h"
+
+#include <gtest/gtest.h>
