@@ -1,1 +1,122 @@
 #include "platform/name_codec.h"
+
+#include "platform/utf8_sequence.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;
+
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsEscapedByte(char32_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+void AppendUtf16(char32_t code_point, std::u16string& out) {
+  if (code_point < 0x10000) {
+    out.push_back(static_cast<char16_t>(code_point));
+    return;
+  }
+  code_point -= 0x10000;
+  out.push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
+  out.push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+}
+
+// Generalized UTF-8: also encodes lone surrogates, which only reach here from
+// text that did not come from a file name on disk.
+void AppendUtf8(char32_t code_point, std::string& out) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t pos) {
+  auto at = [&](std::size_t i) -> unsigned char {
+    return pos + i < bytes.size() ? static_cast<unsigned char>(bytes[pos + i]) : 0;
+  };
+  if (pos >= bytes.size()) return 0;
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
+  // The second byte's range depends on the lead byte; this is what rules out
+  // overlong forms, surrogates and values above U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (InRange(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (!InRange(at(1), low, high)) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!InRange(at(i), 0x80, 0xBF)) return 0;
+  }
+  return length;
+}
+
+std::u16string NameFromBytes(std::string_view bytes) {
+  std::u16string name;
+  name.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    const std::size_t length = Utf8SequenceLength(bytes, pos);
+    if (length == 0) {
+      name.push_back(static_cast<char16_t>(kEscapeBase + lead));
+      ++pos;
+      continue;
+    }
+    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[pos + i]) & 0x3F);
+    }
+    AppendUtf16(code_point, name);
+    pos += length;
+  }
+  return name;
+}
+
+std::string NameToBytes(std::u16string_view name) {
+  std::string bytes;
+  bytes.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char32_t unit = name[i];
+    if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
+      AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00), bytes);
+      ++i;
+    } else if (IsEscapedByte(unit)) {
+      bytes.push_back(static_cast<char>(unit - kEscapeBase));
+    } else {
+      AppendUtf8(unit, bytes);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace glyphwash

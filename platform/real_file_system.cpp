@@ -1,1 +1,221 @@
 #include "platform/real_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/name_codec.h"
+#include "platform/rename_no_replace.h"
+
+namespace glyphwash {
+
+namespace {
+
+// A path with a NUL would reach the system cut short and name another entry,
+// so it names nothing.
+bool ToSystemPath(const std::u16string& path, std::string& bytes) {
+  bytes = NameToBytes(path);
+  return !bytes.empty() && bytes.find('\0') == std::string::npos;
+}
+
+std::u16string ErrorText(int error) { return NameFromBytes(std::strerror(error)); }
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  // Closes now so that the caller sees the error close reports.
+  int Close() {
+    const int result = close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+bool KindOf(int dir_fd, const dirent& entry, EntryKind& kind) {
+  unsigned char type = entry.d_type;
+  if (type == DT_UNKNOWN) {
+    struct stat status {};
+    // The entry may have gone since readdir; then it is not listed.
+    if (fstatat(dir_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(status.st_mode)) type = DT_DIR;
+    if (S_ISREG(status.st_mode)) type = DT_REG;
+    if (S_ISLNK(status.st_mode)) type = DT_LNK;
+  }
+  switch (type) {
+    case DT_DIR:
+      kind = EntryKind::Folder;
+      return true;
+    case DT_REG:
+    case DT_LNK:
+      kind = EntryKind::File;
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// A link is followed, so the file it points at gets the new content and the
+// link stays a link.
+std::string ResolveLink(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : path;
+}
+
+// Writes, syncs and renames the temporary file over the target; 0 or errno.
+int ReplaceWith(FileDescriptor& temp, const std::string& temp_path, const std::string& target,
+                std::string_view bytes) {
+  struct stat existing {};
+  const mode_t mode = stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0600;
+  if (fchmod(temp.get(), mode) != 0) return errno;
+  if (const int error = WriteAll(temp.get(), bytes); error != 0) return error;
+  if (fsync(temp.get()) != 0) return errno;
+  if (const int error = temp.Close(); error != 0) return error;
+  // Replacing the target is the point here, unlike every other rename.
+  if (::rename(temp_path.c_str(), target.c_str()) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  std::string path;
+  if (!ToSystemPath(folder, path)) return false;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  if (!dir) return false;
+  const int dir_fd = dirfd(dir.get());
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) break;
+    if (entry->d_name[0] == '.') continue;
+    EntryKind kind = EntryKind::File;
+    if (KindOf(dir_fd, *entry, kind)) entries.push_back({NameFromBytes(entry->d_name), kind});
+  }
+  if (errno != 0) {
+    // Half a listing would propose renames for a folder we could not read.
+    entries.clear();
+    return false;
+  }
+  return true;
+}
+
+bool RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
+  std::string from_path;
+  std::string to_path;
+  if (!ToSystemPath(from, from_path) || !ToSystemPath(to, to_path)) return false;
+  SystemRenameCalls calls;
+  return RenameWithoutReplacing(calls, from_path, to_path) == 0;
+}
+
+bool RealFileSystem::Exists(const std::u16string& path) {
+  std::string bytes;
+  struct stat status {};
+  return ToSystemPath(path, bytes) && lstat(bytes.c_str(), &status) == 0;
+}
+
+bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
+  std::string bytes;
+  if (!ToSystemPath(path, bytes)) return false;
+  // Each parent in turn; one that exists already is fine, and whether the
+  // whole path ends up a folder is checked at the end.
+  for (std::size_t slash = bytes.find('/', 1); slash != std::string::npos;
+       slash = bytes.find('/', slash + 1)) {
+    if (bytes[slash - 1] != '/') mkdir(bytes.substr(0, slash).c_str(), 0700);
+  }
+  mkdir(bytes.c_str(), 0700);
+  struct stat status {};
+  return stat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+ReadResult RealFileSystem::ReadFile(const std::u16string& path) {
+  ReadResult result;
+  auto fail = [&result](int error) {
+    result.status = error == ENOENT ? ReadResult::Status::Missing : ReadResult::Status::Failed;
+    result.bytes.clear();
+    if (result.status == ReadResult::Status::Failed) result.error = ErrorText(error);
+    return result;
+  };
+  std::string bytes;
+  if (!ToSystemPath(path, bytes)) return fail(EINVAL);
+  FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return fail(errno);
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = read(fd.get(), buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    result.bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return result;
+}
+
+IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+  std::string target;
+  if (!ToSystemPath(path, target)) return IoResult::Failure(ErrorText(EINVAL));
+  target = ResolveLink(target);
+  const std::string folder = FolderOf(target);
+  // Hidden, so a listing of the folder never shows it; the name is cut so
+  // that it stays within the system's limit however long the target's is.
+  const std::string name = target.substr(target.rfind('/') + 1);
+  std::string temp_path = folder + "/." + name.substr(0, 200) + ".XXXXXX";
+  // mkostemp creates the file with O_EXCL and mode 0600.
+  FileDescriptor temp(mkostemp(temp_path.data(), O_CLOEXEC));
+  if (temp.get() < 0) return IoResult::Failure(ErrorText(errno));
+  if (const int error = ReplaceWith(temp, temp_path, target, bytes); error != 0) {
+    unlink(temp_path.c_str());
+    return IoResult::Failure(ErrorText(error));
+  }
+  // Makes the rename itself durable. Some file systems cannot sync a folder;
+  // the new content is in place either way, so that is not a failure.
+  FileDescriptor folder_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder_fd.get() >= 0) fsync(folder_fd.get());
+  return IoResult::Success();
+}
+
+}  // namespace glyphwash

@@ -1,3 +1,294 @@
 #include "platform/real_file_system.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/name_codec.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash {
+namespace {
+
+using testing::TempFolder;
+
+class RealFileSystemTest : public ::testing::Test {
+ protected:
+  std::u16string P(std::string_view name) const { return NameFromBytes(folder.PathOf(name)); }
+  mode_t ModeOf(std::string_view name) const {
+    struct stat status {};
+    EXPECT_EQ(lstat(folder.PathOf(name).c_str(), &status), 0) << name;
+    return status.st_mode & 07777;
+  }
+  std::vector<FolderEntry> List(std::string_view name = "") {
+    std::vector<FolderEntry> entries;
+    EXPECT_TRUE(fs.ListFolder(name.empty() ? folder.Path16() : P(name), entries));
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+  }
+
+  TempFolder folder;
+  RealFileSystem fs;
+};
+
+MATCHER_P2(Entry, name, kind, "") { return arg.name == name && arg.kind == kind; }
+
+TEST_F(RealFileSystemTest, ListsFoldersAndFilesWithoutHiddenOrSystemEntries) {
+  folder.MakeFolder("sub");
+  folder.WriteFile("a.txt", "a");
+  folder.WriteFile(".hidden", "");
+  folder.MakeFolder(".config");
+  ASSERT_EQ(symlink("sub", folder.PathOf("link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", folder.PathOf("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(folder.PathOf("fifo").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = folder.PathOf("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+
+  EXPECT_THAT(List(), ::testing::ElementsAre(
+                          Entry(u"a.txt", EntryKind::File), Entry(u"dangling", EntryKind::File),
+                          Entry(u"link", EntryKind::File), Entry(u"sub", EntryKind::Folder)));
+}
+
+TEST_F(RealFileSystemTest, ListsAndRenamesNameThatIsNotUtf8) {
+  folder.WriteFile("Caf\xE9.txt", "latin-1 name");
+  folder.WriteFile("Caf\xC3\xA9.txt", "utf-8 name");
+  const std::vector<FolderEntry> entries = List();
+  ASSERT_THAT(entries, ::testing::ElementsAre(Entry(u"Caf\u00E9.txt", EntryKind::File),
+                                              Entry(u"Caf\xDCE9.txt", EntryKind::File)));
+
+  EXPECT_TRUE(fs.Rename(folder.Path16() + u"/" + entries[1].name, P("Cafe.txt")));
+  EXPECT_EQ(folder.ReadFile("Cafe.txt"), "latin-1 name");
+  EXPECT_EQ(folder.ReadFile("Caf\xC3\xA9.txt"), "utf-8 name");
+  EXPECT_FALSE(folder.Exists("Caf\xE9.txt"));
+}
+
+TEST_F(RealFileSystemTest, ListingFailsWhereFolderCannotBeSearched) {
+  folder.WriteFile("file", "");
+  std::vector<FolderEntry> entries = {{u"stale", EntryKind::File}};
+  for (const std::u16string& path : {P("missing"), P("file"), P("file/sub"),
+                                     std::u16string(u"computer:///"), std::u16string()}) {
+    EXPECT_FALSE(fs.ListFolder(path, entries)) << NameToBytes(path);
+    EXPECT_TRUE(entries.empty());
+  }
+}
+
+TEST_F(RealFileSystemTest, ListingFailsForUnreadableFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  folder.MakeFolder("locked");
+  ASSERT_EQ(chmod(folder.PathOf("locked").c_str(), 0), 0);
+  std::vector<FolderEntry> entries;
+  EXPECT_FALSE(fs.ListFolder(P("locked"), entries));
+}
+
+TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {
+  folder.WriteFile("a.txt", "file");
+  folder.MakeFolder("dir");
+  folder.WriteFile("dir/inner", "inner");
+  ASSERT_EQ(symlink("a.txt", folder.PathOf("link").c_str()), 0);
+
+  EXPECT_TRUE(fs.Rename(P("a.txt"), P("b.txt")));
+  EXPECT_TRUE(fs.Rename(P("dir"), P("folder")));
+  EXPECT_TRUE(fs.Rename(P("link"), P("link2")));  // the link itself, not its target
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"b.txt", "folder", "link2"}));
+  EXPECT_EQ(folder.ReadFile("b.txt"), "file");
+  EXPECT_EQ(folder.ReadFile("folder/inner"), "inner");
+}
+
+TEST_F(RealFileSystemTest, MovesIntoExistingSubFolder) {
+  folder.WriteFile("x", "x");
+  folder.MakeFolder("sub");
+  EXPECT_TRUE(fs.Rename(P("x"), P("sub/x")));
+  EXPECT_EQ(folder.ReadFile("sub/x"), "x");
+  EXPECT_FALSE(folder.Exists("x"));
+}
+
+TEST_F(RealFileSystemTest, RenameFailsWithoutSource) {
+  folder.MakeFolder("sub");
+  EXPECT_FALSE(fs.Rename(P("missing"), P("new")));
+  EXPECT_FALSE(fs.Rename(P("sub"), P("missing/sub")));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"sub"});
+}
+
+struct ReplaceCase {
+  const char* name;
+  bool from_folder;
+  bool to_folder;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
+
+class RenameNeverReplacesTest : public RealFileSystemTest,
+                                public ::testing::WithParamInterface<ReplaceCase> {
+ protected:
+  // A folder carries its content in a file inside it.
+  void Make(const std::string& name, bool as_folder, const std::string& content) {
+    if (!as_folder) return folder.WriteFile(name, content);
+    folder.MakeFolder(name);
+    folder.WriteFile(name + "/content", content);
+  }
+  std::string Content(const std::string& name, bool as_folder) {
+    return folder.ReadFile(as_folder ? name + "/content" : name);
+  }
+};
+
+TEST_P(RenameNeverReplacesTest, BothEntriesKeepTheirContent) {
+  Make("from", GetParam().from_folder, "source");
+  Make("to", GetParam().to_folder, "target");
+  EXPECT_FALSE(fs.Rename(P("from"), P("to")));
+  EXPECT_EQ(Content("from", GetParam().from_folder), "source");
+  EXPECT_EQ(Content("to", GetParam().to_folder), "target");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenameNeverReplacesTest,
+                         ::testing::Values(ReplaceCase{"FileOverFile", false, false},
+                                           ReplaceCase{"FileOverFolder", false, true},
+                                           ReplaceCase{"FolderOverFile", true, false},
+                                           ReplaceCase{"FolderOverFolder", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealFileSystemTest, RenameNeverReplacesHardLinkOrEmptyFolder) {
+  folder.WriteFile("a", "a");
+  ASSERT_EQ(link(folder.PathOf("a").c_str(), folder.PathOf("b").c_str()), 0);
+  folder.MakeFolder("dir");
+  folder.MakeFolder("empty");
+  EXPECT_FALSE(fs.Rename(P("a"), P("b")));
+  EXPECT_FALSE(fs.Rename(P("dir"), P("empty")));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b", "dir", "empty"}));
+}
+
+TEST_F(RealFileSystemTest, PathWithNulNamesNothing) {
+  folder.WriteFile("a", "a");
+  const std::u16string cut = P("a") + std::u16string(1, u'\0') + u"b";
+  EXPECT_FALSE(fs.Exists(cut));
+  EXPECT_FALSE(fs.Rename(cut, P("c")));
+  EXPECT_FALSE(fs.Rename(P("a"), cut));
+  EXPECT_EQ(fs.ReadFile(cut).status, ReadResult::Status::Failed);
+  EXPECT_FALSE(fs.WriteFileAtomic(cut, "x").ok);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a"});
+}
+
+TEST_F(RealFileSystemTest, ExistsDoesNotFollowLinks) {
+  folder.WriteFile("file", "");
+  folder.MakeFolder("dir");
+  ASSERT_EQ(symlink("nowhere", folder.PathOf("dangling").c_str()), 0);
+  EXPECT_TRUE(fs.Exists(P("file")));
+  EXPECT_TRUE(fs.Exists(P("dir")));
+  EXPECT_TRUE(fs.Exists(P("dangling")));
+  EXPECT_FALSE(fs.Exists(P("missing")));
+  EXPECT_FALSE(fs.Exists(P("file/sub")));
+}
+
+TEST_F(RealFileSystemTest, CreatesFolderPathWithPrivateMode) {
+  folder.MakeFolder("kept");
+  EXPECT_TRUE(fs.CreateFolderPath(P("kept/a/b/c")));
+  EXPECT_EQ(ModeOf("kept"), 0755u);  // existing folders stay as they are
+  EXPECT_EQ(ModeOf("kept/a"), 0700u);
+  EXPECT_EQ(ModeOf("kept/a/b/c"), 0700u);
+  EXPECT_TRUE(fs.CreateFolderPath(P("kept/a/b/c")));
+  EXPECT_TRUE(fs.CreateFolderPath(P("trailing//slash/")));
+  EXPECT_TRUE(folder.Exists("trailing/slash"));
+}
+
+TEST_F(RealFileSystemTest, CreateFolderPathFailsWhereAFileIsInTheWay) {
+  folder.WriteFile("file", "");
+  EXPECT_FALSE(fs.CreateFolderPath(P("file")));
+  EXPECT_FALSE(fs.CreateFolderPath(P("file/sub")));
+  EXPECT_EQ(folder.ReadFile("file"), "");
+}
+
+TEST_F(RealFileSystemTest, ReadsWholeFile) {
+  std::string content(200000, 'x');
+  content[7] = '\0';
+  content.back() = '\xFF';
+  folder.WriteFile("big", content);
+  folder.WriteFile("empty", "");
+  const ReadResult big = fs.ReadFile(P("big"));
+  EXPECT_EQ(big.status, ReadResult::Status::Ok);
+  EXPECT_EQ(big.bytes, content);
+  const ReadResult empty = fs.ReadFile(P("empty"));
+  EXPECT_EQ(empty.status, ReadResult::Status::Ok);
+  EXPECT_EQ(empty.bytes, "");
+}
+
+TEST_F(RealFileSystemTest, ReadReportsMissingApartFromFailure) {
+  folder.WriteFile("file", "");
+  folder.MakeFolder("dir");
+  EXPECT_EQ(fs.ReadFile(P("missing")).status, ReadResult::Status::Missing);
+  const ReadResult dir = fs.ReadFile(P("dir"));
+  EXPECT_EQ(dir.status, ReadResult::Status::Failed);
+  EXPECT_EQ(dir.error, u"Is a directory");
+  const ReadResult under_file = fs.ReadFile(P("file/x"));
+  EXPECT_EQ(under_file.status, ReadResult::Status::Failed);
+  EXPECT_EQ(under_file.error, u"Not a directory");
+}
+
+TEST_F(RealFileSystemTest, AtomicWriteCreatesAndReplaces) {
+  EXPECT_TRUE(fs.WriteFileAtomic(P("new.log"), "first").ok);
+  EXPECT_EQ(folder.ReadFile("new.log"), "first");
+  EXPECT_EQ(ModeOf("new.log"), 0600u);
+
+  folder.WriteFile("old.log", "a much longer old content");
+  ASSERT_EQ(chmod(folder.PathOf("old.log").c_str(), 0640), 0);
+  EXPECT_TRUE(fs.WriteFileAtomic(P("old.log"), "new").ok);
+  EXPECT_EQ(folder.ReadFile("old.log"), "new");
+  EXPECT_EQ(ModeOf("old.log"), 0640u);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.log", "old.log"}));
+}
+
+TEST_F(RealFileSystemTest, AtomicWriteThroughLinkKeepsLink) {
+  folder.MakeFolder("dotfiles");
+  folder.WriteFile("dotfiles/real.reg", "old");
+  ASSERT_EQ(symlink("dotfiles/real.reg", folder.PathOf("link.reg").c_str()), 0);
+  EXPECT_TRUE(fs.WriteFileAtomic(P("link.reg"), "new").ok);
+  struct stat status {};
+  ASSERT_EQ(lstat(folder.PathOf("link.reg").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(folder.ReadFile("dotfiles/real.reg"), "new");
+}
+
+struct WriteFailureCase {
+  const char* name;
+  const char* path;
+  const char16_t* error;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class AtomicWriteFailureTest : public RealFileSystemTest,
+                               public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(AtomicWriteFailureTest, ReportsSystemTextAndLeavesNothing) {
+  folder.WriteFile("file", "kept");
+  folder.MakeFolder("dir");
+  const IoResult result = fs.WriteFileAtomic(P(GetParam().path), "new");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, GetParam().error);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir", "file"}));
+  EXPECT_EQ(folder.ReadFile("file"), "kept");
+  std::vector<FolderEntry> in_dir;
+  EXPECT_TRUE(fs.ListFolder(P("dir"), in_dir));
+  EXPECT_TRUE(in_dir.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AtomicWriteFailureTest,
+    ::testing::Values(WriteFailureCase{"ParentIsFile", "file/x.log", u"Not a directory"},
+                      WriteFailureCase{"ParentMissing", "missing/x.log",
+                                       u"No such file or directory"},
+                      WriteFailureCase{"TargetIsFolder", "dir", u"Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace glyphwash

@@ -1,3 +1,103 @@
 #include "platform/text_decoding.h"
 
 #include <gtest/gtest.h>
+
+namespace glyphwash {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+// A text file as the table and the log read it: decoded, then split.
+struct DecodingCase {
+  const char* name;
+  std::string bytes;
+  Lines lines;
+};
+
+void PrintTo(const DecodingCase& c, std::ostream* out) { *out << c.name; }
+
+class TextDecodingTest : public ::testing::TestWithParam<DecodingCase> {};
+
+TEST_P(TextDecodingTest, DecodesAndSplits) {
+  EXPECT_EQ(SplitLines(DecodeText(GetParam().bytes)), GetParam().lines);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextDecodingTest,
+    ::testing::Values(
+        DecodingCase{"Empty", "", {}}, DecodingCase{"Utf8BomOnly", "\xEF\xBB\xBF", {}},
+        DecodingCase{"Utf8Bom",
+                     "\xEF\xBB\xBF"
+                     "a=\xC3\xA1\xC3\xA0",
+                     {u"a=\u00E1\u00E0"}},
+        DecodingCase{"Utf8BomWithInvalidBytes",
+                     "\xEF\xBB\xBF"
+                     "Caf\xE9",
+                     {u"Caf\xDCE9"}},
+        DecodingCase{"Utf16LeBom",
+                     "\xFF\xFE"
+                     "a\0=\0\xE1\0\n\0b\0"s,
+                     {u"a=\u00E1", u"b"}},
+        DecodingCase{"Utf16BeBom", "\xFE\xFF\0a\0=\0\xE1"s, {u"a=\u00E1"}},
+        DecodingCase{"Utf16SurrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, {u"\U0001F600"}},
+        DecodingCase{"Utf16OddTrailingByte",
+                     "\xFF\xFE"
+                     "a\0b"s,
+                     {u"a"}},
+        DecodingCase{"Utf8WithoutBom", "ss=\xC3\x9F", {u"ss=\u00DF"}},
+        DecodingCase{"Windows1252Letter", "e=\xE9\xE8", {u"e=\u00E9\u00E8"}},
+        DecodingCase{"Windows1252Euro", "E=\x80", {u"E=\u20AC"}},
+        DecodingCase{"Windows1252Unassigned", "\x81\x8D", {u"\u0081\u008D"}},
+        DecodingCase{"Windows1252YDiaeresis", "Y=\x9F", {u"Y=\u0178"}},
+        // One invalid sequence makes the whole file 8-bit text.
+        DecodingCase{"InvalidUtf8IsWindows1252", "\xC3\xA1=\xE9", {u"\u00C3\u00A1=\u00E9"}},
+        DecodingCase{"Utf16WithoutBomEndsAtNul", "a\0=\0\xE1\0\r\0\n\0"s, {u"a"}},
+        DecodingCase{"CrLf", "a\r\nb\r\n", {u"a", u"b"}},
+        DecodingCase{"LoneCr", "a\rb\r", {u"a", u"b"}},
+        DecodingCase{"LoneLf", "a\nb\n", {u"a", u"b"}},
+        DecodingCase{"CrBeforeCrLf", "a\r\r\nb", {u"a", u"", u"b"}},
+        DecodingCase{"LfCr", "a\n\rb", {u"a", u"", u"b"}},
+        DecodingCase{"EmptyLines", "\n\n", {u"", u""}},
+        DecodingCase{"NoFinalBreak", "a\nb", {u"a", u"b"}},
+        DecodingCase{"NulEndsText", "a\nb\0c\nd"s, {u"a", u"b"}},
+        DecodingCase{"NulFirst", "\0a"s, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf8ValidityTest, AcceptsWellFormedAndRejectsTheRest) {
+  EXPECT_TRUE(IsValidUtf8(""));
+  EXPECT_TRUE(IsValidUtf8("a\0b"s));
+  EXPECT_TRUE(IsValidUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"));
+  for (const char* invalid : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                              "\xE2\x82", "\x80", "\xFF", "\xF8\x88\x80\x80\x80"}) {
+    EXPECT_FALSE(IsValidUtf8(invalid)) << ::testing::PrintToString(std::string(invalid));
+  }
+}
+
+TEST(TextDecodingRobustnessTest, EveryTruncationDecodes) {
+  const std::vector<std::string> files = {
+      "\xEF\xBB\xBF[/home/a]\r\nCaf\xC3\xA9=Cafe\xF0\x9F\x98\x80\n",
+      "\xFF\xFE"
+      "a\0=\0\x3D\xD8\x00\xDE\r\0\n\0"s,
+      "\xFE\xFF\0a\0=\xD8\x3D\xDE\x00\0\r"s,
+      "e=\xE9\x80\r\n\xC3",
+  };
+  for (const std::string& file : files) {
+    for (std::size_t length = 0; length <= file.size(); ++length) {
+      const Lines lines = SplitLines(DecodeText(file.substr(0, length)));
+      EXPECT_LE(lines.size(), 3u);
+    }
+  }
+}
+
+TEST(TextDecodingRobustnessTest, LongLineStaysWhole) {
+  const std::string line(1 << 20, 'x');
+  const Lines lines = SplitLines(DecodeText(line + "\r\n" + line));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), line.size());
+  EXPECT_EQ(lines[1].size(), line.size());
+}
+
+}  // namespace
+}  // namespace glyphwash
