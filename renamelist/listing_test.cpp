@@ -1,3 +1,186 @@
 #include "renamelist/listing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/real_file_system.h"
+#include "renaming/rename_log_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash {
+namespace {
+
+constexpr auto kFolder = EntryKind::Folder;
+constexpr auto kFile = EntryKind::File;
+
+std::vector<RenameRow> Rows(const RenameRowStore& store) {
+  std::vector<RenameRow> rows;
+  for (std::size_t i = 0; i < store.Count(); ++i) rows.push_back(store.At(i));
+  return rows;
+}
+
+class ListingTest : public ::testing::Test {
+ protected:
+  ListingTest() : log_(fs_, folder_.Path16() + u"/.glyphwash.log") {
+    folder_.WriteFile("b.txt", "");
+    folder_.WriteFile("Ábc.txt", "");
+    folder_.WriteFile("a=b.txt", "");
+    folder_.WriteFile("10:30.txt", "");
+    folder_.MakeFolder("Zeta");
+    folder_.MakeFolder("álbum");
+    folder_.WriteFile(".hidden", "");
+    folder_.MakeFolder(".git");
+    EXPECT_EQ(mkfifo(folder_.PathOf("pipe").c_str(), 0600), 0);
+  }
+
+  ListingResult List(bool renames_only, const std::u16string& folder) {
+    return ListFolder(folder, table_, renames_only, log_, fs_, rows_);
+  }
+  ListingResult List(bool renames_only) { return List(renames_only, folder_.Path16()); }
+
+  testing::TempFolder folder_;
+  RealFileSystem fs_;
+  RenameLogFile log_;
+  SubstTable table_{{u"a=á", u"A=Á"}};
+  RenameRowStore rows_;
+};
+
+TEST_F(ListingTest, ListsFoldersFirstWithProposals) {
+  const ListingResult result = List(false);
+  EXPECT_EQ(Rows(rows_), (std::vector<RenameRow>{
+                             {u"Zeta", u"Zeta", kFolder},
+                             {u"álbum", u"album", kFolder},
+                             {u"10\\:30.txt", u"10:30.txt", kFile},
+                             {u"a:b.txt", u"a=b.txt", kFile},
+                             {u"b.txt", u"b.txt", kFile},
+                             {u"Ábc.txt", u"Abc.txt", kFile},
+                         }));
+  EXPECT_EQ(result.availability, (Availability{true, false, true}));
+  EXPECT_EQ(result.refusal, std::nullopt);
+}
+
+TEST_F(ListingTest, RenamesOnlyLeavesOutUnchangedNames) {
+  const ListingResult result = List(true);
+  EXPECT_EQ(Rows(rows_), (std::vector<RenameRow>{{u"álbum", u"album", kFolder},
+                                                 {u"Ábc.txt", u"Abc.txt", kFile}}));
+  EXPECT_EQ(result.availability, (Availability{true, false, true}));
+}
+
+TEST_F(ListingTest, RenamesOnlyWithEmptyTableGivesDisabledList) {
+  table_ = SubstTable({u"[Section]", u"no separator"});
+  const ListingResult result = List(true);
+  EXPECT_EQ(rows_.Count(), 0u);
+  EXPECT_EQ(result.availability, (Availability{false, false, false}));
+}
+
+TEST_F(ListingTest, FolderThatCannotBeListedGivesEmptyDisabledList) {
+  const std::pair<const char*, std::u16string> kPaths[] = {
+      {"missing", folder_.Path16() + u"/missing"},
+      {"virtual", u"computer:///"},
+      {"file", folder_.Path16() + u"/b.txt"},
+      {"nothing selected", u""},
+  };
+  for (const auto& [label, path] : kPaths) {
+    List(false);
+    ASSERT_GT(rows_.Count(), 0u);
+    const ListingResult result = List(false, path);
+    EXPECT_EQ(rows_.Count(), 0u) << label;
+    EXPECT_EQ(result.availability, (Availability{false, false, false})) << label;
+    EXPECT_EQ(result.refusal, std::nullopt) << label;
+  }
+}
+
+TEST_F(ListingTest, FolderWithLogRecordOffersRollbackOnly) {
+  log_.WriteEntry(folder_.Path16(), u"album", u"álbum");
+  const ListingResult result = List(false);
+  EXPECT_EQ(rows_.Count(), 6u);
+  EXPECT_EQ(result.availability, (Availability{true, true, false}));
+}
+
+// The real folder's entries in byte order, so the clash below happens at a
+// known entry.
+class SortedFileSystem : public RealFileSystem {
+ public:
+  bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
+    if (!RealFileSystem::ListFolder(folder, entries)) return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return true;
+  }
+};
+
+TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
+  testing::TempFolder folder;
+  for (const char* name : {"c.txt", "a.txt", "A.txt", "d.txt"}) folder.WriteFile(name, "");
+  folder.MakeFolder("B");
+  SortedFileSystem fs;
+  RenameLogFile log(fs, folder.Path16() + u"/.log");
+  RenameRowStore rows(NameComparison::CaseInsensitive);
+  const ListingResult result =
+      ListFolder(folder.Path16(), SubstTable({u"x=a"}), false, log, fs, rows);
+  EXPECT_EQ(result.refusal, u"A key with the name of \"a.txt\" already exists");
+  EXPECT_EQ(Rows(rows),
+            (std::vector<RenameRow>{{u"B", u"B", kFolder}, {u"A.txt", u"A.txt", kFile}}));
+  EXPECT_EQ(result.availability, (Availability{true, false, true}));
+}
+
+struct AvailabilityCase {
+  const char* label;
+  std::u16string folder;
+  std::size_t rows;
+  Availability expected;
+};
+
+class AvailabilityTest : public ::testing::TestWithParam<AvailabilityCase> {};
+
+TEST_P(AvailabilityTest, FollowsTheRule) {
+  RealFileSystem fs;
+  RenameLogFile log(fs, u"/nonexistent/glyphwash.log");
+  log.WriteEntry(u"/logged", u"a", u"á");
+  const AvailabilityCase& c = GetParam();
+  EXPECT_EQ(ComputeAvailability(c.folder, c.rows, log), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AvailabilityTest,
+    ::testing::Values(AvailabilityCase{"EmptyPath", u"", 3, {false, false, false}},
+                      AvailabilityCase{"Rows", u"/plain", 3, {true, false, true}},
+                      AvailabilityCase{"NoRows", u"/plain", 0, {false, false, false}},
+                      AvailabilityCase{"RecordWithRows", u"/logged", 3, {true, true, false}},
+                      AvailabilityCase{"RecordWithoutRows", u"/logged", 0, {false, true, false}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct PositionCase {
+  const char* label;
+  bool same_folder;
+  GridPosition remembered;
+  int grid_rows;
+  GridPosition expected;
+};
+
+class PositionTest : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionTest, KeepsRowsThatFit) {
+  const PositionCase& c = GetParam();
+  EXPECT_EQ(PositionAfterListing(c.same_folder, c.remembered, c.grid_rows), c.expected);
+}
+
+// GridPosition is {current_row, top_row}.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PositionTest,
+    ::testing::Values(PositionCase{"OtherFolderStartsAtTop", false, {7, 5}, 20, {1, 1}},
+                      PositionCase{"SameFolderKeepsRows", true, {7, 5}, 20, {7, 5}},
+                      PositionCase{"CurrentPastEndTakesLastRow", true, {9, 5}, 8, {7, 5}},
+                      PositionCase{"TopPastEndGoesToTop", true, {9, 9}, 8, {7, 1}},
+                      PositionCase{"CurrentEqualToCountDoesNotFit", true, {8, 2}, 8, {7, 2}},
+                      PositionCase{"EmptyListKeepsFirstRow", true, {4, 3}, 2, {1, 1}},
+                      PositionCase{"TitleRowIsNoPlace", true, {0, 0}, 5, {1, 1}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace glyphwash

@@ -1,1 +1,83 @@
 #include "renamelist/rename_rows.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include "util/name_compare.h"
+
+namespace glyphwash {
+
+namespace {
+
+int CompareUnits(const std::u16string& a, const std::u16string& b) {
+  const int order = a.compare(b);  // char16_t compares as unsigned code units
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+RenameRowStore::RenameRowStore(NameComparison comparison) : comparison_(comparison) {}
+
+std::optional<std::u16string> RenameRowStore::Refusal(const std::u16string& name) const {
+  if (name.find(u'=') == std::u16string::npos && !keys_.contains(NameKey(name, comparison_))) {
+    return std::nullopt;
+  }
+  return u"A key with the name of \"" + name + u"\" already exists";
+}
+
+std::optional<std::u16string> RenameRowStore::Add(RenameRow row) {
+  if (auto refusal = Refusal(row.name)) return refusal;
+  keys_.insert(NameKey(row.name, comparison_));
+  rows_.push_back(std::move(row));
+  return std::nullopt;
+}
+
+std::optional<std::u16string> RenameRowStore::Replace(std::size_t index, RenameRow row) {
+  Remove(index);
+  if (auto refusal = Refusal(row.name)) return refusal;
+  keys_.insert(NameKey(row.name, comparison_));
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
+  return std::nullopt;
+}
+
+void RenameRowStore::SetValue(std::size_t index, std::u16string value) {
+  rows_[index].value = std::move(value);
+}
+
+void RenameRowStore::Remove(std::size_t index) {
+  keys_.erase(NameKey(rows_[index].name, comparison_));
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void RenameRowStore::Clear() {
+  rows_.clear();
+  keys_.clear();
+}
+
+// The lower-cased names are worked out once rather than in every comparison:
+// a large folder sorts in a fraction of the time.
+void RenameRowStore::Sort() {
+  std::vector<std::u16string> lowered;
+  lowered.reserve(rows_.size());
+  for (const RenameRow& row : rows_) lowered.push_back(LowerCase(row.name));
+  std::vector<std::size_t> order(rows_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    if (rows_[i].kind != rows_[j].kind) return rows_[i].kind < rows_[j].kind;
+    return lowered[i] < lowered[j];
+  });
+  std::vector<RenameRow> sorted;
+  sorted.reserve(rows_.size());
+  for (std::size_t i : order) sorted.push_back(std::move(rows_[i]));
+  rows_ = std::move(sorted);
+}
+
+int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {
+  const RenameRow& a = rows.At(i);
+  const RenameRow& b = rows.At(j);
+  if (a.kind != b.kind) return static_cast<int>(a.kind) - static_cast<int>(b.kind);
+  return CompareUnits(LowerCase(a.name), LowerCase(b.name));
+}
+
+}  // namespace glyphwash

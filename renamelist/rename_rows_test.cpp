@@ -1,3 +1,149 @@
 #include "renamelist/rename_rows.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace glyphwash {
+namespace {
+
+RenameRow File(std::u16string name) { return {std::move(name), u"new", EntryKind::File}; }
+RenameRow Folder(std::u16string name) { return {std::move(name), u"new", EntryKind::Folder}; }
+
+std::vector<std::u16string> Names(const RenameRowStore& store) {
+  std::vector<std::u16string> names;
+  for (std::size_t i = 0; i < store.Count(); ++i) names.push_back(store.At(i).name);
+  return names;
+}
+
+struct RefusalCase {
+  const char* label;
+  NameComparison comparison;
+  std::vector<std::u16string> existing;
+  std::u16string name;
+  bool refused;
+};
+
+class RowRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RowRefusalTest, RefusesClashingNames) {
+  const RefusalCase& c = GetParam();
+  RenameRowStore store(c.comparison);
+  for (const auto& name : c.existing) ASSERT_EQ(store.Add(File(name)), std::nullopt);
+  const auto refusal = store.Add(File(c.name));
+  if (c.refused) {
+    EXPECT_EQ(refusal, u"A key with the name of \"" + c.name + u"\" already exists");
+    EXPECT_EQ(store.Count(), c.existing.size());
+  } else {
+    EXPECT_EQ(refusal, std::nullopt);
+    EXPECT_EQ(store.Count(), c.existing.size() + 1);
+  }
+}
+
+constexpr auto kExact = NameComparison::Exact;
+constexpr auto kCaseless = NameComparison::CaseInsensitive;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowRefusalTest,
+    ::testing::Values(RefusalCase{"ExactSameName", kExact, {u"a.txt"}, u"a.txt", true},
+                      RefusalCase{"ExactOtherCase", kExact, {u"a.txt"}, u"A.txt", false},
+                      RefusalCase{"ExactEqualsSign", kExact, {}, u"a=b", true},
+                      RefusalCase{"ExactEncodedColon", kExact, {u"a\\:b"}, u"a:b", false},
+                      RefusalCase{"CaselessOtherCase", kCaseless, {u"b", u"a.txt"}, u"A.TXT", true},
+                      RefusalCase{"CaselessAccentedCase", kCaseless, {u"é"}, u"É", true},
+                      RefusalCase{"CaselessCombiningAccent", kCaseless, {u"é"}, u"e\u0301", false},
+                      RefusalCase{"CaselessEqualsSign", kCaseless, {}, u"=", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RenameRowStore, KeysFollowRemoveAndClear) {
+  RenameRowStore store(kCaseless);
+  ASSERT_EQ(store.Add(File(u"a")), std::nullopt);
+  ASSERT_EQ(store.Add(File(u"b")), std::nullopt);
+  store.Remove(0);
+  EXPECT_EQ(store.Add(File(u"A")), std::nullopt);
+  EXPECT_NE(store.Add(File(u"B")), std::nullopt);
+  store.Clear();
+  EXPECT_EQ(store.Count(), 0u);
+  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);
+}
+
+TEST(RenameRowStore, SetValueChangesOnlyTheValue) {
+  RenameRowStore store;
+  ASSERT_EQ(store.Add(File(u"a")), std::nullopt);
+  store.SetValue(0, u"b");
+  EXPECT_EQ(store.At(0), (RenameRow{u"a", u"b", EntryKind::File}));
+  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);  // a value is no key
+  EXPECT_NE(store.Add(File(u"a")), std::nullopt);
+}
+
+TEST(RenameRowStore, ReplaceTakesThePlaceOfTheOldRow) {
+  RenameRowStore store;
+  for (auto name : {u"a", u"b", u"c"}) ASSERT_EQ(store.Add(File(name)), std::nullopt);
+  EXPECT_EQ(store.Replace(1, Folder(u"b")), std::nullopt);  // its own name is free
+  EXPECT_EQ(store.Replace(1, File(u"x")), std::nullopt);
+  EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"a", u"x", u"c"}));
+  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);  // the old name was released
+  EXPECT_NE(store.Add(File(u"x")), std::nullopt);
+}
+
+TEST(RenameRowStore, RefusedReplaceLeavesTheOldRowGone) {
+  RenameRowStore store;
+  for (auto name : {u"a", u"b", u"c"}) ASSERT_EQ(store.Add(File(name)), std::nullopt);
+  EXPECT_EQ(store.Replace(1, File(u"c")), u"A key with the name of \"c\" already exists");
+  EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"a", u"c"}));
+  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);
+}
+
+struct SortCase {
+  const char* label;
+  std::vector<RenameRow> rows;
+  std::vector<std::u16string> sorted;
+};
+
+class SortTest : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortTest, OrdersRows) {
+  RenameRowStore store;
+  for (const auto& row : GetParam().rows) ASSERT_EQ(store.Add(row), std::nullopt);
+  store.Sort();
+  EXPECT_EQ(Names(store), GetParam().sorted);
+  for (std::size_t i = 0; i + 1 < store.Count(); ++i) {
+    EXPECT_LE(CompareRenameRows(store, i, i + 1), 0) << "rows " << i << " and " << i + 1;
+    EXPECT_GE(CompareRenameRows(store, i + 1, i), 0) << "rows " << i + 1 << " and " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortTest,
+    ::testing::Values(
+        SortCase{"FoldersFirst",
+                 {File(u"a"), Folder(u"z"), File(u"b"), Folder(u"m")},
+                 {u"m", u"z", u"a", u"b"}},
+        SortCase{"CaseInsensitive", {File(u"b"), File(u"A"), File(u"C")}, {u"A", u"b", u"C"}},
+        SortCase{
+            "UnderscoreBeforeLetters", {File(u"a"), File(u"_b"), File(u"B")}, {u"_b", u"a", u"B"}},
+        SortCase{"AccentedAfterZ",
+                 {File(u"é"), File(u"z"), File(u"Éa"), File(u"f")},
+                 {u"f", u"z", u"é", u"Éa"}},
+        SortCase{
+            "PrefixFirst", {File(u"ab.txt"), File(u"ab"), File(u"a")}, {u"a", u"ab", u"ab.txt"}},
+        SortCase{"DigitsByCodeUnit", {File(u"10"), File(u"9"), File(u"1")}, {u"1", u"10", u"9"}},
+        SortCase{"StableForEqualKeys", {File(u"B"), File(u"a"), File(u"b")}, {u"a", u"B", u"b"}},
+        SortCase{"Empty", {}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CompareRenameRows, GivesKindDifferenceThenNameOrder) {
+  RenameRowStore store;
+  for (const auto& row : {File(u"a"), Folder(u"b"), File(u"A"), File(u"c")}) {
+    ASSERT_EQ(store.Add(row), std::nullopt);
+  }
+  EXPECT_EQ(CompareRenameRows(store, 0, 1), 1);
+  EXPECT_EQ(CompareRenameRows(store, 1, 0), -1);
+  EXPECT_EQ(CompareRenameRows(store, 0, 2), 0);
+  EXPECT_LT(CompareRenameRows(store, 2, 3), 0);
+  EXPECT_GT(CompareRenameRows(store, 3, 0), 0);
+}
+
+}  // namespace
+}  // namespace glyphwash

@@ -1,1 +1,131 @@
 #include "renamelist/subst_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/text_decoding.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr std::size_t kUnitCount = 0x10000;
+const std::u16string kDeletionMarker = u"<";
+
+}  // namespace
+
+// The table is small, but every listing filters every name: one lookup per
+// character instead of a scan of every line keeps a large folder quick.
+SubstTable::SubstTable(std::vector<std::u16string> lines)
+    : lines_(std::move(lines)), unit_action_(kUnitCount), spans_(lines_.size()) {
+  for (std::size_t unit = 0; unit < kUnitCount; ++unit) {
+    unit_action_[unit] = static_cast<std::int32_t>(unit);
+  }
+  std::vector<bool> taken(kUnitCount, false);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::u16string& line = lines_[i];
+    const std::size_t separator = line.find(u'=');
+    if (separator == std::u16string::npos) continue;  // no character set: never matches
+    const std::u16string_view replacement = std::u16string_view(line).substr(0, separator);
+    const bool deletes = replacement == kDeletionMarker;
+    if (!deletes) {
+      spans_[i] = {static_cast<std::uint32_t>(pool_.size()),
+                   static_cast<std::uint32_t>(replacement.size())};
+      pool_ += replacement;
+    }
+    const bool single_unit = !deletes && replacement.size() == 1;
+    const std::int32_t action =
+        single_unit ? static_cast<std::int32_t>(replacement[0]) : -static_cast<std::int32_t>(i) - 1;
+    for (std::size_t k = separator + 1; k < line.size(); ++k) {
+      const char16_t unit = line[k];
+      if (taken[unit]) continue;  // an earlier line has it
+      taken[unit] = true;
+      unit_action_[unit] = action;
+    }
+  }
+}
+
+// Inserted text is never examined again and a deletion lets the next
+// character of the name slide in, so every character of the name is looked
+// at exactly once, in order: a first pass measures the result, a second
+// fills it.
+std::u16string SubstTable::FilterName(std::u16string_view name) const {
+  if (unit_action_.empty()) return std::u16string(name);
+  const std::int32_t* actions = unit_action_.data();
+  std::size_t length = 0;
+  for (const char16_t c : name) {
+    const std::int32_t action = actions[c];
+    length += action >= 0 ? 1 : spans_[-(action + 1)].length;
+  }
+  std::u16string result(length, u'\0');
+  char16_t* out = result.data();
+  for (const char16_t c : name) {
+    const std::int32_t action = actions[c];
+    if (action >= 0) {
+      *out++ = static_cast<char16_t>(action);
+    } else {
+      const Span span = spans_[-(action + 1)];
+      out = std::copy_n(pool_.data() + span.offset, span.length, out);
+    }
+  }
+  return result;
+}
+
+std::u16string FilterNameByScan(const std::vector<std::u16string>& lines,
+                                std::u16string_view name) {
+  std::u16string text(name);
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const char16_t c = text[position];
+    const std::u16string* match = nullptr;
+    std::size_t separator = 0;
+    for (const std::u16string& line : lines) {
+      separator = line.find(u'=');
+      if (separator != std::u16string::npos &&
+          line.find(c, separator + 1) != std::u16string::npos) {
+        match = &line;
+        break;
+      }
+    }
+    if (match == nullptr) {
+      ++position;
+      continue;
+    }
+    const std::u16string replacement = match->substr(0, separator);
+    if (replacement == kDeletionMarker) {
+      text.erase(position, 1);
+    } else {
+      text.replace(position, 1, replacement);
+      position += replacement.size();
+    }
+  }
+  return text;
+}
+
+std::u16string SubstTablePath(std::u16string_view executable_path) {
+  const std::size_t slash = executable_path.rfind(u'/');
+  const std::size_t name_start = slash == std::u16string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = executable_path.rfind(u'.');
+  std::u16string path(executable_path);
+  if (dot != std::u16string_view::npos && dot >= name_start) path.resize(dot);
+  path += u".ini";
+  return path;
+}
+
+std::optional<std::u16string> LoadSubstTable(FileSystem& fs, const std::u16string& path,
+                                             SubstTable& table) {
+  table = SubstTable();
+  ReadResult read = fs.ReadFile(path);
+  switch (read.status) {
+    case ReadResult::Status::Missing:
+      return std::nullopt;
+    case ReadResult::Status::Failed:
+      return u"Cannot open file \"" + path + u"\". " + read.error;
+    case ReadResult::Status::Ok:
+      break;
+  }
+  table = SubstTable(SplitLines(DecodeText(read.bytes)));
+  return std::nullopt;
+}
+
+}  // namespace glyphwash

@@ -25,12 +25,19 @@ class SubstTable {
   std::u16string FilterName(std::u16string_view name) const;
 
  private:
+  struct Span {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+
   std::vector<std::u16string> lines_;
-  // For each UTF-16 code unit, the index of the first line whose character
-  // set holds it, or -1.
-  std::vector<std::int32_t> first_line_;
-  std::vector<std::u16string> replacements_;
-  std::vector<bool> deletes_;
+  // For each UTF-16 code unit, what the first line whose character set holds
+  // it does: >= 0 is the one unit that replaces it (the unit itself when no
+  // line holds it); < 0 is -(line + 1) for a line whose replacement is not a
+  // single unit, spelled out in spans_. Empty in a default-made table.
+  std::vector<std::int32_t> unit_action_;
+  std::vector<Span> spans_;  // per line: its replacement in pool_, empty to delete
+  std::u16string pool_;      // every line's replacement, one after another
 };
 
 // The same result as SubstTable::FilterName, by scanning every line for every

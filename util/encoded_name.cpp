@@ -1,1 +1,100 @@
 #include "util/encoded_name.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr char16_t kEscape = u'\\';
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+void AppendHexEscape(std::u16string& out, char16_t c) {
+  out += kEscape;
+  out += u'x';
+  out += kHexDigits[(c >> 4) & 0xF];
+  out += kHexDigits[c & 0xF];
+}
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// Characters that would not survive a line of the log unchanged at this
+// position.
+bool NeedsHexEscape(std::u16string_view name, std::size_t i) {
+  const char16_t c = name[i];
+  if (c < 0x20) return true;
+  if (c == u' ') return i == 0 || i + 1 == name.size();
+  if (c == u'[' || c == u';') return i == 0;
+  return false;
+}
+
+}  // namespace
+
+std::u16string EncodeName(std::u16string_view name) {
+  std::u16string out;
+  out.reserve(name.size() + 2);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c == u'=') {
+      out += u':';
+    } else if (c == u':' || c == kEscape) {
+      out += kEscape;
+      out += c;
+    } else if (NeedsHexEscape(name, i)) {
+      AppendHexEscape(out, c);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Malformed escapes (a lone "\" at the end, "\x" without two hex digits, "\"
+// before any other character) are kept as they stand, so any text decodes
+// to something definite.
+std::u16string DecodeName(std::u16string_view encoded) {
+  std::u16string out;
+  out.reserve(encoded.size());
+  std::size_t i = 0;
+  while (i < encoded.size()) {
+    const char16_t c = encoded[i];
+    if (c == u':') {
+      out += u'=';
+      ++i;
+      continue;
+    }
+    if (c != kEscape || i + 1 == encoded.size()) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const char16_t next = encoded[i + 1];
+    if (next == kEscape || next == u':') {
+      out += next;
+      i += 2;
+    } else if (next == u'x' && i + 3 < encoded.size() && HexValue(encoded[i + 2]) >= 0 &&
+               HexValue(encoded[i + 3]) >= 0) {
+      out += static_cast<char16_t>(HexValue(encoded[i + 2]) * 16 + HexValue(encoded[i + 3]));
+      i += 4;
+    } else {
+      out += c;
+      out += next;
+      i += 2;
+    }
+  }
+  return out;
+}
+
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
+  std::u16string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  if (path.empty() || path.back() != u'/') path += u'/';
+  path += name;
+  return path;
+}
+
+}  // namespace glyphwash
