@@ -1,1 +1,138 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renamelist/rename_rows.h"
+#include "renaming/apply_renames.h"
+#include "renaming/rename_log_file.h"
+#include "renaming/rollback_renames.h"
+#include "tests/support/temp_folder.h"
+#include "util/encoded_name.h"
+
+#if !defined(RENAME_NOREPLACE)
+#include <linux/fs.h>
+#endif
+
+// A batch over a real folder of 100,000 files with accented names: Apply
+// (renames, a log entry each, one save) and Rollback against a bare
+// renameat2(RENAME_NOREPLACE) loop over the same pairs in the same order.
+// Each iteration leaves the folder as it found it, outside the timing.
+
+namespace glyphwash {
+namespace {
+
+constexpr int kFiles = 100000;
+
+struct BatchFixture {
+  testing::TempFolder folder;
+  testing::TempFolder data;
+  RealFileSystem fs;
+  std::vector<std::pair<std::u16string, std::u16string>> names;  // old, new
+  std::vector<std::pair<std::string, std::string>> paths;        // old, new, as bytes
+
+  BatchFixture() {
+    for (int i = 0; i < kFiles; ++i) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%06d", i);
+      const std::u16string n = NameFromBytes(number);
+      names.emplace_back(u"Café Noël Ærøskøbing " + n + u".txt",
+                         u"Cafe Noel AEroskobing " + n + u".txt");
+      paths.emplace_back(folder.PathOf(NameToBytes(names.back().first)),
+                         folder.PathOf(NameToBytes(names.back().second)));
+      const int fd = open(paths.back().first.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      if (fd < 0) throw std::runtime_error("cannot create " + paths.back().first);
+      close(fd);
+    }
+  }
+
+  std::u16string Folder() const { return folder.Path16(); }
+  std::u16string LogPath() const { return data.Path16() + u"/glyphwash.log"; }
+
+  void FillRows(RenameRowStore& rows) const {
+    rows.Clear();
+    for (const auto& [old_name, new_name] : names) {
+      rows.Add({EncodeName(old_name), new_name, EntryKind::File});
+    }
+  }
+  // Renames every file forward (old -> new) or back; true when all went.
+  bool RenameAll(bool forward) const {
+    bool all = true;
+    for (const auto& [old_path, new_path] : paths) {
+      const std::string& from = forward ? old_path : new_path;
+      const std::string& to = forward ? new_path : old_path;
+      all &= renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    }
+    return all;
+  }
+};
+
+BatchFixture& Fixture() {
+  static BatchFixture fixture;
+  return fixture;
+}
+
+void BM_Apply(benchmark::State& state) {
+  BatchFixture& f = Fixture();
+  RenameRowStore rows;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.FillRows(rows);
+    auto log = std::make_unique<RenameLogFile>(f.fs, f.LogPath());
+    state.ResumeTiming();
+
+    const CommandResult result = ApplyRenames(f.Folder(), rows, *log, f.fs);
+
+    state.PauseTiming();
+    if (!result.messages.empty()) state.SkipWithError("apply failed");
+    if (!f.RenameAll(false)) state.SkipWithError("restore failed");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_Apply)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Rollback(benchmark::State& state) {
+  BatchFixture& f = Fixture();
+  RenameRowStore rows;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.FillRows(rows);
+    auto log = std::make_unique<RenameLogFile>(f.fs, f.LogPath());
+    if (!ApplyRenames(f.Folder(), rows, *log, f.fs).messages.empty()) {
+      state.SkipWithError("apply failed");
+    }
+    state.ResumeTiming();
+
+    const std::vector<UserMessage> messages = RollbackRenames(f.Folder(), *log, f.fs);
+
+    state.PauseTiming();
+    if (!messages.empty()) state.SkipWithError("rollback failed");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_Rollback)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RenameFloor(benchmark::State& state) {
+  BatchFixture& f = Fixture();
+  for (auto _ : state) {
+    if (!f.RenameAll(true)) state.SkipWithError("rename failed");
+    state.PauseTiming();
+    if (!f.RenameAll(false)) state.SkipWithError("restore failed");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_RenameFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace glyphwash

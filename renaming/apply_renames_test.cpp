@@ -1,3 +1,375 @@
 #include "renaming/apply_renames.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renaming/rollback_renames.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::TempFolder;
+
+// Names as raw bytes, as they are on disk.
+using NamePairs = std::vector<std::pair<std::string, std::string>>;  // {new, old}
+using Contents = std::map<std::string, std::string>;                 // name -> content
+
+constexpr char kFolderMark[] = "<folder>";
+
+std::u16string U(std::string_view bytes) { return NameFromBytes(bytes); }
+std::string B(std::u16string_view name) { return NameToBytes(name); }
+
+UserMessage Error(std::string_view text) { return {UserMessage::Icon::Error, U(text)}; }
+
+class ApplyRenamesTest : public ::testing::Test {
+ protected:
+  std::u16string Folder() const { return folder_.Path16(); }
+
+  void Create(const Contents& entries) {
+    for (const auto& [name, content] : entries) {
+      if (content == kFolderMark) {
+        folder_.MakeFolder(name);
+      } else {
+        folder_.WriteFile(name, content);
+      }
+    }
+  }
+  void AddRow(std::string_view old_name, std::string_view new_name,
+              EntryKind kind = EntryKind::File) {
+    ASSERT_EQ(rows_.Add({EncodeName(U(old_name)), U(new_name), kind}), std::nullopt);
+  }
+  // Every entry with its content, folders marked.
+  Contents OnDisk() const {
+    Contents contents;
+    for (const std::string& name : folder_.Names()) {
+      struct stat status {};
+      const bool is_folder =
+          lstat(folder_.PathOf(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+      contents[name] = is_folder ? kFolderMark : folder_.ReadFile(name);
+    }
+    return contents;
+  }
+  // The folder's record as {new, old} names.
+  static NamePairs Logged(const RenameLogFile& log, const std::u16string& folder) {
+    NamePairs pairs;
+    for (const std::u16string& line : log.ReadRecord(folder)) {
+      const std::size_t equals = line.find(u'=');
+      pairs.emplace_back(B(DecodeName(line.substr(0, equals))),
+                         B(DecodeName(line.substr(equals + 1))));
+    }
+    return pairs;
+  }
+  // The renames that reached the disk, as {new, old} names.
+  NamePairs DoneOnDisk() const {
+    NamePairs pairs;
+    const std::size_t prefix = folder_.Path().size() + 1;
+    for (const auto& [from, to] : fs_.DoneRenames()) {
+      pairs.emplace_back(B(to).substr(prefix), B(from).substr(prefix));
+    }
+    return pairs;
+  }
+  // The log as the next run of the program reads it.
+  std::unique_ptr<RenameLogFile> Reloaded() {
+    auto log = std::make_unique<RenameLogFile>(real_, log_.Path());
+    EXPECT_EQ(log->Load(), std::nullopt);
+    return log;
+  }
+  std::vector<RenameRow> Rows() const {
+    std::vector<RenameRow> rows;
+    for (std::size_t i = 0; i < rows_.Count(); ++i) rows.push_back(rows_.At(i));
+    return rows;
+  }
+
+  TempFolder folder_;
+  TempFolder data_;
+  RealFileSystem real_;
+  FaultyFileSystem fs_{real_};
+  RenameLogFile log_{fs_, U(data_.PathOf("glyphwash.log"))};
+  RenameRowStore rows_{NameComparison::Exact};
+};
+
+TEST_F(ApplyRenamesTest, RenamesChangedRowsInOrderAndRecordsEach) {
+  Create({{"Café.txt", "1"}, {"Noël", kFolderMark}, {"same.txt", "3"}});
+  AddRow("Noël", "Noel", EntryKind::Folder);
+  AddRow("Café.txt", "Cafe.txt");
+  AddRow("same.txt", "same.txt");
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_TRUE(result.messages.empty());
+  EXPECT_EQ(result.availability, (Availability{true, true, false}));
+  EXPECT_EQ(OnDisk(), (Contents{{"Cafe.txt", "1"}, {"Noel", kFolderMark}, {"same.txt", "3"}}));
+  EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"Noel", "Noël"}, {"Cafe.txt", "Café.txt"}}));
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), Logged(log_, Folder()));
+  EXPECT_EQ(Rows(), (std::vector<RenameRow>{{u"Noel", u"Noel", EntryKind::Folder},
+                                            {u"Cafe.txt", u"Cafe.txt", EntryKind::File},
+                                            {u"same.txt", u"same.txt", EntryKind::File}}));
+
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_EQ(OnDisk(), (Contents{{"Café.txt", "1"}, {"Noël", kFolderMark}, {"same.txt", "3"}}));
+  EXPECT_TRUE(log_.ListFolders().empty());
+}
+
+TEST_F(ApplyRenamesTest, NothingToRenameRecordsNothing) {
+  Create({{"a.txt", "1"}});
+  AddRow("a.txt", "a.txt");
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+  EXPECT_TRUE(result.messages.empty());
+  EXPECT_EQ(result.availability, (Availability{true, false, true}));
+  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(data_.ReadFile("glyphwash.log"), "\xEF\xBB\xBF");
+}
+
+struct ClashCase {
+  const char* label;
+  Contents before;
+  std::vector<std::pair<std::string, std::string>> rows;  // old, new
+  Contents after;
+  NamePairs logged;  // {new, old}
+};
+
+class ApplyClashTest : public ApplyRenamesTest, public ::testing::WithParamInterface<ClashCase> {};
+
+// A rename never replaces what is there: the batch stops at the clash with
+// its message, both entries keep their content, and only what was done is
+// recorded.
+TEST_P(ApplyClashTest, StopsWithoutReplacingAnything) {
+  const ClashCase& c = GetParam();
+  Create(c.before);
+  for (const auto& [old_name, new_name] : c.rows) AddRow(old_name, new_name);
+  const auto& failing = c.rows[c.logged.size()];
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_EQ(result.messages, (std::vector<UserMessage>{Error("Error renaming\r" + failing.first +
+                                                             "\rto\r" + failing.second)}));
+  EXPECT_EQ(OnDisk(), c.after);
+  EXPECT_EQ(Logged(log_, Folder()), c.logged);
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), c.logged);
+  EXPECT_EQ(result.availability.rollback, !c.logged.empty());
+  EXPECT_EQ(result.availability.rename, c.logged.empty());
+  // The failing row and those after it are untouched.
+  for (std::size_t i = c.logged.size(); i < c.rows.size(); ++i) {
+    EXPECT_EQ(rows_.At(i).value, U(c.rows[i].second));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyClashTest,
+    ::testing::Values(
+        ClashCase{"TargetExists",
+                  {{"a.txt", "A"}, {"b.txt", "B"}},
+                  {{"a.txt", "b.txt"}},
+                  {{"a.txt", "A"}, {"b.txt", "B"}},
+                  {}},
+        ClashCase{"TwoRowsOneName",
+                  {{"a", "A"}, {"b", "B"}, {"d", "D"}},
+                  {{"a", "c"}, {"b", "c"}, {"d", "e"}},
+                  {{"c", "A"}, {"b", "B"}, {"d", "D"}},
+                  {{"c", "a"}}},
+        ClashCase{"FolderTarget",
+                  {{"a", "A"}, {"dir", kFolderMark}},
+                  {{"a", "dir"}},
+                  {{"a", "A"}, {"dir", kFolderMark}},
+                  {}},
+        ClashCase{"FolderOntoFile",
+                  {{"a", "A"}, {"dir", kFolderMark}},
+                  {{"dir", "a"}},
+                  {{"a", "A"}, {"dir", kFolderMark}},
+                  {}},
+        ClashCase{"CaseOnlyOntoExistingName",
+                  {{"a.txt", "lower"}, {"A.txt", "upper"}},
+                  {{"a.txt", "A.txt"}},
+                  {{"a.txt", "lower"}, {"A.txt", "upper"}},
+                  {}},
+        ClashCase{
+            "MissingSubFolder", {{"a.txt", "A"}}, {{"a.txt", "nosub/a.txt"}}, {{"a.txt", "A"}}, {}},
+        ClashCase{"EmptyNewName", {{"a.txt", "A"}}, {{"a.txt", ""}}, {{"a.txt", "A"}}, {}}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(ApplyRenamesTest, CaseOnlyRenameToAFreeNameGoesThrough) {
+  Create({{"a.txt", "lower"}});
+  AddRow("a.txt", "A.txt");
+  EXPECT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
+  EXPECT_EQ(OnDisk(), (Contents{{"A.txt", "lower"}}));
+  EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"A.txt", "a.txt"}}));
+}
+
+TEST_F(ApplyRenamesTest, MovesIntoAnExistingSubFolderAndBack) {
+  Create({{"a.txt", "A"}, {"sub", kFolderMark}});
+  AddRow("a.txt", "sub/a.txt");
+  EXPECT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
+  EXPECT_FALSE(folder_.Exists("a.txt"));
+  EXPECT_EQ(folder_.ReadFile("sub/a.txt"), "A");
+  EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"sub/a.txt", "a.txt"}}));
+
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_EQ(OnDisk(), (Contents{{"a.txt", "A"}, {"sub", kFolderMark}}));
+}
+
+// Names Linux allows and the log must carry exactly: bytes that are not
+// UTF-8, ":", "=", "\", blanks at the edges, a heading's "[" and a comment's
+// ";". A later run of the program rolls them back from the file.
+TEST_F(ApplyRenamesTest, AnyNameIsRenamedRecordedAndRolledBackExactly) {
+  const std::vector<std::pair<std::string, std::string>> renames = {
+      {"caf\xE9.txt", "cafe.txt"}, {"a=b", "a:b"},          {"10:30", "10=30"},
+      {"back\\slash", "x\\:y"},    {" lead", "trail "},     {"[x]", ";x"},
+      {"tab\there", "new\nline"},  {"\xFF\xFE", "\xC3\xA9"}};
+  Contents before;
+  for (const auto& [old_name, new_name] : renames) {
+    before[old_name] = "content of " + old_name;
+    AddRow(old_name, new_name);
+  }
+  Create(before);
+
+  ASSERT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
+  Contents after;
+  for (const auto& [old_name, new_name] : renames) after[new_name] = before[old_name];
+  EXPECT_EQ(OnDisk(), after);
+  NamePairs expected;
+  for (const auto& [old_name, new_name] : renames) expected.emplace_back(new_name, old_name);
+  EXPECT_EQ(Logged(log_, Folder()), expected);
+
+  std::unique_ptr<RenameLogFile> next_run = Reloaded();
+  EXPECT_EQ(Logged(*next_run, Folder()), expected);
+  EXPECT_TRUE(RollbackRenames(Folder(), *next_run, real_).empty());
+  EXPECT_EQ(OnDisk(), before);
+  EXPECT_TRUE(Reloaded()->ListFolders().empty());
+}
+
+struct FaultCase {
+  const char* label;
+  int failing_rename;  // 0: none
+  bool failing_save;
+};
+
+class ApplyFaultTest : public ApplyRenamesTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Whatever fails, the log names exactly the renames that happened, the file
+// holds it whenever it could be written, and a rollback undoes it all.
+TEST_P(ApplyFaultTest, LogMatchesTheDiskAndRollbackRestoresIt) {
+  const FaultCase& c = GetParam();
+  const Contents before = {{"f1", "1"}, {"f2", "2"}, {"f3", "3"}, {"f4", "4"}, {"f5", "5"}};
+  Create(before);
+  for (int i = 1; i <= 5; ++i) AddRow("f" + std::to_string(i), "g" + std::to_string(i));
+  fs_.FailRenameNumber(c.failing_rename);
+  fs_.FailWrites(c.failing_save);
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  std::vector<UserMessage> expected_messages;
+  if (c.failing_rename > 0) {
+    const std::string n = std::to_string(c.failing_rename);
+    expected_messages.push_back(Error("Error renaming\rf" + n + "\rto\rg" + n));
+  }
+  if (c.failing_save) {
+    expected_messages.push_back(
+        Error("Cannot create file \"" + data_.PathOf("glyphwash.log") + "\". Input/output error"));
+  }
+  EXPECT_EQ(result.messages, expected_messages);
+  const std::size_t done = c.failing_rename > 0 ? c.failing_rename - 1 : 5;
+  EXPECT_EQ(DoneOnDisk().size(), done);
+  EXPECT_EQ(Logged(log_, Folder()), DoneOnDisk());
+  EXPECT_EQ(result.availability, (Availability{true, done > 0, done == 0}));
+  if (c.failing_save) {
+    EXPECT_FALSE(data_.Exists("glyphwash.log"));
+  } else {
+    EXPECT_EQ(Logged(*Reloaded(), Folder()), DoneOnDisk());
+  }
+
+  fs_.FailRenameNumber(0);
+  fs_.FailWrites(false);
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_EQ(OnDisk(), before);
+  EXPECT_TRUE(Reloaded()->ListFolders().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyFaultTest,
+                         ::testing::Values(FaultCase{"FirstRenameFails", 1, false},
+                                           FaultCase{"MiddleRenameFails", 3, false},
+                                           FaultCase{"LastRenameFails", 5, false},
+                                           FaultCase{"SaveFails", 0, true},
+                                           FaultCase{"RenameAndSaveFail", 2, true}),
+                         [](const auto& info) { return info.param.label; });
+
+// A row the list refuses (here its file was deleted after the listing, so the
+// rename went through) leaves the list; the rename stays recorded.
+TEST_F(ApplyRenamesTest, RefusedRowLeavesTheListButItsRenameIsRecorded) {
+  Create({{"x", "X"}, {"y", "Y"}, {"z", "Z"}});
+  AddRow("x", "y");
+  AddRow("y", "y");
+  AddRow("z", "w");
+  std::remove(folder_.PathOf("y").c_str());
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{Error("A key with the name of \"y\" already exists")}));
+  EXPECT_EQ(OnDisk(), (Contents{{"y", "X"}, {"z", "Z"}}));
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), (NamePairs{{"y", "x"}}));
+  EXPECT_EQ(Rows(),
+            (std::vector<RenameRow>{{u"y", u"y", EntryKind::File}, {u"z", u"w", EntryKind::File}}));
+  EXPECT_EQ(result.availability, (Availability{true, true, false}));
+}
+
+class ThrowingFileSystem : public FaultyFileSystem {
+ public:
+  using FaultyFileSystem::FaultyFileSystem;
+  bool Rename(const std::u16string& from, const std::u16string& to) override {
+    if (RenameCalls() == 1) throw std::runtime_error("out of memory");
+    return FaultyFileSystem::Rename(from, to);
+  }
+};
+
+TEST_F(ApplyRenamesTest, AnExceptionStillSavesWhatWasDone) {
+  Create({{"a", "A"}, {"b", "B"}});
+  AddRow("a", "c");
+  AddRow("b", "d");
+  ThrowingFileSystem fs(real_);
+  RenameLogFile log(fs, log_.Path());
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log, fs);
+
+  EXPECT_EQ(result.messages, (std::vector<UserMessage>{Error("out of memory")}));
+  EXPECT_EQ(OnDisk(), (Contents{{"b", "B"}, {"c", "A"}}));
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), (NamePairs{{"c", "a"}}));
+  EXPECT_EQ(result.availability, (Availability{true, true, false}));
+}
+
+// Renaming on would mix two batches in one record, and dropping the record
+// would lose the way back, so a folder with a record is left alone.
+TEST_F(ApplyRenamesTest, FolderWithARecordIsLeftAlone) {
+  Create({{"a", "A"}});
+  AddRow("a", "b");
+  log_.WriteEntry(Folder(), u"old", u"older");
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"old", "older"}}));
+  EXPECT_EQ(result.availability, (Availability{true, true, false}));
+}
+
+TEST_F(ApplyRenamesTest, NoFolderRenamesNothing) {
+  AddRow("a", "b");
+  const CommandResult result = ApplyRenames(u"", rows_, log_, fs_);
+  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(result.availability, (Availability{false, false, false}));
+}
+
+}  // namespace
+}  // namespace glyphwash

@@ -1,1 +1,427 @@
 #include "renaming/rename_log_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/name_codec.h"
+#include "util/name_compare.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kNoKey = std::string::npos;
+
+// Lines are trimmed of codes up to the space. In UTF-8 those are single
+// bytes, and no byte of a longer sequence (nor a byte the name codec keeps
+// as it is) falls in that range, so trimming bytes trims the text.
+bool IsBlank(char16_t c) { return c <= u' '; }
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimBytes(std::string_view text) {
+  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Folder names go into headings, which the reader trims and splits at line
+// breaks. A name it could not bring back is written escaped instead: a
+// leading "\" marks the escaped form, in which "\" is "\\" and a control
+// character or an edge blank is "\x" + two hex digits. Every other name,
+// which is almost every path, is written as it is.
+bool NeedsHexEscape(char16_t c, bool at_edge) { return c < u' ' || (at_edge && IsBlank(c)); }
+
+bool HeadingNeedsEscape(std::u16string_view name) {
+  if (name.empty()) return false;
+  if (name.front() == u'\\') return true;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (NeedsHexEscape(name[i], i == 0 || i + 1 == name.size())) return true;
+  }
+  return false;
+}
+
+std::u16string HeadingText(std::u16string_view name) {
+  if (!HeadingNeedsEscape(name)) return std::u16string(name);
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string text = u"\\";
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c == u'\\') {
+      text += u"\\\\";
+    } else if (NeedsHexEscape(c, i == 0 || i + 1 == name.size())) {
+      text += u"\\x";
+      text += kHex[(c >> 4) & 0xF];
+      text += kHex[c & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// The inverse of HeadingText; a malformed escape is kept as it stands.
+std::u16string HeadingName(std::u16string_view text) {
+  if (text.empty() || text.front() != u'\\') return std::u16string(text);
+  std::u16string name;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'\\') {
+      name += u'\\';
+      ++i;
+    } else if (text[i] == u'\\' && i + 3 < text.size() && text[i + 1] == u'x' &&
+               HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
+      name += static_cast<char16_t>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
+      i += 3;
+    } else {
+      name += text[i];
+    }
+  }
+  return name;
+}
+
+// The position of the first `c` in data[from, to), else `to`.
+std::size_t FindByte(const char* data, std::size_t from, std::size_t to, char c) {
+  const void* found = std::memchr(data + from, c, to - from);
+  return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+}
+
+}  // namespace
+
+// A line is "key=value", or text without "=" as a hand edit left it. Deleted
+// lines stay as tombstones until enough of them pile up, so a delete costs
+// O(1) and the order survives. The key index is built on the first entry
+// operation, so loading a large log costs no hashing.
+struct RenameLogFile::Section {
+  struct Line {
+    std::size_t offset = 0;  // in bytes_
+    std::size_t length = 0;
+    std::size_t key_length = kNoKey;  // kNoKey: the line has no "="
+    bool live = true;
+  };
+
+  std::u16string name;
+  std::vector<Line> lines;
+  std::size_t live_count = 0;
+  bool indexed = false;
+  // IndexKey of an entry's key -> index in `lines` of the first live line
+  // with that key.
+  std::unordered_map<std::string, std::size_t> keys;
+  // Only a hand-edited file can repeat a key; deleting one then has to find
+  // the next.
+  bool repeats_keys = false;
+
+  // Renumbers the index rather than rebuilding it: no hashing, no allocation
+  // per key.
+  void DropTombstones() {
+    std::vector<std::size_t> moved_to(lines.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      moved_to[i] = kept;
+      if (lines[i].live) lines[kept++] = lines[i];
+    }
+    lines.resize(kept);
+    for (auto& entry : keys) entry.second = moved_to[entry.second];
+  }
+};
+
+RenameLogFile::RenameLogFile(FileSystem& fs, std::u16string path)
+    : fs_(fs), path_(std::move(path)) {}
+
+RenameLogFile::~RenameLogFile() = default;
+
+std::u16string RenameLogFile::KeyOf(std::u16string_view name) const {
+  return NameKey(name, fs_.Comparison());
+}
+
+// Keys are matched as they read back from the file. Their bytes are that
+// form exactly, so with exact comparison they are the key; otherwise the key
+// is the UTF-16 of the name's fold, kept as bytes.
+std::string RenameLogFile::IndexKey(std::string key_bytes) const {
+  if (fs_.Comparison() == NameComparison::Exact) return key_bytes;
+  const std::u16string folded = KeyOf(NameFromBytes(key_bytes));
+  return std::string(reinterpret_cast<const char*>(folded.data()),
+                     folded.size() * sizeof(char16_t));
+}
+
+RenameLogFile::Section* RenameLogFile::Find(std::u16string_view folder) const {
+  if (found_section_ != nullptr && folder == found_folder_) return found_section_;
+  auto it = folders_.find(KeyOf(folder));
+  if (it == folders_.end()) return nullptr;
+  found_folder_ = folder;
+  found_section_ = it->second;
+  return found_section_;
+}
+
+RenameLogFile::Section& RenameLogFile::AddSection(std::u16string name) {
+  auto section = std::make_unique<Section>();
+  section->name = std::move(name);
+  section->indexed = true;  // nothing to index yet
+  Section& added = *section;
+  sections_.push_back(std::move(section));
+  folders_.try_emplace(KeyOf(added.name), &added);
+  return added;
+}
+
+RenameLogFile::Section& RenameLogFile::FindOrAdd(std::u16string_view folder) {
+  if (Section* section = Find(folder)) return *section;
+  return AddSection(std::u16string(folder));
+}
+
+void RenameLogFile::IndexFolders() {
+  folders_.clear();
+  found_section_ = nullptr;
+  for (const auto& section : sections_) folders_.try_emplace(KeyOf(section->name), section.get());
+}
+
+void RenameLogFile::IndexKeys(Section& section) const {
+  if (section.indexed) return;
+  section.keys.clear();
+  section.keys.reserve(section.live_count);
+  section.repeats_keys = false;
+  for (std::size_t i = 0; i < section.lines.size(); ++i) {
+    const Section::Line& line = section.lines[i];
+    if (!line.live || line.key_length == kNoKey) continue;
+    const std::string_view key(bytes_.data() + line.offset, line.key_length);
+    if (!section.keys.try_emplace(IndexKey(std::string(key)), i).second)
+      section.repeats_keys = true;
+  }
+  section.indexed = true;
+}
+
+std::size_t RenameLogFile::AppendBytes(std::string_view bytes) {
+  const std::size_t offset = bytes_.size();
+  bytes_ += bytes;
+  return offset;
+}
+
+void RenameLogFile::CollectGarbage() {
+  if (garbage_ < 4096 || garbage_ * 2 < bytes_.size()) return;
+  // Sized exactly, so nothing below can fail halfway.
+  std::size_t live_bytes = 0;
+  for (const auto& section : sections_) {
+    for (const Section::Line& line : section->lines) live_bytes += line.live ? line.length : 0;
+  }
+  std::string kept;
+  kept.reserve(live_bytes);
+  for (const auto& section : sections_) {
+    for (Section::Line& line : section->lines) {
+      if (!line.live) continue;
+      const std::size_t offset = kept.size();
+      kept.append(bytes_, line.offset, line.length);
+      line.offset = offset;
+    }
+  }
+  bytes_ = std::move(kept);
+  garbage_ = 0;
+}
+
+bool RenameLogFile::HasRecord(std::u16string_view folder) const {
+  const Section* section = Find(folder);
+  return section != nullptr && section->live_count > 0;
+}
+
+std::vector<std::u16string> RenameLogFile::ListFolders() const {
+  std::vector<std::u16string> folders;
+  folders.reserve(sections_.size());
+  for (const auto& section : sections_) folders.push_back(section->name);
+  return folders;
+}
+
+std::vector<std::u16string> RenameLogFile::ReadRecord(std::u16string_view folder) const {
+  std::vector<std::u16string> lines;
+  const Section* section = Find(folder);
+  if (section == nullptr) return lines;
+  lines.reserve(section->live_count);
+  for (const auto& line : section->lines) {
+    if (line.live) lines.push_back(NameFromBytes({bytes_.data() + line.offset, line.length}));
+  }
+  return lines;
+}
+
+void RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view key,
+                               std::u16string_view value) {
+  Section& section = FindOrAdd(folder);
+  IndexKeys(section);
+  std::string text = NameToBytes(key);
+  const std::size_t key_length = text.size();
+  std::string name_key = IndexKey(text);
+  text += '=';
+  text += NameToBytes(value);
+
+  auto it = section.keys.find(name_key);
+  if (it != section.keys.end()) {
+    Section::Line& line = section.lines[it->second];
+    const std::size_t replaced = line.length;
+    line = {AppendBytes(text), text.size(), key_length, true};
+    garbage_ += replaced;
+    CollectGarbage();
+    return;
+  }
+  // The line first: should indexing it fail, the entry is still logged and
+  // the index is rebuilt on the next use.
+  section.lines.push_back({AppendBytes(text), text.size(), key_length, true});
+  ++section.live_count;
+  try {
+    section.keys.emplace(std::move(name_key), section.lines.size() - 1);
+  } catch (...) {
+    section.indexed = false;
+    throw;
+  }
+}
+
+void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view key) {
+  Section* section = Find(folder);
+  if (section == nullptr) return;
+  IndexKeys(*section);
+  const std::string name_key = IndexKey(NameToBytes(key));
+  auto it = section->keys.find(name_key);
+  if (it == section->keys.end()) return;
+  const std::size_t index = it->second;
+  section->keys.erase(it);
+  Section::Line& line = section->lines[index];
+  line.live = false;
+  garbage_ += line.length;
+  --section->live_count;
+
+  if (section->repeats_keys) {
+    for (std::size_t i = index + 1; i < section->lines.size(); ++i) {
+      const Section::Line& next = section->lines[i];
+      if (next.live && next.key_length != kNoKey &&
+          IndexKey(bytes_.substr(next.offset, next.key_length)) == name_key) {
+        section->keys.emplace(name_key, i);
+        break;
+      }
+    }
+  }
+  const std::size_t dead = section->lines.size() - section->live_count;
+  if (dead > 64 && dead > section->live_count) section->DropTombstones();
+  CollectGarbage();
+}
+
+void RenameLogFile::EraseRecord(std::u16string_view folder) {
+  Section* section = Find(folder);
+  if (section == nullptr) return;
+  for (const auto& line : section->lines) {
+    if (line.live) garbage_ += line.length;
+  }
+  std::erase_if(sections_, [section](const auto& s) { return s.get() == section; });
+  IndexFolders();
+  CollectGarbage();
+}
+
+std::string RenameLogFile::Serialize() const {
+  std::vector<std::string> headings;
+  headings.reserve(sections_.size());
+  std::size_t size = kByteOrderMark.size();
+  for (const auto& section : sections_) {
+    headings.push_back(NameToBytes(HeadingText(section->name)));
+    size += headings.back().size() + 6;
+    for (const auto& line : section->lines) size += line.live ? line.length + 2 : 0;
+  }
+  std::string text;
+  text.reserve(size);
+  text += kByteOrderMark;
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    text += '[';
+    text += headings[s];
+    text += "]\r\n";
+    for (const auto& line : sections_[s]->lines) {
+      if (!line.live) continue;
+      text.append(bytes_, line.offset, line.length);
+      text += "\r\n";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+void RenameLogFile::Parse(std::string_view bytes) {
+  bytes_.assign(bytes);
+  ParseBytes();
+}
+
+// Reads the lines of bytes_ in place: lines end at CR LF, a lone CR or a
+// lone LF, and a NUL ends the text. Only lines that the reading changes
+// (padding around "=") are copied.
+void RenameLogFile::ParseBytes() {
+  sections_.clear();
+  IndexFolders();
+  const std::size_t end = std::min(bytes_.find('\0'), bytes_.size());
+  std::size_t pos =
+      std::string_view(bytes_).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  std::size_t live_bytes = 0;
+  std::size_t next_lf = FindByte(bytes_.data(), pos, end, '\n');
+  Section* current = nullptr;
+
+  while (pos < end) {
+    // Up to the next CR or LF. Searching for each separately lets memchr do
+    // the scanning, several times faster than a loop over the bytes; the LF
+    // found is kept, so lines ended by lone CRs still cost linear time.
+    const char* const data = bytes_.data();
+    if (next_lf < pos) next_lf = FindByte(data, pos, end, '\n');
+    const std::size_t length = FindByte(data, pos, next_lf, '\r') - pos;
+    const std::string_view line = TrimBytes({data + pos, length});
+    const std::size_t line_offset = static_cast<std::size_t>(line.data() - bytes_.data());
+    pos += length;
+    if (pos < end) pos += bytes_[pos] == '\r' && pos + 1 < end && bytes_[pos + 1] == '\n' ? 2 : 1;
+
+    if (line.empty() || line.front() == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = &AddSection(HeadingName(NameFromBytes(TrimBytes(line.substr(1, line.size() - 2)))));
+      current->indexed = false;
+      continue;
+    }
+    if (current == nullptr) continue;
+    const std::size_t equals = line.find('=');
+    Section::Line entry{line_offset, line.size(), kNoKey, true};
+    if (equals != std::string_view::npos) {
+      const std::string_view key = TrimBytes(line.substr(0, equals));
+      const std::string_view value = TrimBytes(line.substr(equals + 1));
+      entry.key_length = key.size();
+      if (key.size() != equals || value.size() + equals + 1 != line.size()) {
+        std::string text;
+        text.reserve(key.size() + 1 + value.size());
+        text.append(key).append("=").append(value);
+        entry.offset = AppendBytes(text);  // after `end`: the scan never meets it
+        entry.length = text.size();
+      }
+    }
+    current->lines.push_back(entry);
+    ++current->live_count;
+    live_bytes += entry.length;
+  }
+  garbage_ = bytes_.size() - live_bytes;
+  CollectGarbage();
+}
+
+std::optional<std::u16string> RenameLogFile::Load() {
+  ReadResult read = fs_.ReadFile(path_);
+  switch (read.status) {
+    case ReadResult::Status::Missing:
+      Parse({});
+      return std::nullopt;
+    case ReadResult::Status::Failed:
+      return u"Cannot open file \"" + path_ + u"\". " + read.error;
+    case ReadResult::Status::Ok:
+      break;
+  }
+  bytes_ = std::move(read.bytes);
+  ParseBytes();
+  return std::nullopt;
+}
+
+std::optional<std::u16string> RenameLogFile::Save() {
+  const IoResult written = fs_.WriteFileAtomic(path_, Serialize());
+  if (written.ok) return std::nullopt;
+  return u"Cannot create file \"" + path_ + u"\". " + written.error;
+}
+
+}  // namespace glyphwash

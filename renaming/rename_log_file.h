@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -55,10 +56,30 @@ class RenameLogFile {
  private:
   struct Section;
   Section* Find(std::u16string_view folder) const;
+  Section& FindOrAdd(std::u16string_view folder);
+  Section& AddSection(std::u16string name);
+  void IndexFolders();
+  void IndexKeys(Section& section) const;
+  std::u16string KeyOf(std::u16string_view name) const;
+  std::string IndexKey(std::string key_bytes) const;
+  void ParseBytes();
+  std::size_t AppendBytes(std::string_view bytes);
+  void CollectGarbage();
 
   FileSystem& fs_;
   std::u16string path_;
   std::vector<std::unique_ptr<Section>> sections_;
+  // Name key of a folder -> the first section of that name.
+  std::unordered_map<std::u16string, Section*> folders_;
+  // The last folder found, spelled as asked: a batch asks for one folder
+  // 100,000 times.
+  mutable std::u16string found_folder_;
+  mutable Section* found_section_ = nullptr;
+  // Every line's bytes as the file holds them; sections refer to them by
+  // offset. Lines replaced or deleted leave garbage until it outweighs the
+  // rest.
+  std::string bytes_;
+  std::size_t garbage_ = 0;
 };
 
 }  // namespace glyphwash

@@ -1,3 +1,385 @@
 #include "renaming/rename_log_file.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/name_codec.h"
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+// Holds files in memory; only what the log touches works.
+class MemoryFileSystem : public FileSystem {
+ public:
+  explicit MemoryFileSystem(NameComparison comparison = NameComparison::Exact)
+      : comparison_(comparison) {}
+
+  std::map<std::u16string, std::string> files;
+  bool fail_reads = false;
+  bool fail_writes = false;
+
+  bool ListFolder(const std::u16string&, std::vector<FolderEntry>&) override { return false; }
+  bool Rename(const std::u16string&, const std::u16string&) override { return false; }
+  bool Exists(const std::u16string& path) override { return files.contains(path); }
+  bool CreateFolderPath(const std::u16string&) override { return true; }
+  ReadResult ReadFile(const std::u16string& path) override {
+    if (fail_reads) return {ReadResult::Status::Failed, {}, u"Permission denied"};
+    auto it = files.find(path);
+    if (it == files.end()) return {ReadResult::Status::Missing, {}, {}};
+    return {ReadResult::Status::Ok, it->second, {}};
+  }
+  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
+    if (fail_writes) return IoResult::Failure(u"No space left on device");
+    files[path] = std::string(bytes);
+    return IoResult::Success();
+  }
+  NameComparison Comparison() const override { return comparison_; }
+
+ private:
+  NameComparison comparison_;
+};
+
+constexpr char16_t kPath[] = u"/home/ann/.local/share/glyphwash/glyphwash.log";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+class RenameLogFileTest : public ::testing::Test {
+ protected:
+  // The log as the next start of the program reads it.
+  std::unique_ptr<RenameLogFile> Reloaded() {
+    auto log = std::make_unique<RenameLogFile>(fs_, kPath);
+    EXPECT_EQ(log->Load(), std::nullopt);
+    return log;
+  }
+  std::unique_ptr<RenameLogFile> Parsed(std::string_view bytes) {
+    auto log = std::make_unique<RenameLogFile>(fs_, kPath);
+    log->Parse(bytes);
+    return log;
+  }
+
+  MemoryFileSystem fs_;
+  RenameLogFile log_{fs_, kPath};
+};
+
+TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
+  log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Cafe.jpg"), EncodeName(u"Café.jpg"));
+  log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Noel=2.jpg"), EncodeName(u"Noël=2.jpg"));
+  log_.WriteEntry(u"/srv/x", u"b", u"a");
+  ASSERT_EQ(log_.Save(), std::nullopt);
+  EXPECT_EQ(fs_.files[kPath],
+            "\xEF\xBB\xBF"
+            "[/home/ann/Photos/Trip]\r\n"
+            "Cafe.jpg=Caf\xC3\xA9.jpg\r\n"
+            "Noel:2.jpg=No\xC3\xABl:2.jpg\r\n"
+            "\r\n"
+            "[/srv/x]\r\n"
+            "b=a\r\n"
+            "\r\n");
+}
+
+TEST_F(RenameLogFileTest, EmptyLogIsTheByteOrderMarkAlone) {
+  log_.WriteEntry(u"/a", u"k", u"v");
+  log_.EraseRecord(u"/a");
+  ASSERT_EQ(log_.Save(), std::nullopt);
+  EXPECT_EQ(fs_.files[kPath], kBom);
+  EXPECT_TRUE(Reloaded()->ListFolders().empty());
+}
+
+TEST_F(RenameLogFileTest, RoundTripKeepsSectionsAndLinesInOrder) {
+  log_.Parse(
+      "[/b]\r\nno equals sign\r\nz=y\r\n\r\n"
+      "[/a]\r\n");
+  log_.WriteEntry(u"/c", u"x2", u"x1");
+  log_.WriteEntry(u"/a", u"k1", u"v1");
+  log_.WriteEntry(u"/c", u"y2", u"y1");
+  log_.WriteEntry(u"/b", u"m", u"n");
+  ASSERT_EQ(log_.Save(), std::nullopt);
+
+  auto reloaded = Reloaded();
+  EXPECT_EQ(reloaded->ListFolders(), (Lines{u"/b", u"/a", u"/c"}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/b"), (Lines{u"no equals sign", u"z=y", u"m=n"}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/a"), (Lines{u"k1=v1"}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/c"), (Lines{u"x2=x1", u"y2=y1"}));
+  EXPECT_EQ(reloaded->Serialize(), fs_.files[kPath]);
+}
+
+TEST_F(RenameLogFileTest, EntriesReplaceInPlaceAndDeleteKeepsOrder) {
+  log_.WriteEntry(u"/a", u"k1", u"v1");
+  log_.WriteEntry(u"/a", u"k2", u"v2");
+  log_.WriteEntry(u"/a", u"k3", u"v3");
+  log_.WriteEntry(u"/a", u"k1", u"changed");
+  log_.DeleteEntry(u"/a", u"k2");
+  log_.DeleteEntry(u"/a", u"absent");
+  log_.DeleteEntry(u"/absent", u"k1");
+  EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k1=changed", u"k3=v3"}));
+  EXPECT_TRUE(log_.ReadRecord(u"/absent").empty());
+  EXPECT_FALSE(log_.HasRecord(u"/absent"));
+}
+
+TEST_F(RenameLogFileTest, SectionWithoutLinesIsListedButIsNoRecord) {
+  log_.WriteEntry(u"/a", u"k", u"v");
+  log_.DeleteEntry(u"/a", u"k");
+  EXPECT_FALSE(log_.HasRecord(u"/a"));
+  EXPECT_EQ(log_.ListFolders(), (Lines{u"/a"}));
+  ASSERT_EQ(log_.Save(), std::nullopt);
+  EXPECT_EQ(fs_.files[kPath], std::string(kBom) + "[/a]\r\n\r\n");
+
+  auto reloaded = Reloaded();
+  EXPECT_FALSE(reloaded->HasRecord(u"/a"));
+  EXPECT_EQ(reloaded->ListFolders(), (Lines{u"/a"}));
+  reloaded->EraseRecord(u"/a");
+  EXPECT_TRUE(reloaded->ListFolders().empty());
+}
+
+TEST_F(RenameLogFileTest, ExactComparisonKeepsCaseVariantsApart) {
+  log_.WriteEntry(u"/Photos", u"a.jpg", u"1");
+  log_.WriteEntry(u"/photos", u"A.jpg", u"2");
+  log_.WriteEntry(u"/photos", u"a.jpg", u"3");
+  EXPECT_EQ(log_.ListFolders(), (Lines{u"/Photos", u"/photos"}));
+  EXPECT_EQ(log_.ReadRecord(u"/Photos"), (Lines{u"a.jpg=1"}));
+  EXPECT_EQ(log_.ReadRecord(u"/photos"), (Lines{u"A.jpg=2", u"a.jpg=3"}));
+  log_.EraseRecord(u"/PHOTOS");
+  EXPECT_EQ(log_.ListFolders().size(), 2u);
+}
+
+TEST(RenameLogFileCaseInsensitive, FindsFoldersAndKeysInAnyCase) {
+  MemoryFileSystem fs(NameComparison::CaseInsensitive);
+  RenameLogFile log(fs, kPath);
+  log.WriteEntry(u"/Photos", u"Café.jpg", u"1");
+  log.WriteEntry(u"/Photos", u"other", u"2");
+  EXPECT_TRUE(log.HasRecord(u"/photos"));
+  log.WriteEntry(u"/PHOTOS", u"CAFÉ.JPG", u"3");  // replaces in place, new spelling
+  EXPECT_EQ(log.ListFolders(), (Lines{u"/Photos"}));
+  EXPECT_EQ(log.ReadRecord(u"/photos"), (Lines{u"CAFÉ.JPG=3", u"other=2"}));
+  log.DeleteEntry(u"/photos", u"OTHER");
+  EXPECT_EQ(log.ReadRecord(u"/Photos"), (Lines{u"CAFÉ.JPG=3"}));
+  log.EraseRecord(u"/pHoToS");
+  EXPECT_TRUE(log.ListFolders().empty());
+}
+
+// Lines a person might add in an editor: everything before the first heading,
+// comments and blanks are dropped, padding around "=" and headings is trimmed,
+// a line without "=" is kept as it stands.
+TEST_F(RenameLogFileTest, HandEditedLinesFollowTheReadingRules) {
+  const std::string body =
+      "orphan=before any heading\r\n"
+      "; comment\r\n"
+      "\r\n"
+      "  [  /a  ]  \r\n"
+      "\t key1 =  value 1 \t\r\n"
+      "   ;indented comment\n"
+      "no equals here\r"
+      "k2==v\n"
+      "=empty key\r\n"
+      "[/b]\r\n"
+      "x=y";  // no final line break
+  const std::string expected =
+      std::string(kBom) +
+      "[/a]\r\nkey1=value 1\r\nno equals here\r\nk2==v\r\n=empty key\r\n\r\n"
+      "[/b]\r\nx=y\r\n\r\n";
+  EXPECT_EQ(Parsed(std::string(kBom) + body)->Serialize(), expected);
+  EXPECT_EQ(Parsed(body)->Serialize(), expected);  // without a byte-order mark
+  auto log = Parsed(body);
+  EXPECT_EQ(log->ReadRecord(u"/a"),
+            (Lines{u"key1=value 1", u"no equals here", u"k2==v", u"=empty key"}));
+  log->DeleteEntry(u"/a", u"no equals here");  // not a key
+  log->DeleteEntry(u"/a", u"k2");
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"key1=value 1", u"no equals here", u"=empty key"}));
+}
+
+TEST_F(RenameLogFileTest, RepeatedHeadingsMakeFurtherSectionsFoundAfterTheFirst) {
+  auto log = Parsed("[/a]\r\na=1\r\n[/b]\r\nb=2\r\n[/a]\r\nc=3\r\n");
+  EXPECT_EQ(log->ListFolders(), (Lines{u"/a", u"/b", u"/a"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"a=1"}));
+  log->WriteEntry(u"/a", u"d", u"4");
+  EXPECT_EQ(log->Serialize(),
+            std::string(kBom) + "[/a]\r\na=1\r\nd=4\r\n\r\n[/b]\r\nb=2\r\n\r\n[/a]\r\nc=3\r\n\r\n");
+  log->EraseRecord(u"/a");
+  EXPECT_EQ(log->ListFolders(), (Lines{u"/b", u"/a"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"c=3"}));
+}
+
+TEST(RenameLogFileCaseInsensitive, RepeatedHeadingInOtherCaseIsAFurtherSection) {
+  MemoryFileSystem fs(NameComparison::CaseInsensitive);
+  RenameLogFile log(fs, kPath);
+  log.Parse("[/A]\r\na=1\r\n[/a]\r\nb=2\r\n");
+  EXPECT_EQ(log.ListFolders(), (Lines{u"/A", u"/a"}));
+  EXPECT_EQ(log.ReadRecord(u"/a"), (Lines{u"a=1"}));
+}
+
+TEST_F(RenameLogFileTest, RepeatedKeysFromAnEditorAreDeletedOneAtATime) {
+  auto log = Parsed("[/a]\r\nk=1\r\nx=0\r\nk=2\r\n");
+  log->WriteEntry(u"/a", u"k", u"first");
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"k=first", u"x=0", u"k=2"}));
+  log->DeleteEntry(u"/a", u"k");
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"x=0", u"k=2"}));
+  log->WriteEntry(u"/a", u"k", u"second");
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"x=0", u"k=second"}));
+  log->DeleteEntry(u"/a", u"k");
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"x=0"}));
+}
+
+TEST_F(RenameLogFileTest, OddBytesSurviveOrEndTheText) {
+  // Bytes that are not UTF-8 come back exactly.
+  const std::string raw = std::string(kBom) + "[/caf\xE9]\r\nna\xEF\xBF=\xFF\xFE old\r\n\r\n";
+  auto log = Parsed(raw);
+  EXPECT_EQ(log->ListFolders(), (Lines{NameFromBytes("/caf\xE9")}));
+  EXPECT_EQ(log->ReadRecord(NameFromBytes("/caf\xE9")),
+            (Lines{NameFromBytes("na\xEF\xBF=\xFF\xFE old")}));
+  EXPECT_EQ(log->Serialize(), raw);
+
+  // A NUL ends the text: the rest of the file is not read.
+  static constexpr char kWithNul[] = "[/a]\r\na=b\r\nc\0d=e\r\nf=g\r\n";
+  log = Parsed(std::string_view(kWithNul, sizeof kWithNul - 1));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"a=b", u"c"}));
+
+  // A line of a megabyte.
+  const std::string big(1 << 20, 'x');
+  log = Parsed("[/a]\r\n" + big + "=" + big + "\r\n");
+  const Lines record = log->ReadRecord(u"/a");
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_EQ(record[0].size(), 2 * big.size() + 1);
+}
+
+TEST_F(RenameLogFileTest, EveryTruncationLoadsLinesOfTheWhole) {
+  log_.WriteEntry(u"/home/ann/Fotos", EncodeName(u"Noel=1.jpg"), EncodeName(u"Noël=1.jpg"));
+  log_.WriteEntry(u"/home/ann/Fotos", EncodeName(u" lead"), EncodeName(u"\tx"));
+  log_.WriteEntry(NameFromBytes("/caf\xE9"), u"a", NameFromBytes("\xC3\xA9\xE9"));
+  log_.WriteEntry(u"/\U0001F600", u"b", u"c");
+  const std::string whole = log_.Serialize();
+  const std::vector<std::u16string> folders = log_.ListFolders();
+
+  for (std::size_t size = 0; size <= whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    auto part = Parsed(std::string_view(whole).substr(0, size));
+    const Lines part_folders = part->ListFolders();
+    ASSERT_LE(part_folders.size(), folders.size());
+    for (std::size_t f = 0; f < part_folders.size(); ++f) {
+      EXPECT_EQ(part_folders[f], folders[f]);  // a heading is only read once whole
+      const Lines lines = part->ReadRecord(part_folders[f]);
+      const Lines all = log_.ReadRecord(folders[f]);
+      // The last line may be cut, or be a heading cut before its "]".
+      ASSERT_LE(lines.size(), all.size() + 1);
+      for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], all[i]);
+    }
+    part->Serialize();
+  }
+  EXPECT_EQ(Parsed(whole)->Serialize(), whole);
+}
+
+// Every key and folder name the program writes names the same entry after a
+// restart, whatever characters it holds.
+TEST_F(RenameLogFileTest, NamesSurviveAReload) {
+  const Lines names = {u" leading space",
+                       u"trailing space ",
+                       u"\ttab\t",
+                       u"new\nline",
+                       u"carriage\rreturn",
+                       u"[x]",
+                       u";x",
+                       u"a:b",
+                       u"a=b",
+                       u"back\\slash",
+                       u"\\x41",
+                       NameFromBytes("caf\xE9"),
+                       u"ok"};
+  const Lines folders = {u"/home/ann/data",
+                         u" /lead",
+                         u"/trail ",
+                         u"/new\nline",
+                         u"/tab\t",
+                         u"\\start",
+                         u"\\x41",
+                         u"/a=b:c\\d",
+                         NameFromBytes("/caf\xE9"),
+                         u""};
+  for (const auto& folder : folders) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      log_.WriteEntry(folder, EncodeName(names[i]), EncodeName(names[(i + 1) % names.size()]));
+    }
+  }
+  ASSERT_EQ(log_.Save(), std::nullopt);
+
+  auto reloaded = Reloaded();
+  EXPECT_EQ(reloaded->ListFolders(), folders);
+  for (const auto& folder : folders) {
+    const Lines record = reloaded->ReadRecord(folder);
+    ASSERT_EQ(record.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::size_t equals = record[i].find(u'=');
+      ASSERT_NE(equals, std::u16string::npos);
+      EXPECT_EQ(DecodeName(record[i].substr(0, equals)), names[i]);
+      EXPECT_EQ(DecodeName(record[i].substr(equals + 1)), names[(i + 1) % names.size()]);
+    }
+  }
+}
+
+TEST_F(RenameLogFileTest, OrdinaryFolderNamesAreWrittenAsTheyAre) {
+  log_.WriteEntry(u"/home/ann/a=b:c d", u"k", u"v");
+  log_.WriteEntry(u"/x\\y", u"k", u"v");
+  EXPECT_EQ(log_.Serialize(),
+            std::string(kBom) + "[/home/ann/a=b:c d]\r\nk=v\r\n\r\n[/x\\y]\r\nk=v\r\n\r\n");
+}
+
+TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
+  EXPECT_EQ(log_.Load(), std::nullopt);  // missing file: empty log
+  EXPECT_TRUE(log_.ListFolders().empty());
+
+  log_.WriteEntry(u"/a", u"k", u"v");
+  fs_.fail_writes = true;
+  EXPECT_EQ(log_.Save(),
+            u"Cannot create file \"" + std::u16string(kPath) + u"\". No space left on device");
+  EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
+  EXPECT_FALSE(fs_.files.contains(kPath));
+
+  fs_.fail_reads = true;
+  EXPECT_EQ(log_.Load(), u"Cannot open file \"" + std::u16string(kPath) + u"\". Permission denied");
+}
+
+TEST_F(RenameLogFileTest, HundredThousandEntries) {
+  constexpr int kCount = 100000;
+  auto key = [](int i) {
+    const std::string digits = std::to_string(i);
+    return u"Ÿ file " + EncodeName(u"=") + std::u16string(digits.begin(), digits.end());
+  };
+  for (int i = 0; i < kCount; ++i) log_.WriteEntry(u"/big", key(i), u"old");
+  log_.WriteEntry(u"/small", u"k", u"v");
+  ASSERT_EQ(log_.ReadRecord(u"/big").size(), static_cast<std::size_t>(kCount));
+  log_.WriteEntry(u"/big", key(kCount / 2), u"changed");
+  EXPECT_EQ(log_.ReadRecord(u"/big")[kCount / 2], key(kCount / 2) + u"=changed");
+
+  // Delete the odd ones, then the rest in random order; the order holds.
+  for (int i = 1; i < kCount; i += 2) log_.DeleteEntry(u"/big", key(i));
+  const Lines evens = log_.ReadRecord(u"/big");
+  ASSERT_EQ(evens.size(), static_cast<std::size_t>(kCount / 2));
+  EXPECT_EQ(evens[1], key(2) + u"=old");
+  EXPECT_EQ(evens.back(), key(kCount - 2) + u"=old");
+  ASSERT_EQ(log_.Save(), std::nullopt);
+  EXPECT_EQ(Reloaded()->ReadRecord(u"/big"), evens);
+
+  std::vector<int> rest;
+  for (int i = 0; i < kCount; i += 2) rest.push_back(i);
+  std::shuffle(rest.begin(), rest.end(), std::mt19937(7));
+  for (std::size_t n = 0; n < rest.size(); ++n) {
+    log_.DeleteEntry(u"/big", key(rest[n]));
+    if (n == rest.size() / 2) {
+      log_.WriteEntry(u"/big", key(rest[n]), u"again");  // appended after the survivors
+      const Lines half = log_.ReadRecord(u"/big");
+      EXPECT_EQ(half.back(), key(rest[n]) + u"=again");
+      log_.DeleteEntry(u"/big", key(rest[n]));
+    }
+  }
+  EXPECT_FALSE(log_.HasRecord(u"/big"));
+  EXPECT_EQ(log_.ListFolders(), (Lines{u"/big", u"/small"}));
+  EXPECT_EQ(log_.ReadRecord(u"/small"), (Lines{u"k=v"}));
+}
+
+}  // namespace
+}  // namespace glyphwash

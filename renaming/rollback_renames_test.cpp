@@ -1,3 +1,153 @@
 #include "renaming/rollback_renames.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renaming/apply_renames.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::TempFolder;
+using Lines = std::vector<std::u16string>;
+using Names = std::vector<std::string>;
+
+UserMessage Warning(std::u16string text) { return {UserMessage::Icon::Warning, std::move(text)}; }
+
+class RollbackRenamesTest : public ::testing::Test {
+ protected:
+  std::u16string Folder() const { return folder_.Path16(); }
+  // Records "new=old" as Apply would have.
+  void Record(std::u16string_view new_name, std::u16string_view old_name) {
+    log_.WriteEntry(Folder(), EncodeName(new_name), EncodeName(old_name));
+  }
+  std::unique_ptr<RenameLogFile> Reloaded() {
+    auto log = std::make_unique<RenameLogFile>(real_, log_.Path());
+    EXPECT_EQ(log->Load(), std::nullopt);
+    return log;
+  }
+
+  TempFolder folder_;
+  TempFolder data_;
+  RealFileSystem real_;
+  FaultyFileSystem fs_{real_};
+  RenameLogFile log_{fs_, NameFromBytes(data_.PathOf("glyphwash.log"))};
+};
+
+TEST_F(RollbackRenamesTest, EntryWhoseFileIsGoneStaysAndIsCounted) {
+  folder_.WriteFile("b1", "1");
+  folder_.WriteFile("b3", "3");
+  Record(u"b1", u"a1");
+  Record(u"b2", u"a2");
+  Record(u"b3", u"a3");
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+  EXPECT_EQ(folder_.Names(), (Names{"a1", "a3"}));
+  EXPECT_EQ(folder_.ReadFile("a3"), "3");
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"b2=a2"}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b2=a2"}));
+}
+
+// A batch that renamed A to B and then C to A can only be undone over two
+// passes: the first finds A taken.
+TEST_F(RollbackRenamesTest, OrderDependentBatchNeedsASecondPass) {
+  folder_.WriteFile("A", "a");
+  folder_.WriteFile("C", "c");
+  RenameRowStore rows;
+  ASSERT_EQ(rows.Add({u"A", u"B", EntryKind::File}), std::nullopt);
+  ASSERT_EQ(rows.Add({u"C", u"A", EntryKind::File}), std::nullopt);
+  ASSERT_TRUE(ApplyRenames(Folder(), rows, log_, fs_).messages.empty());
+  ASSERT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A", u"A=C"}));
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A"}));
+  EXPECT_EQ(folder_.Names(), (Names{"B", "C"}));
+
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_TRUE(log_.ListFolders().empty());
+  EXPECT_EQ(folder_.ReadFile("A"), "a");
+  EXPECT_EQ(folder_.ReadFile("C"), "c");
+  EXPECT_TRUE(Reloaded()->ListFolders().empty());
+}
+
+TEST_F(RollbackRenamesTest, LineWithoutEqualsSignRenamesNothingAndIsCounted) {
+  folder_.WriteFile("b", "B");
+  folder_.WriteFile("junk", "J");
+  log_.Parse("[" + folder_.Path() + "]\r\njunk\r\nb=a\r\n");
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+  EXPECT_EQ(fs_.RenameCalls(), 1);
+  EXPECT_EQ(folder_.Names(), (Names{"a", "junk"}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"junk"}));
+}
+
+TEST_F(RollbackRenamesTest, RenameBackNeverReplacesAnEntry) {
+  folder_.WriteFile("new", "renamed");
+  folder_.WriteFile("old", "someone else's");
+  Record(u"new", u"old");
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+  EXPECT_EQ(folder_.ReadFile("new"), "renamed");
+  EXPECT_EQ(folder_.ReadFile("old"), "someone else's");
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new=old"}));
+}
+
+TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
+  folder_.WriteFile("b", "B");
+  Record(u"b", u"a");
+  ASSERT_EQ(log_.Save(), std::nullopt);
+  fs_.FailWrites(true);
+
+  EXPECT_EQ(
+      RollbackRenames(Folder(), log_, fs_),
+      (std::vector<UserMessage>{{UserMessage::Icon::Error, u"Cannot create file \"" + log_.Path() +
+                                                               u"\". Input/output error"}}));
+  EXPECT_EQ(folder_.Names(), (Names{"a"}));
+  EXPECT_TRUE(log_.ListFolders().empty());
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b=a"}));  // the file is as it was
+}
+
+TEST_F(RollbackRenamesTest, OtherFoldersAndEmptyRecordsAreLeftAlone) {
+  folder_.WriteFile("b", "B");
+  log_.WriteEntry(u"/elsewhere", u"b", u"a");
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());  // no record: nothing to do
+  EXPECT_TRUE(RollbackRenames(u"", log_, fs_).empty());
+  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(log_.ListFolders(), (Lines{u"/elsewhere"}));
+  EXPECT_EQ(folder_.Names(), (Names{"b"}));
+}
+
+// Each undone entry leaves the record as it goes, so a large record rolls
+// back in one pass.
+TEST_F(RollbackRenamesTest, LargeRecordRollsBackCompletely) {
+  constexpr int kCount = 2000;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string n = std::to_string(i);
+    folder_.WriteFile("new " + n, n);
+    Record(NameFromBytes("new " + n), NameFromBytes("old " + n));
+  }
+  folder_.WriteFile("old 1500", "taken");
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new 1500=old 1500"}));
+  EXPECT_EQ(folder_.ReadFile("old 0"), "0");
+  EXPECT_EQ(folder_.ReadFile("old 1999"), "1999");
+  EXPECT_EQ(folder_.Names().size(), static_cast<std::size_t>(kCount + 1));
+}
+
+}  // namespace
+}  // namespace glyphwash
