@@ -86,6 +86,11 @@ std::u16string NameFromBytes(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
+    if (lead < 0x80) {  // most names are mostly ASCII
+      name.push_back(lead);
+      ++pos;
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(bytes, pos);
     if (length == 0) {
       name.push_back(static_cast<char16_t>(kEscapeBase + lead));
@@ -107,6 +112,10 @@ std::string NameToBytes(std::u16string_view name) {
   bytes.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char32_t unit = name[i];
+    if (unit < 0x80) {
+      bytes.push_back(static_cast<char>(unit));
+      continue;
+    }
     if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
       AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00), bytes);
       ++i;

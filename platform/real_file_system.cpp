@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,49 @@ int ReplaceWith(FileDescriptor& temp, const std::string& temp_path, const std::s
   return 0;
 }
 
+// A temporary file is locked from its creation until it replaced the target,
+// so that a later save can tell a file a killed save left behind (unlocked)
+// from one another save is writing. -1 and errno on failure.
+int CreateLockedTemp(const std::string& pattern, std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    path = pattern;
+    // mkostemp creates the file with O_EXCL and mode 0600.
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Where locks are not supported no leftover is ever removed either.
+    flock(fd, LOCK_EX);
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && status.st_nlink > 0) return fd;
+    close(fd);  // taken for a leftover and removed before we locked it
+  }
+  errno = EBUSY;
+  return -1;
+}
+
+// Removes the temporary files of earlier saves of the same target that were
+// killed before their rename: those that match `prefix` + six characters and
+// that no living save holds locked.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return;
+  const int dir_fd = dirfd(dir.get());
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    FileDescriptor file(
+        openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0 || flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Still the file we locked: its save may have renamed it away meanwhile.
+    struct stat locked {};
+    struct stat named {};
+    if (fstat(file.get(), &locked) == 0 && S_ISREG(locked.st_mode) &&
+        fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+      unlinkat(dir_fd, entry->d_name, 0);
+    }
+  }
+}
+
 }  // namespace
 
 bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
@@ -182,6 +226,9 @@ ReadResult RealFileSystem::ReadFile(const std::u16string& path) {
   if (!ToSystemPath(path, bytes)) return fail(EINVAL);
   FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return fail(errno);
+  if (struct stat status {}; fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  }
   char buffer[65536];
   while (true) {
     const ssize_t count = read(fd.get(), buffer, sizeof buffer);
@@ -203,10 +250,12 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   // Hidden, so a listing of the folder never shows it; the name is cut so
   // that it stays within the system's limit however long the target's is.
   const std::string name = target.substr(target.rfind('/') + 1);
-  std::string temp_path = folder + "/." + name.substr(0, 200) + ".XXXXXX";
-  // mkostemp creates the file with O_EXCL and mode 0600.
-  FileDescriptor temp(mkostemp(temp_path.data(), O_CLOEXEC));
+  const std::string temp_prefix = "." + name.substr(0, 200) + ".";
+  std::string temp_path;
+  FileDescriptor temp(CreateLockedTemp(folder + "/" + temp_prefix + "XXXXXX", temp_path));
   if (temp.get() < 0) return IoResult::Failure(ErrorText(errno));
+  // Holds the lock past the close that ReplaceWith checks, up to the rename.
+  const FileDescriptor lock(dup(temp.get()));
   if (const int error = ReplaceWith(temp, temp_path, target, bytes); error != 0) {
     unlink(temp_path.c_str());
     return IoResult::Failure(ErrorText(error));
@@ -215,6 +264,7 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   // the new content is in place either way, so that is not a failure.
   FileDescriptor folder_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder_fd.get() >= 0) fsync(folder_fd.get());
+  RemoveLeftovers(folder, temp_prefix);
   return IoResult::Success();
 }
 

@@ -33,11 +33,15 @@ std::optional<std::u16string> RenameRowStore::Add(RenameRow row) {
   return std::nullopt;
 }
 
+// In place, so that Apply replacing every row of a large folder stays linear.
 std::optional<std::u16string> RenameRowStore::Replace(std::size_t index, RenameRow row) {
-  Remove(index);
-  if (auto refusal = Refusal(row.name)) return refusal;
+  keys_.erase(NameKey(rows_[index].name, comparison_));
+  if (auto refusal = Refusal(row.name)) {
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    return refusal;
+  }
   keys_.insert(NameKey(row.name, comparison_));
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
+  rows_[index] = std::move(row);
   return std::nullopt;
 }
 
