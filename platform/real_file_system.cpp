@@ -250,7 +250,8 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   // Hidden, so a listing of the folder never shows it; the name is cut so
   // that it stays within the system's limit however long the target's is.
   const std::string name = target.substr(target.rfind('/') + 1);
-  const std::string temp_prefix = "." + name.substr(0, 200) + ".";
+  std::string temp_prefix = ".";
+  temp_prefix.append(name, 0, 200).append(".");
   std::string temp_path;
   FileDescriptor temp(CreateLockedTemp(folder + "/" + temp_prefix + "XXXXXX", temp_path));
   if (temp.get() < 0) return IoResult::Failure(ErrorText(errno));
