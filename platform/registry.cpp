@@ -1,0 +1,511 @@
+#include "platform/registry.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "platform/name_codec.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr std::uint32_t kString = 1;
+constexpr std::uint32_t kExpandString = 2;
+constexpr std::uint32_t kBinary = 3;
+constexpr std::uint32_t kDword = 4;
+
+// The registry's own limits.
+constexpr std::size_t kMaxKeyPartLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
+
+constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
+constexpr std::u16string_view kRoot = u"HKEY_CURRENT_USER";
+
+// The registry compares names by upper-casing each UTF-16 unit.
+std::u16string Fold(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& unit : out) {
+    if (unit < 0x80) {
+      if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - (u'a' - u'A'));
+    } else if (!U_IS_SURROGATE(unit)) {
+      const UChar32 upper = u_toupper(unit);
+      if (U_IS_BMP(upper)) unit = static_cast<char16_t>(upper);
+    }
+  }
+  return out;
+}
+
+bool HasLineBreakOrNul(std::u16string_view text) {
+  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
+}
+
+// The parts of a key path; nullopt when a part cannot be a key name.
+std::optional<std::vector<std::u16string>> KeyParts(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    const std::u16string_view part = path.substr(start, end - start);
+    if (!part.empty()) {
+      if (part.size() > kMaxKeyPartLength) return std::nullopt;
+      if (std::any_of(part.begin(), part.end(), [](char16_t c) { return c < 0x20; })) {
+        return std::nullopt;
+      }
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::u16string JoinParts(const std::vector<std::u16string>& parts, std::size_t count) {
+  std::u16string path;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) path += u'\\';
+    path += parts[i];
+  }
+  return path;
+}
+
+bool ValidValueName(std::u16string_view name) {
+  return name.size() <= kMaxValueNameLength && !HasLineBreakOrNul(name);
+}
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::u16string FromUtf16Le(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return text;
+}
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+void AppendHex(std::uint32_t value, int digits, std::u16string& out) {
+  static constexpr char16_t kDigits[] = u"0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+// Reads a quoted text starting at `pos` (on the opening quote), undoing the
+// "\\" and "\"" escapes; `pos` ends after the closing quote.
+std::optional<std::u16string> ReadQuoted(std::u16string_view line, std::size_t& pos) {
+  if (pos >= line.size() || line[pos] != u'"') return std::nullopt;
+  std::u16string text;
+  for (++pos; pos < line.size(); ++pos) {
+    const char16_t c = line[pos];
+    if (c == u'"') {
+      ++pos;
+      return text;
+    }
+    if (c == u'\\') {
+      if (pos + 1 >= line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"')) {
+        return std::nullopt;
+      }
+      text += line[++pos];
+    } else {
+      text += c;
+    }
+  }
+  return std::nullopt;  // no closing quote
+}
+
+void AppendQuoted(std::u16string_view text, std::u16string& out) {
+  out += u'"';
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'"') out += u'\\';
+    out += c;
+  }
+  out += u'"';
+}
+
+// "aa,bb,..." (possibly empty) as bytes.
+std::optional<std::string> ParseHexBytes(std::u16string_view text) {
+  std::string bytes;
+  if (text.empty()) return bytes;
+  std::size_t pos = 0;
+  while (true) {
+    if (pos + 2 > text.size()) return std::nullopt;
+    const int high = HexDigit(text[pos]);
+    const int low = HexDigit(text[pos + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+    pos += 2;
+    if (pos == text.size()) return bytes;
+    if (text[pos] != u',') return std::nullopt;
+    ++pos;
+  }
+}
+
+struct ParsedData {
+  std::uint32_t type = 0;
+  std::string data;
+};
+
+// The text after "=" of a value line.
+std::optional<ParsedData> ParseData(std::u16string_view text) {
+  if (!text.empty() && text[0] == u'"') {
+    std::size_t pos = 0;
+    std::optional<std::u16string> value = ReadQuoted(text, pos);
+    if (!value || pos != text.size()) return std::nullopt;
+    value->push_back(u'\0');
+    return ParsedData{kString, Utf16Le(*value)};
+  }
+  constexpr std::u16string_view kDwordPrefix = u"dword:";
+  if (text.starts_with(kDwordPrefix)) {
+    const std::u16string_view digits = text.substr(kDwordPrefix.size());
+    if (digits.size() != 8) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char16_t c : digits) {
+      const int digit = HexDigit(c);
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    std::string data;
+    for (int i = 0; i < 4; ++i) data += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return ParsedData{kDword, data};
+  }
+  constexpr std::u16string_view kHexPrefix = u"hex";
+  if (!text.starts_with(kHexPrefix)) return std::nullopt;
+  std::size_t pos = kHexPrefix.size();
+  std::uint32_t type = kBinary;
+  if (pos < text.size() && text[pos] == u'(') {
+    const std::size_t close = text.find(u')', pos);
+    if (close == std::u16string_view::npos || close == pos + 1 || close - pos - 1 > 8) {
+      return std::nullopt;
+    }
+    type = 0;
+    for (std::size_t i = pos + 1; i < close; ++i) {
+      const int digit = HexDigit(text[i]);
+      if (digit < 0) return std::nullopt;
+      type = type * 16 + static_cast<std::uint32_t>(digit);
+    }
+    pos = close + 1;
+  }
+  if (pos >= text.size() || text[pos] != u':') return std::nullopt;
+  std::optional<std::string> bytes = ParseHexBytes(text.substr(pos + 1));
+  if (!bytes) return std::nullopt;
+  return ParsedData{type, std::move(*bytes)};
+}
+
+// Lines of the file, each without its line break and trailing blanks; a
+// binary value continued with "\" at the end of a line is joined to the next.
+std::vector<std::u16string> ReadLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  bool continued = false;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
+    if (continued) {
+      while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) {
+        line.remove_prefix(1);
+      }
+      lines.back() += line;
+    } else {
+      lines.emplace_back(line);
+    }
+    continued = !lines.back().empty() && lines.back().back() == u'\\' &&
+                lines.back().find(u"=hex") != std::u16string::npos;
+    if (continued) lines.back().pop_back();
+    start = end;
+    if (start < text.size() && text[start] == u'\r') ++start;
+    if (start < text.size() && text[start] == u'\n') ++start;
+  }
+  return lines;
+}
+
+// The key path of a section line "[HKEY_CURRENT_USER\...]"; nullopt for a
+// damaged line or another root, whose values are then left out.
+std::optional<std::vector<std::u16string>> SectionParts(std::u16string_view line) {
+  if (line.size() < 2 || line.back() != u']') return std::nullopt;
+  const std::u16string_view path = line.substr(1, line.size() - 2);
+  if (Fold(path.substr(0, kRoot.size())) != kRoot) return std::nullopt;
+  if (path.size() > kRoot.size() && path[kRoot.size()] != u'\\') return std::nullopt;
+  return KeyParts(path.substr(kRoot.size()));
+}
+
+// Folded parts of a key path, the order sections are written in: a parent
+// before its children, siblings by name.
+std::vector<std::u16string> SortKey(std::u16string_view path) {
+  std::optional<std::vector<std::u16string>> parts = KeyParts(Fold(path));
+  return parts ? *parts : std::vector<std::u16string>{};
+}
+
+}  // namespace
+
+// --- RegistryKey ---
+
+RegistryStatus RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
+  if (!store_) return RegistryStatus::Failed;
+  const std::u16string folded = Fold(name);
+  for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
+    if (Fold(v.name) != folded) continue;
+    if (v.damaged || v.type != kDword || v.data.size() != 4) return RegistryStatus::WrongType;
+    std::uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(v.data[i]);
+    value = static_cast<std::int32_t>(bits);
+    return RegistryStatus::Ok;
+  }
+  return RegistryStatus::Missing;
+}
+
+RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
+  if (!store_) return RegistryStatus::Failed;
+  const std::u16string folded = Fold(name);
+  for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
+    if (Fold(v.name) != folded) continue;
+    if (v.damaged || (v.type != kString && v.type != kExpandString)) {
+      return RegistryStatus::WrongType;
+    }
+    value = FromUtf16Le(v.data);
+    // The stored text ends at its first NUL, as the registry's readers take it.
+    if (const std::size_t nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
+    return RegistryStatus::Ok;
+  }
+  return RegistryStatus::Missing;
+}
+
+RegistryStatus RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
+  if (!store_) return RegistryStatus::Failed;
+  const std::u16string folded = Fold(name);
+  for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
+    if (Fold(v.name) != folded) continue;
+    if (v.damaged || v.type != kBinary) return RegistryStatus::WrongType;
+    bytes = v.data;
+    return RegistryStatus::Ok;
+  }
+  return RegistryStatus::Missing;
+}
+
+bool RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
+  if (!store_ || !ValidValueName(name)) return false;
+  const auto bits = static_cast<std::uint32_t>(value);
+  std::string data;
+  for (int i = 0; i < 4; ++i) data += static_cast<char>((bits >> (8 * i)) & 0xFF);
+  RegistryStore::SetValue(store_->KeyAt(index_), {std::u16string(name), kDword, data, false});
+  store_->MarkChanged();
+  return true;
+}
+
+bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
+  if (!store_ || !ValidValueName(name)) return false;
+  std::u16string text(value);
+  text.push_back(u'\0');
+  RegistryStore::SetValue(store_->KeyAt(index_),
+                          {std::u16string(name), kString, Utf16Le(text), false});
+  store_->MarkChanged();
+  return true;
+}
+
+bool RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
+  if (!store_ || !ValidValueName(name)) return false;
+  RegistryStore::SetValue(store_->KeyAt(index_),
+                          {std::u16string(name), kBinary, std::string(bytes), false});
+  store_->MarkChanged();
+  return true;
+}
+
+// --- RegistryStore ---
+
+RegistryStore::RegistryStore(FileSystem& file_system, std::u16string file_path)
+    : file_system_(file_system), file_path_(std::move(file_path)) {}
+
+void RegistryStore::Load() {
+  keys_.clear();
+  index_.clear();
+  unreadable_ = false;
+  const ReadResult read = file_system_.ReadFile(file_path_);
+  if (read.status == ReadResult::Status::Failed) {
+    unreadable_ = true;
+  } else if (read.status == ReadResult::Status::Ok) {
+    Parse(read.bytes);
+  }
+  changed_ = false;
+}
+
+IoResult RegistryStore::Save() {
+  if (!changed_) return IoResult::Success();
+  if (unreadable_) return IoResult::Failure(u"The registry file could not be read.");
+  const std::size_t slash = file_path_.rfind(u'/');
+  if (slash != std::u16string::npos && slash > 0 &&
+      !file_system_.CreateFolderPath(file_path_.substr(0, slash))) {
+    return IoResult::Failure(u"The registry folder could not be created.");
+  }
+  IoResult result = file_system_.WriteFileAtomic(file_path_, Serialize());
+  if (result.ok) changed_ = false;
+  return result;
+}
+
+RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
+  if (unreadable_) return RegistryStatus::Failed;
+  const std::optional<std::vector<std::u16string>> parts = KeyParts(path);
+  if (!parts) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  if (!create) {
+    const auto found = index_.find(Fold(JoinParts(*parts, parts->size())));
+    if (found == index_.end()) return RegistryStatus::Missing;
+    key = RegistryKey(*this, found->second);
+    return RegistryStatus::Ok;
+  }
+  key = RegistryKey(*this, CreateKey(*parts));
+  return RegistryStatus::Ok;
+}
+
+std::size_t RegistryStore::CreateKey(const std::vector<std::u16string>& parts) {
+  std::size_t index = 0;
+  for (std::size_t count = 0; count <= parts.size(); ++count) {
+    const std::u16string path = JoinParts(parts, count);
+    const auto [found, inserted] = index_.emplace(Fold(path), keys_.size());
+    if (inserted) {
+      keys_.push_back({path, {}});
+      MarkChanged();
+    }
+    index = found->second;
+  }
+  return index;
+}
+
+void RegistryStore::SetValue(Key& key, Value value) {
+  const std::u16string folded = Fold(value.name);
+  for (Value& existing : key.values) {
+    if (Fold(existing.name) == folded) {
+      value.name = std::move(existing.name);  // keeps the case it was first written in
+      existing = std::move(value);
+      return;
+    }
+  }
+  key.values.push_back(std::move(value));
+}
+
+void RegistryStore::Parse(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::vector<std::u16string> lines = ReadLines(NameFromBytes(bytes));
+  std::optional<std::size_t> current;  // key of the section being read
+  for (const std::u16string& line : lines) {
+    if (line.empty() || line[0] == u';' || line == kHeader) continue;
+    if (line[0] == u'[') {
+      const std::optional<std::vector<std::u16string>> parts = SectionParts(line);
+      current = parts ? std::optional(CreateKey(*parts)) : std::nullopt;
+      continue;
+    }
+    if (!current) continue;
+    // "Name"=data or @=data (the key's unnamed value).
+    std::size_t pos = 0;
+    std::optional<std::u16string> name;
+    if (line[0] == u'@') {
+      name.emplace();
+      pos = 1;
+    } else {
+      name = ReadQuoted(line, pos);
+    }
+    if (!name || pos >= line.size() || line[pos] != u'=' || !ValidValueName(*name)) continue;
+    const std::u16string_view data = std::u16string_view(line).substr(pos + 1);
+    if (data == u"-") continue;  // a deletion: nothing to keep
+    std::optional<ParsedData> parsed = ParseData(data);
+    Value value{std::move(*name), 0, {}, !parsed};
+    if (parsed) {
+      value.type = parsed->type;
+      value.data = std::move(parsed->data);
+    }
+    SetValue(keys_[*current], std::move(value));
+  }
+  changed_ = false;
+}
+
+std::string RegistryStore::Serialize() const {
+  std::vector<std::pair<std::vector<std::u16string>, std::size_t>> order;
+  order.reserve(keys_.size());
+  for (std::size_t i = 0; i < keys_.size(); ++i) order.emplace_back(SortKey(keys_[i].path), i);
+  std::sort(order.begin(), order.end());
+
+  std::u16string text(kHeader);
+  text += u"\n";
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const Key& key = keys_[order[n].second];
+    const bool has_values = std::any_of(key.values.begin(), key.values.end(),
+                                        [](const Value& v) { return !v.damaged; });
+    // A parent is implied by its children's sections.
+    const bool has_children =
+        n + 1 < order.size() && order[n + 1].first.size() > order[n].first.size() &&
+        std::equal(order[n].first.begin(), order[n].first.end(), order[n + 1].first.begin());
+    if (!has_values && has_children) continue;
+    text += u"\n[";
+    text += kRoot;
+    if (!key.path.empty()) text += u'\\' + key.path;
+    text += u"]\n";
+    for (const Value& value : key.values) {
+      if (value.damaged) continue;
+      if (value.name.empty()) {
+        text += u'@';
+      } else {
+        AppendQuoted(value.name, text);
+      }
+      text += u'=';
+      std::u16string string_value = FromUtf16Le(value.data);
+      const bool plain_string =
+          value.type == kString && value.data.size() % 2 == 0 && string_value.ends_with(u'\0') &&
+          !HasLineBreakOrNul(std::u16string_view(string_value).substr(0, string_value.size() - 1));
+      if (value.type == kDword && value.data.size() == 4) {
+        std::uint32_t bits = 0;
+        for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(value.data[i]);
+        text += u"dword:";
+        AppendHex(bits, 8, text);
+      } else if (plain_string) {
+        string_value.pop_back();
+        AppendQuoted(string_value, text);
+      } else {
+        text += u"hex";
+        if (value.type != kBinary) {
+          text += u'(';
+          std::u16string digits;
+          AppendHex(value.type, 8, digits);
+          const std::size_t first = std::min(digits.find_first_not_of(u'0'), digits.size() - 1);
+          text += digits.substr(first);
+          text += u')';
+        }
+        text += u':';
+        for (std::size_t i = 0; i < value.data.size(); ++i) {
+          if (i > 0) text += u',';
+          AppendHex(static_cast<unsigned char>(value.data[i]), 2, text);
+        }
+      }
+      text += u'\n';
+    }
+  }
+  return NameToBytes(text);
+}
+
+std::u16string RegistryFilePath(const Environment& environment) {
+  std::u16string folder = environment.Variable("XDG_CONFIG_HOME");
+  if (!folder.starts_with(u'/')) {
+    folder = environment.Variable("HOME");
+    if (!folder.ends_with(u'/')) folder += u'/';
+    folder += u".config";
+  }
+  if (!folder.ends_with(u'/')) folder += u'/';
+  return folder + u"Korvane/hkcu.reg";
+}
+
+}  // namespace glyphwash

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace glyphwash {
+
+// What a registry operation found.
+enum class RegistryStatus {
+  Ok,
+  Missing,    // no such key or value
+  WrongType,  // the value exists with another type, or could not be read from the file
+  Failed,     // the store itself cannot be read or the key cannot be created
+};
+
+class RegistryStore;
+
+// An open key of a RegistryStore, valid as long as the store. A
+// default-constructed key is no key: reads fail, writes are refused.
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+
+  RegistryStatus ReadInteger(std::u16string_view name, std::int32_t& value) const;
+  RegistryStatus ReadString(std::u16string_view name, std::u16string& value) const;
+  RegistryStatus ReadBinary(std::u16string_view name, std::string& bytes) const;
+
+  // False when the name cannot be stored (a line break, NUL, or too long).
+  bool WriteInteger(std::u16string_view name, std::int32_t value);
+  bool WriteString(std::u16string_view name, std::u16string_view value);
+  bool WriteBinary(std::u16string_view name, std::string_view bytes);
+
+ private:
+  friend class RegistryStore;
+  RegistryKey(RegistryStore& store, std::size_t index) : store_(&store), index_(index) {}
+
+  RegistryStore* store_ = nullptr;
+  std::size_t index_ = 0;
+};
+
+// A stand-in for the registry under HKEY_CURRENT_USER, kept in one text file
+// in the syntax of a registry export (UTF-8):
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CURRENT_USER\Software\Korvane\glyphwash\foMain]
+//   "Origin"=dword:00f30216
+//   "ColWidths"="282;283"
+//   "ObjectTypes"=hex:01
+//
+// Key paths and value names compare without regard to case and keep the case
+// they were first written in. A line that cannot be read never stops the rest
+// of the file from loading: a value whose name is readable but whose data is
+// not reads as WrongType; anything else unreadable is left out.
+class RegistryStore {
+ public:
+  RegistryStore(FileSystem& file_system, std::u16string file_path);
+  RegistryStore(const RegistryStore&) = delete;
+  RegistryStore& operator=(const RegistryStore&) = delete;
+
+  // Reads the file. A missing file is an empty store. A file that exists but
+  // cannot be read makes every key fail to open, and is never overwritten.
+  void Load();
+  // Rewrites the whole file atomically when something was written since the
+  // last load, creating its folder when needed.
+  IoResult Save();
+
+  // Opens the key at `path` ("\"-separated; empty parts are skipped).
+  // Creating makes every missing key along the path. Ok, Missing (only when
+  // not creating) or Failed.
+  RegistryStatus OpenKey(std::u16string_view path, bool create, RegistryKey& key);
+
+  // The file's text; Load and Save use these.
+  void Parse(std::string_view bytes);
+  std::string Serialize() const;
+
+ private:
+  friend class RegistryKey;
+
+  struct Value {
+    std::u16string name;
+    std::uint32_t type = 0;  // REG_SZ 1, REG_BINARY 3, REG_DWORD 4, others kept as they are
+    std::string data;        // the registry's bytes: little-endian dword, UTF-16LE string
+    bool damaged = false;    // present in the file but unreadable
+  };
+  struct Key {
+    std::u16string path;  // as first written, without leading "\"
+    std::vector<Value> values;
+  };
+
+  Key& KeyAt(std::size_t index) { return keys_[index]; }
+  const Key& KeyAt(std::size_t index) const { return keys_[index]; }
+  // Index of the key, creating it and its missing parents.
+  std::size_t CreateKey(const std::vector<std::u16string>& parts);
+  static void SetValue(Key& key, Value value);
+  void MarkChanged() { changed_ = true; }
+
+  FileSystem& file_system_;
+  std::u16string file_path_;
+  bool unreadable_ = false;
+  bool changed_ = false;
+  std::vector<Key> keys_;
+  std::map<std::u16string, std::size_t> index_;  // folded path -> keys_ index
+};
+
+// The store's file: ${XDG_CONFIG_HOME:-$HOME/.config}/Korvane/hkcu.reg. A
+// relative XDG_CONFIG_HOME is ignored, as the XDG rules ask.
+std::u16string RegistryFilePath(const Environment& environment);
+
+}  // namespace glyphwash
