@@ -1,0 +1,66 @@
+#include "app/AppPaths.h"
+
+#include <optional>
+
+#include "platform/registry.h"
+#include "platform/text_decoding.h"
+#include "renamelist/subst_table.h"
+#include "renaming/log_location.h"
+#include "util/encoded_name.h"
+#include "util/layout_values.h"
+
+namespace glyphwash {
+
+namespace {
+
+// The value of XDG_DESKTOP_DIR in user-dirs.dirs: a line
+// XDG_DESKTOP_DIR="$HOME/Desktop" or with an absolute path.
+std::optional<std::u16string> ConfiguredDesktop(const Environment& environment, FileSystem& fs,
+                                                const std::u16string& home) {
+  std::u16string config = environment.Variable("XDG_CONFIG_HOME");
+  if (!config.starts_with(u'/')) config = JoinPath(home, u".config");
+  const ReadResult file = fs.ReadFile(JoinPath(config, u"user-dirs.dirs"));
+  if (file.status != ReadResult::Status::Ok) return std::nullopt;
+  constexpr std::u16string_view kKey = u"XDG_DESKTOP_DIR=\"";
+  for (const std::u16string& line : SplitLines(DecodeText(file.bytes))) {
+    if (!line.starts_with(kKey) || !line.ends_with(u'"')) continue;
+    std::u16string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+    constexpr std::u16string_view kHome = u"$HOME";
+    if (value.starts_with(kHome)) value = home + value.substr(kHome.size());
+    if (value.starts_with(u'/')) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::u16string HomeFolder(const Environment& environment) {
+  std::u16string home = environment.Variable("HOME");
+  return home.empty() ? u"/" : home;
+}
+
+std::u16string DesktopFolder(const Environment& environment, FileSystem& fs) {
+  const std::u16string home = HomeFolder(environment);
+  for (const std::optional<std::u16string>& candidate :
+       {ConfiguredDesktop(environment, fs, home), std::optional(JoinPath(home, u"Desktop"))}) {
+    std::vector<FolderEntry> entries;
+    // A folder that can be listed is one the tree can show.
+    if (candidate && fs.ListFolder(*candidate, entries)) return *candidate;
+  }
+  return home;
+}
+
+AppPaths AppPathsFor(const Environment& environment, FileSystem& fs) {
+  AppPaths paths;
+  paths.executable = environment.ExecutablePath();
+  paths.subst_table = SubstTablePath(paths.executable);
+  paths.data_folder = DataFolderPath(environment);
+  paths.log_file = LogFilePath(environment);
+  paths.home = HomeFolder(environment);
+  paths.desktop = DesktopFolder(environment, fs);
+  paths.layout_store = RegistryFilePath(environment);
+  paths.registry_base = RegistryBase(paths.executable);
+  return paths;
+}
+
+}  // namespace glyphwash

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace glyphwash {
+
+// Every place on disk the main window uses, worked out once at program start
+// so that tests can point the window at temporary folders instead.
+struct AppPaths {
+  std::u16string executable;
+  std::u16string subst_table;  // the executable's path with ".ini"
+  std::u16string data_folder;  // ends with "/"
+  std::u16string log_file;
+  std::u16string desktop;        // root of the folder tree
+  std::u16string home;           // the tree's "Home" node
+  std::u16string layout_store;   // the registry stand-in's file
+  std::u16string registry_base;  // the layout keys' base, from the executable's name
+};
+
+AppPaths AppPathsFor(const Environment& environment, FileSystem& fs);
+
+// The user's desktop folder: XDG_DESKTOP_DIR from user-dirs.dirs (in
+// XDG_CONFIG_HOME, else ~/.config), else ~/Desktop, whichever exists; the
+// home folder when neither does.
+std::u16string DesktopFolder(const Environment& environment, FileSystem& fs);
+
+// $HOME, or "/" when it is unset.
+std::u16string HomeFolder(const Environment& environment);
+
+}  // namespace glyphwash

@@ -1,0 +1,312 @@
+#include "app/Main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/DockArea.h"
+#include "app/PanelSplitter.h"
+#include "app/ShellTree.h"
+#include "renamelist/RenameGrid.h"
+#include "renamelist/RenameListModel.h"
+#include "renaming/RenameLog.h"
+#include "renaming/apply_renames.h"
+#include "renaming/rollback_renames.h"
+#include "util/CursorGuard.h"
+#include "util/UserMessageBox.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr int kClientWidth = 825;
+constexpr int kClientHeight = 491;
+constexpr int kDesignedLeft = 534;
+constexpr int kDesignedTop = 243;
+constexpr int kShellPanelWidth = 252;
+constexpr int kSplitterWidth = 2;
+constexpr int kToolbarHeight = 39;
+
+QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+// The button shows the action's caption, glyph and enabled state, and a click
+// runs the action.
+void BindButton(QPushButton* button, QAction* action) {
+  auto follow = [button, action] {
+    button->setText(action->text());
+    button->setIcon(action->icon());
+    button->setEnabled(action->isEnabled());
+  };
+  follow();
+  QObject::connect(action, &QAction::changed, button, follow);
+  QObject::connect(button, &QPushButton::clicked, action, [action] { action->trigger(); });
+}
+
+// A menu item with a caption of its own that takes the action's glyph and
+// enabled state and runs the action.
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, QAction* action) {
+  QAction* item = NewAction(menu, name, caption);
+  menu->addAction(item);
+  auto follow = [item, action] {
+    item->setIcon(action->icon());
+    item->setEnabled(action->isEnabled());
+  };
+  follow();
+  QObject::connect(action, &QAction::changed, item, follow);
+  QObject::connect(item, &QAction::triggered, action, [action] { action->trigger(); });
+  return item;
+}
+
+}  // namespace
+
+TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent)
+    : QMainWindow(parent),
+      paths_(paths),
+      fs_(fs),
+      layout_(fs, paths.layout_store, paths.registry_base) {
+  setObjectName(QStringLiteral("foMain"));
+  setWindowTitle(QStringLiteral("Glyphwash"));
+  QFont interface_font;
+  interface_font.setFamilies({QStringLiteral("MS Sans Serif")});
+  setFont(interface_font);
+
+  CreateActions();
+  CreateControls();
+  CreateMenu();
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  move(kDesignedLeft, kDesignedTop);
+
+  connect(cbRenamesOnly, &QCheckBox::stateChanged, this, &TfoMain::cbRenamesOnlyClick);
+  AfterConstruction();
+}
+
+TfoMain::~TfoMain() = default;
+
+void TfoMain::CreateActions() {
+  acRename = NewAction(this, "acRename", QStringLiteral("Apply renames"));
+  acRename->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  acRollback = NewAction(this, "acRollback", QStringLiteral("Rollback renames"));
+  acRollback->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  acOpenLog = NewAction(this, "acOpenLog", QStringLiteral("Open log"));
+  acRefresh = NewAction(this, "acRefresh", QStringLiteral("Refresh"));
+  // The key is taken through the menu item, which shows it; the action itself
+  // is on no widget, so F5 is never claimed twice.
+  acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+
+  connect(acRename, &QAction::triggered, this, &TfoMain::acRenameExecute);
+  connect(acRollback, &QAction::triggered, this, &TfoMain::acRollbackExecute);
+  connect(acOpenLog, &QAction::triggered, this, &TfoMain::acOpenLogExecute);
+  connect(acRefresh, &QAction::triggered, this, &TfoMain::acRefreshExecute);
+}
+
+void TfoMain::CreateControls() {
+  auto* client = new DockArea(this);  // a helper without a name of its own
+  setCentralWidget(client);
+
+  pnlShell = new QFrame(client);
+  pnlShell->setObjectName(QStringLiteral("pnlShell"));
+  pnlShell->setFrameShape(QFrame::NoFrame);
+  pnlShell->resize(kShellPanelWidth, pnlShell->height());
+  tvShell = new TShellTreeView(fs_, paths_.desktop, paths_.home, pnlShell);
+  tvShell->setObjectName(QStringLiteral("tvShell"));
+  auto* shell_layout = new QVBoxLayout(pnlShell);
+  shell_layout->setContentsMargins(0, 0, 0, 0);
+  shell_layout->addWidget(tvShell);
+
+  spltFiles = new PanelSplitter(pnlShell, kSplitterWidth, client);
+  spltFiles->setObjectName(QStringLiteral("spltFiles"));
+
+  rename_rows_ = new RenameListModel(fs_.Comparison(), this);
+  vlRenameList = new RenameGrid(*rename_rows_, client);
+  vlRenameList->setObjectName(QStringLiteral("vlRenameList"));
+  // The list's handlers (vlRenameListKeyDown, vlRenameListMouseDown,
+  // vlRenameListEnter, ...) ask the window whether Apply is available and
+  // which folder is listed.
+  vlRenameList->BindWindow(
+      {[this] { return acRename->isEnabled(); }, [this] { return tvShell->Path(); }});
+
+  pnlToolbar = new QFrame(client);
+  pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
+  pnlToolbar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pnlToolbar->resize(pnlToolbar->width(), kToolbarHeight);
+
+  cbRenamesOnly = new QCheckBox(QStringLiteral("Show only renames"), pnlToolbar);
+  cbRenamesOnly->setObjectName(QStringLiteral("cbRenamesOnly"));
+  cbRenamesOnly->setGeometry(8, 10, 217, 17);
+  btRename = new QPushButton(pnlToolbar);
+  btRename->setObjectName(QStringLiteral("btRename"));
+  btRename->setGeometry(231, 5, 191, 28);
+  BindButton(btRename, acRename);
+  btRollback = new QPushButton(pnlToolbar);
+  btRollback->setObjectName(QStringLiteral("btRollback"));
+  btRollback->setGeometry(428, 5, 189, 28);
+  BindButton(btRollback, acRollback);
+  // A focused button takes Enter itself, as push buttons do.
+  for (QPushButton* button : {btRename, btRollback}) button->setAutoDefault(true);
+
+  client->Dock(pnlToolbar, pnlShell, spltFiles, vlRenameList);
+  setTabOrder(tvShell, vlRenameList);
+  setTabOrder(vlRenameList, cbRenamesOnly);
+  setTabOrder(cbRenamesOnly, btRename);
+  setTabOrder(btRename, btRollback);
+}
+
+void TfoMain::CreateMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu"));
+
+  N1 = bar->addMenu(QStringLiteral("Renames"));
+  N1->setObjectName(QStringLiteral("N1"));
+  mnRename = AddMenuItem(N1, "mnRename", QStringLiteral("Apply"), acRename);
+  mnRollback = AddMenuItem(N1, "mnRollback", QStringLiteral("Rollback"), acRollback);
+  N2 = N1->addSeparator();
+  N2->setObjectName(QStringLiteral("N2"));
+  mnLog = AddMenuItem(N1, "mnLog", QStringLiteral("Open log"), acOpenLog);
+  mnRefresh = AddMenuItem(N1, "mnRefresh", QStringLiteral("Refresh"), acRefresh);
+  mnRefresh->setShortcut(acRefresh->shortcut());
+
+  mnAbout = bar->addMenu(QStringLiteral("About"));
+  mnAbout->setObjectName(QStringLiteral("mnAbout"));
+  mnCopyright = NewAction(mnAbout, "mnCopyright",
+                          QStringLiteral("Glyphwash \u00A9 2025 Korvane. All rights reserved."));
+  mnAbout->addAction(mnCopyright);
+}
+
+void TfoMain::AfterConstruction() {
+  if (!fs_.CreateFolderPath(paths_.data_folder)) {
+    ShowError(nullptr, u"Error accessing the application data directory\r" + paths_.data_folder);
+    // The program ends once the window is built; nothing is saved on the way.
+    termination_requested_ = true;
+  }
+  FifLog = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
+  // Without its folder there is no log to read: it stays empty.
+  if (!termination_requested_ && (startup_failure_ = FifLog->Load())) return;
+  if ((startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, FslSubstTable))) return;
+
+  RestoreLayout();  // puts the tree back on the last folder
+  tvShellChange();
+  RestoreLayout();  // again, so that the saved list position lands on the filled list
+  connect(tvShell, &TShellTreeView::Changed, this, &TfoMain::tvShellChange);
+
+  constructing_ = false;
+  if (!deferred_messages_.empty()) {
+    QTimer::singleShot(0, this,
+                       [this] { ShowUserMessages(this, std::exchange(deferred_messages_, {})); });
+  }
+}
+
+void TfoMain::RestoreLayout() { LoadControlTree(layout_, this, QString()); }
+
+void TfoMain::SaveLayout() { SaveControlTree(layout_, this, QString()); }
+
+void TfoMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TfoMain::FormClose() {
+  // The log needs no saving: every command has saved it already. A listing
+  // still pending in the tree must not run on a closed window.
+  disconnect(tvShell, &TShellTreeView::Changed, this, nullptr);
+  if (!termination_requested_) SaveLayout();
+}
+
+// Enter that no control took is the default button's: Apply.
+void TfoMain::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (acRename->isEnabled()) acRename->trigger();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TfoMain::Report(const UserMessage& message) {
+  if (constructing_) {
+    deferred_messages_.push_back(message);
+  } else {
+    ShowUserMessage(this, message);
+  }
+}
+
+void TfoMain::SetAvailability(const Availability& availability) {
+  vlRenameList->setEnabled(availability.list);
+  acRollback->setEnabled(availability.rollback);
+  acRename->setEnabled(availability.rename);
+}
+
+void TfoMain::tvShellChange() {
+  ListingResult result;
+  {
+    CursorGuard hourglass;
+    const std::u16string folder = tvShell->Path();
+    const GridPosition remembered = vlRenameList->Position();
+    rename_rows_->Rebuild([&](RenameRowStore& rows) {
+      result = ListFolder(folder, FslSubstTable, cbRenamesOnly->isChecked(), *FifLog, fs_, rows);
+    });
+    const bool same_folder = folder == FsLastPath;
+    FsLastPath = folder;
+    vlRenameList->SetPosition(
+        PositionAfterListing(same_folder, remembered, vlRenameList->GridRowCount()));
+    SetAvailability(result.availability);
+  }
+  if (result.refusal) Report({UserMessage::Icon::Error, *result.refusal});
+}
+
+void TfoMain::cbRenamesOnlyClick() { tvShellChange(); }
+
+void TfoMain::acRenameExecute() {
+  CommandResult result;
+  {
+    CursorGuard hourglass;
+    const std::u16string folder = tvShell->Path();
+    const GridPosition position = vlRenameList->Position();
+    // The rows change in place; a row the list refuses leaves it.
+    rename_rows_->Rebuild(
+        [&](RenameRowStore& rows) { result = ApplyRenames(folder, rows, *FifLog, fs_); });
+    vlRenameList->SetPosition(PositionAfterListing(true, position, vlRenameList->GridRowCount()));
+    tvShell->RefreshSelected();
+    acRollback->setEnabled(result.availability.rollback);
+    acRename->setEnabled(result.availability.rename);
+  }
+  ShowUserMessages(this, result.messages);
+}
+
+void TfoMain::acRollbackExecute() {
+  std::vector<UserMessage> messages;
+  {
+    CursorGuard hourglass;
+    messages = RollbackRenames(tvShell->Path(), *FifLog, fs_);
+    tvShell->RefreshSelected();
+    tvShellChange();
+  }
+  ShowUserMessages(this, messages);
+}
+
+void TfoMain::acOpenLogExecute() {
+  TdlgRenameLog dialog(
+      *FifLog, layout_, [this] { acRollback->setEnabled(FifLog->HasRecord(tvShell->Path())); },
+      this);
+  dialog.ListFolders();
+  dialog.exec();
+}
+
+void TfoMain::acRefreshExecute() {
+  tvShell->RefreshSelected();
+  tvShellChange();
+}
+
+}  // namespace glyphwash

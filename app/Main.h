@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppPaths.h"
+#include "platform/file_system.h"
+#include "renamelist/listing.h"
+#include "renamelist/subst_table.h"
+#include "renaming/rename_log_file.h"
+#include "util/ControlTree.h"
+#include "util/user_message.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QPushButton;
+
+namespace glyphwash {
+
+class PanelSplitter;
+class RenameGrid;
+class RenameListModel;
+class TShellTreeView;
+
+// The main window `foMain`: the folder tree on the left, the rename list on
+// the right, the bottom bar with "Show only renames", Apply and Rollback.
+// Building it makes sure of the data folder, opens the rename log, loads the
+// substitution table and lists the selected folder.
+class TfoMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent = nullptr);
+  ~TfoMain() override;
+
+  // The log or the table file exists but cannot be read: the window is not
+  // to be shown, and the program ends with this message.
+  const std::optional<std::u16string>& StartupFailure() const { return startup_failure_; }
+  // The data folder could not be created (the user has been told): the
+  // program ends instead of running.
+  bool TerminationRequested() const { return termination_requested_; }
+
+  RenameLogFile& ifLog() const { return *FifLog; }
+  // Where the window and the log dialog keep their layout.
+  LayoutStore& Layout() { return layout_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateControls();
+  void CreateMenu();
+  void AfterConstruction();
+
+  // Where the saved layout of the window and its controls is restored and
+  // saved.
+  void RestoreLayout();
+  void SaveLayout();
+
+  void FormClose();
+  void tvShellChange();
+  void cbRenamesOnlyClick();
+  void acRenameExecute();
+  void acRollbackExecute();
+  void acOpenLogExecute();
+  void acRefreshExecute();
+
+  void SetAvailability(const Availability& availability);
+  // Shows the message, or keeps it until the window is up when it comes
+  // while the window is being built.
+  void Report(const UserMessage& message);
+
+  const AppPaths paths_;
+  FileSystem& fs_;
+  LayoutStore layout_;
+
+  SubstTable FslSubstTable;
+  std::unique_ptr<RenameLogFile> FifLog;
+  std::u16string FsLastPath;
+
+  bool constructing_ = true;
+  bool termination_requested_ = false;
+  std::optional<std::u16string> startup_failure_;
+  std::vector<UserMessage> deferred_messages_;
+
+  RenameListModel* rename_rows_ = nullptr;
+  QFrame* pnlShell = nullptr;
+  TShellTreeView* tvShell = nullptr;
+  PanelSplitter* spltFiles = nullptr;
+  RenameGrid* vlRenameList = nullptr;
+  QFrame* pnlToolbar = nullptr;
+  QCheckBox* cbRenamesOnly = nullptr;
+  QPushButton* btRename = nullptr;
+  QPushButton* btRollback = nullptr;
+
+  QAction* acRename = nullptr;
+  QAction* acRollback = nullptr;
+  QAction* acOpenLog = nullptr;
+  QAction* acRefresh = nullptr;
+
+  QMenu* N1 = nullptr;
+  QAction* mnRename = nullptr;
+  QAction* mnRollback = nullptr;
+  QAction* N2 = nullptr;
+  QAction* mnLog = nullptr;
+  QAction* mnRefresh = nullptr;
+  QMenu* mnAbout = nullptr;
+  QAction* mnCopyright = nullptr;
+};
+
+}  // namespace glyphwash

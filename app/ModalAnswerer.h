@@ -1,0 +1,64 @@
+#pragma once
+
+// For the UI tests: answers the modal windows a test provokes, from the
+// modal loop they run in.
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace glyphwash::testing {
+
+// While it lives, every modal message box that comes up is recorded and
+// closed with OK, and the next modal dialog of another kind is handed to the
+// handler set with OnDialog (which must close it). A box raised from inside
+// the handler needs an answerer of its own, made in the handler.
+class ModalAnswerer {
+ public:
+  struct Box {
+    QMessageBox::Icon icon;
+    QString text;
+  };
+
+  ModalAnswerer() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_.start();
+  }
+
+  void OnDialog(std::function<void(QDialog&)> handler) { handler_ = std::move(handler); }
+
+  const std::vector<Box>& Boxes() const { return boxes_; }
+  QStringList Texts() const {
+    QStringList texts;
+    for (const Box& box : boxes_) texts << box.text;
+    return texts;
+  }
+  bool DialogHandled() const { return dialog_handled_; }
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      boxes_.push_back({box->icon(), box->text()});
+      box->done(QMessageBox::Ok);
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && handler_) {
+      dialog_handled_ = true;
+      std::exchange(handler_, {})(*dialog);
+      // A handler that stopped early (a failed check) must not leave the
+      // test waiting on the dialog.
+      if (dialog->isVisible()) dialog->reject();
+    }
+  }
+
+  QTimer timer_;
+  std::function<void(QDialog&)> handler_;
+  std::vector<Box> boxes_;
+  bool dialog_handled_ = false;
+};
+
+}  // namespace glyphwash::testing

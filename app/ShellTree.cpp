@@ -1,0 +1,240 @@
+#include "app/ShellTree.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kKindRole = Qt::UserRole + 1;
+constexpr int kPopulatedRole = Qt::UserRole + 2;
+
+std::u16string PathOf(const QTreeWidgetItem* item) {
+  return item->data(0, kPathRole).toString().toStdU16String();
+}
+
+// True when `path` is `folder` or lies below it.
+bool IsWithin(const std::u16string& path, const std::u16string& folder) {
+  if (folder.empty() || !path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.back() == u'/' || path[folder.size()] == u'/';
+}
+
+std::vector<std::u16string> PathParts(std::u16string_view rest) {
+  std::vector<std::u16string> parts;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    const std::size_t slash = std::min(rest.find(u'/', start), rest.size());
+    if (slash > start) parts.emplace_back(rest.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+std::u16string WithoutTrailingSlash(std::u16string path) {
+  while (path.size() > 1 && path.back() == u'/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+const std::u16string TShellTreeView::kComputerPath = u"computer:///";
+
+TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16string home,
+                               QWidget* parent)
+    : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingSlash(std::move(home))) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
+  setFont(font);
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setIndentation(19);
+  setRootIsDecorated(false);  // no expand button beside the desktop node
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setIconSize(QSize(16, 16));
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header()->setStretchLastSection(false);
+
+  // The selection stays as visible when the tree loses the focus.
+  QPalette colours = palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+  }
+  setPalette(colours);
+
+  desktop_ =
+      AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingSlash(desktop), NodeKind::Desktop);
+  Populate(desktop_);
+  desktop_->setExpanded(true);
+  setCurrentItem(desktop_);
+
+  connect(this, &QTreeWidget::itemExpanded, this, &TShellTreeView::EnsurePopulated);
+  change_delay_.setSingleShot(true);
+  change_delay_.setInterval(7);
+  connect(&change_delay_, &QTimer::timeout, this, &TShellTreeView::Changed);
+  // Connected after the desktop node is selected: creating the tree is not a change.
+  connect(this, &QTreeWidget::itemSelectionChanged, &change_delay_, qOverload<>(&QTimer::start));
+}
+
+QTreeWidgetItem* TShellTreeView::AddNode(QTreeWidgetItem* parent, const QString& label,
+                                         const std::u16string& path, NodeKind kind) {
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  item->setText(0, label);
+  item->setData(0, kPathRole, QString::fromStdU16String(path));
+  item->setData(0, kKindRole, static_cast<int>(kind));
+  item->setData(0, kPopulatedRole, false);
+  // Until it is read, a node offers to expand; it drops the offer when it
+  // turns out to have no sub-folders.
+  item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  QStyle::StandardPixmap icon = QStyle::SP_DirIcon;
+  switch (kind) {
+    case NodeKind::Desktop:
+      icon = QStyle::SP_DesktopIcon;
+      break;
+    case NodeKind::Home:
+      icon = QStyle::SP_DirHomeIcon;
+      break;
+    case NodeKind::Computer:
+      icon = QStyle::SP_ComputerIcon;
+      break;
+    case NodeKind::FileSystem:
+      icon = QStyle::SP_DriveHDIcon;
+      break;
+    case NodeKind::Folder:
+      break;
+  }
+  item->setIcon(0, style()->standardIcon(icon));
+  return item;
+}
+
+void TShellTreeView::Populate(QTreeWidgetItem* item) {
+  qDeleteAll(item->takeChildren());
+  const auto kind = static_cast<NodeKind>(item->data(0, kKindRole).toInt());
+  const std::u16string path = PathOf(item);
+  if (kind == NodeKind::Computer) {
+    AddNode(item, QStringLiteral("File System"), u"/", NodeKind::FileSystem);
+  } else {
+    std::vector<FolderEntry> entries;
+    std::vector<QString> names;
+    if (fs_.ListFolder(path, entries)) {
+      for (const FolderEntry& entry : entries) {
+        if (entry.kind == EntryKind::Folder) names.push_back(QString::fromStdU16String(entry.name));
+      }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+      const int order = a.compare(b, Qt::CaseInsensitive);
+      return order != 0 ? order < 0 : a < b;
+    });
+    for (const QString& name : names) {
+      AddNode(item, name, JoinPath(path, name.toStdU16String()), NodeKind::Folder);
+    }
+  }
+  if (kind == NodeKind::Desktop) {
+    AddNode(item, QStringLiteral("Home"), home_, NodeKind::Home);
+    AddNode(item, QStringLiteral("Computer"), kComputerPath, NodeKind::Computer);
+  }
+  item->setData(0, kPopulatedRole, true);
+  item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void TShellTreeView::EnsurePopulated(QTreeWidgetItem* item) {
+  if (!item->data(0, kPopulatedRole).toBool()) Populate(item);
+}
+
+std::u16string TShellTreeView::Path() const {
+  const QList<QTreeWidgetItem*> selected = selectedItems();
+  return selected.isEmpty() ? std::u16string() : PathOf(selected.first());
+}
+
+QTreeWidgetItem* TShellTreeView::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) {
+  EnsurePopulated(parent);
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QTreeWidgetItem* child = parent->child(i);
+    if (child->data(0, kKindRole).toInt() == static_cast<int>(kind)) return child;
+  }
+  return nullptr;
+}
+
+// The node a folder's path is found from: whichever of the desktop, Home and
+// File System holds it most closely.
+QTreeWidgetItem* TShellTreeView::StartOfWay(const std::u16string& path) {
+  QTreeWidgetItem* computer = ChildOfKind(desktop_, NodeKind::Computer);
+  QTreeWidgetItem* best = nullptr;
+  for (QTreeWidgetItem* root : {desktop_, ChildOfKind(desktop_, NodeKind::Home),
+                                ChildOfKind(computer, NodeKind::FileSystem)}) {
+    if (root && IsWithin(path, PathOf(root)) &&
+        (!best || PathOf(root).size() > PathOf(best).size())) {
+      best = root;
+    }
+  }
+  return best;
+}
+
+bool TShellTreeView::SetPath(const std::u16string& path) {
+  QTreeWidgetItem* node = nullptr;
+  if (path == kComputerPath) {
+    node = ChildOfKind(desktop_, NodeKind::Computer);
+  } else {
+    const std::u16string target = WithoutTrailingSlash(path);
+    node = StartOfWay(target);
+    if (!node) return false;
+    for (const std::u16string& part :
+         PathParts(std::u16string_view(target).substr(PathOf(node).size()))) {
+      EnsurePopulated(node);
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < node->childCount() && !next; ++i) {
+        QTreeWidgetItem* child = node->child(i);
+        if (child->data(0, kKindRole).toInt() == static_cast<int>(NodeKind::Folder) &&
+            child->text(0).toStdU16String() == part) {
+          next = child;
+        }
+      }
+      if (!next) return false;
+      node = next;
+    }
+  }
+  if (!node) return false;
+  for (QTreeWidgetItem* above = node->parent(); above; above = above->parent()) {
+    above->setExpanded(true);
+  }
+  setCurrentItem(node);
+  scrollToItem(node);
+  return true;
+}
+
+void TShellTreeView::RefreshSelected() {
+  const QList<QTreeWidgetItem*> selected = selectedItems();
+  if (selected.isEmpty()) return;
+  QTreeWidgetItem* item = selected.first();
+  if (!item->data(0, kPopulatedRole).toBool()) return;  // read when first expanded
+  // Sub-folders that were open stay open, read afresh.
+  std::set<QString> open;
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (item->child(i)->isExpanded()) open.insert(item->child(i)->data(0, kPathRole).toString());
+  }
+  Populate(item);
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (open.contains(item->child(i)->data(0, kPathRole).toString())) {
+      item->child(i)->setExpanded(true);
+    }
+  }
+}
+
+void TShellTreeView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) setCurrentItem(item);
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
+}
+
+}  // namespace glyphwash

@@ -1,0 +1,62 @@
+#pragma once
+
+// For the UI tests: everything one run of the program touches, in a
+// temporary folder -- the executable's folder with the substitution table,
+// the data folder, the layout store, the desktop (with the folder "work")
+// and the home folder.
+
+#include <string>
+#include <string_view>
+
+#include "app/AppPaths.h"
+#include "platform/name_codec.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash::testing {
+
+class Sandbox {
+ public:
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  static constexpr std::string_view kLayoutFile = "config/Korvane/hkcu.reg";
+
+  Sandbox() {
+    for (const char* folder : {"bin", "desktop", "desktop/work", "home"}) root.MakeFolder(folder);
+    paths.executable = Path("bin/glyphwash");
+    paths.subst_table = Path("bin/glyphwash.ini");
+    paths.data_folder = Path("data/glyphwash/");
+    paths.log_file = Path("data/glyphwash/glyphwash.log");
+    paths.desktop = Path("desktop");
+    paths.home = Path("home");
+    paths.layout_store = Path(kLayoutFile);
+    paths.registry_base = u"\\Software\\Korvane\\glyphwash\\";
+  }
+
+  std::u16string Path(std::string_view name) const { return NameFromBytes(root.PathOf(name)); }
+  std::string Work() const { return root.PathOf("desktop/work"); }
+  // An entry of the work folder, relative to the root (for root.WriteFile).
+  static std::string InWork(std::string_view name) { return "desktop/work/" + std::string(name); }
+
+  void WriteTable(const std::string& lines) const {
+    root.WriteFile("bin/glyphwash.ini", std::string(kBom) + lines);
+  }
+  void WriteLog(const std::string& content) const {
+    root.MakeFolder("data");
+    root.MakeFolder("data/glyphwash");
+    root.WriteFile("data/glyphwash/glyphwash.log", content);
+  }
+  std::string Log() const { return root.ReadFile("data/glyphwash/glyphwash.log"); }
+
+  void WriteLayout(const std::string& content) const {
+    if (!root.Exists("config/Korvane")) {
+      root.MakeFolder("config");
+      root.MakeFolder("config/Korvane");
+    }
+    root.WriteFile(kLayoutFile, content);
+  }
+  std::string Layout() const { return root.Exists(kLayoutFile) ? root.ReadFile(kLayoutFile) : ""; }
+
+  TempFolder root;
+  AppPaths paths;
+};
+
+}  // namespace glyphwash::testing

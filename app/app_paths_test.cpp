@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/AppPaths.h"
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash {
+namespace {
+
+class FakeEnvironment : public Environment {
+ public:
+  explicit FakeEnvironment(std::map<std::string, std::u16string> variables)
+      : variables_(std::move(variables)) {}
+  std::u16string Variable(std::string_view name) const override {
+    const auto it = variables_.find(std::string(name));
+    return it == variables_.end() ? std::u16string() : it->second;
+  }
+  std::u16string ExecutablePath() const override { return u"/opt/tools/glyphwash"; }
+
+ private:
+  std::map<std::string, std::u16string> variables_;
+};
+
+struct DesktopCase {
+  const char* name;
+  const char* user_dirs;             // content of ~/.config/user-dirs.dirs, or nullptr for none
+  std::vector<const char*> folders;  // made in the home folder
+  const char* desktop;               // expected, relative to home ("" = home itself)
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+class DesktopFolderTest : public ::testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopFolderTest, FindsTheFolderTheTreeStartsAt) {
+  const DesktopCase& c = GetParam();
+  testing::TempFolder home;
+  home.MakeFolder(".config");
+  if (c.user_dirs) home.WriteFile(".config/user-dirs.dirs", c.user_dirs);
+  for (const char* folder : c.folders) home.MakeFolder(folder);
+  RealFileSystem fs;
+  const FakeEnvironment environment({{"HOME", home.Path16()}});
+  const std::string expected = *c.desktop ? home.PathOf(c.desktop) : home.Path();
+  EXPECT_EQ(DesktopFolder(environment, fs), NameFromBytes(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopFolderTest,
+    ::testing::Values(DesktopCase{"configured",
+                                  "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+                                  {"Schreibtisch", "Desktop"},
+                                  "Schreibtisch"},
+                      DesktopCase{"configured_but_missing",
+                                  "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n",
+                                  {"Desktop"},
+                                  "Desktop"},
+                      DesktopCase{"no_configuration", nullptr, {"Desktop"}, "Desktop"},
+                      DesktopCase{"no_desktop_at_all", nullptr, {}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheEnvironment) {
+  testing::TempFolder home;
+  RealFileSystem fs;
+  const FakeEnvironment environment({{"HOME", home.Path16()}, {"LOCALAPPDATA", u"/data/local"}});
+  const AppPaths paths = AppPathsFor(environment, fs);
+  EXPECT_EQ(paths.executable, u"/opt/tools/glyphwash");
+  EXPECT_EQ(paths.subst_table, u"/opt/tools/glyphwash.ini");
+  EXPECT_EQ(paths.data_folder, u"/data/local/glyphwash/");
+  EXPECT_EQ(paths.log_file, u"/data/local/glyphwash/glyphwash.log");
+  EXPECT_EQ(paths.home, home.Path16());
+  EXPECT_EQ(paths.desktop, home.Path16());
+}
+
+}  // namespace
+}  // namespace glyphwash

@@ -1,0 +1,270 @@
+// The main window and the log dialog keep their layout across runs.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <algorithm>
+
+#include "app/Main.h"
+#include "app/ModalAnswerer.h"
+#include "app/ShellTree.h"
+#include "app/TestSandbox.h"
+#include "platform/real_file_system.h"
+#include "renamelist/RenameGrid.h"
+
+namespace glyphwash {
+
+namespace {
+
+using testing::ModalAnswerer;
+using testing::Sandbox;
+
+using Values = QMap<QString, QString>;
+
+// The layout file's keys below the program's base key, each with its values
+// as written ("Origin" -> "dword:00f30216").
+QMap<QString, Values> SavedKeys(const Sandbox& sandbox) {
+  static const QRegularExpression heading(
+      QStringLiteral("^\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\glyphwash\\\\(.+)\\]$"));
+  static const QRegularExpression value(QStringLiteral("^\"([^\"]+)\"=(.*)$"));
+  QMap<QString, Values> keys;
+  QString key;
+  for (const QString& line :
+       QString::fromStdString(sandbox.Layout()).split(QRegularExpression("\r?\n"))) {
+    if (line.startsWith('[')) {
+      const auto match = heading.match(line);
+      key = match.hasMatch() ? match.captured(1) : QString();
+      if (!key.isEmpty()) keys[key];
+    } else if (const auto match = value.match(line); match.hasMatch() && !key.isEmpty()) {
+      keys[key][match.captured(1)] = match.captured(2);
+    }
+  }
+  return keys;
+}
+
+QString Dword(std::uint32_t value) {
+  return QStringLiteral("dword:%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// The layout file with the line of one value replaced (or removed).
+std::string PatchValue(const std::string& layout, const QString& key, const QString& name,
+                       const QString& line) {
+  QStringList lines = QString::fromStdString(layout).split(QRegularExpression("\r?\n"));
+  const QString heading = "[HKEY_CURRENT_USER\\Software\\Korvane\\glyphwash\\" + key + "]";
+  auto at = std::find(lines.begin(), lines.end(), heading);
+  if (at == lines.end()) qFatal("no key %s", qPrintable(key));
+  for (; at != lines.end() && !at->isEmpty(); ++at) {
+    if (!at->startsWith('"' + name + "\"=")) continue;
+    if (line.isEmpty()) {
+      lines.erase(at);
+    } else {
+      *at = line;
+    }
+    return lines.join('\n').toStdString();
+  }
+  qFatal("no value %s", qPrintable(name));
+}
+
+template <class T>
+T& Find(QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no %s", name);
+  return *found;
+}
+
+void ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+}  // namespace
+
+class LayoutPersistenceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstStartSavesExactlyTheControlsKeys() {
+    Sandbox sandbox;
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    {
+      TfoMain window(sandbox.paths, fs);
+      ShowActive(window);
+      Find<QWidget>(window, "tvShell").setFocus();
+      window.close();
+    }
+    QVERIFY2(answerer.Boxes().empty(), qPrintable(answerer.Texts().join("; ")));
+
+    const QMap<QString, Values> keys = SavedKeys(sandbox);
+    QCOMPARE(keys.keys(), QStringList({"foMain", "foMain\\pnlShell", "foMain\\pnlShell\\tvShell",
+                                       "foMain\\pnlToolbar", "foMain\\pnlToolbar\\cbRenamesOnly",
+                                       "foMain\\vlRenameList"}));
+    QCOMPARE(keys["foMain"].keys(), QStringList({"ActiveControl", "Origin", "Size"}));
+    QCOMPARE(keys["foMain"]["Origin"], Dword(534 | 243 << 16));
+    QCOMPARE(keys["foMain\\pnlShell"]["Size"], Dword(252 | 452 << 16));
+    QCOMPARE(keys["foMain\\pnlToolbar"].keys(), QStringList({"Origin", "Size"}));
+    QCOMPARE(keys["foMain\\pnlToolbar\\cbRenamesOnly"], Values({{"State", Dword(0)}}));
+    QCOMPARE(keys["foMain\\pnlShell\\tvShell"]["Path"], '"' + Q(sandbox.Path("desktop")) + '"');
+    QCOMPARE(keys["foMain\\vlRenameList"].keys(),
+             QStringList({"Col", "ColWidths", "LeftCol", "Row", "TopRow"}));
+    QCOMPARE(keys["foMain\\vlRenameList"]["ColWidths"], QStringLiteral("\"282;283\""));
+
+    // The dialog's keys come once it has been opened and closed.
+    {
+      TfoMain window(sandbox.paths, fs);
+      ShowActive(window);
+      answerer.OnDialog([](QDialog& dialog) { dialog.accept(); });
+      Find<QAction>(window, "acOpenLog").trigger();
+      QVERIFY(answerer.DialogHandled());
+      window.close();
+    }
+    const QMap<QString, Values> with_dialog = SavedKeys(sandbox);
+    QVERIFY(with_dialog.contains("dlgRenameLog"));
+    QCOMPARE(with_dialog["dlgRenameLog\\lbRenameLog"].keys(),
+             QStringList({"ItemIndex", "TopIndex"}));
+    QVERIFY(answerer.Boxes().empty());
+  }
+
+  void aSecondStartFindsEverythingWhereItWas() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");  // e=é
+    for (const char* file : {"a\xC3\xA9.txt", "b\xC3\xA9.txt", "c\xC3\xA9.txt", "plain.txt"}) {
+      sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
+    }
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    {
+      TfoMain window(sandbox.paths, fs);
+      ShowActive(window);
+      window.move(40, 30);
+      window.resize(900, 600);
+      QWidget& splitter = Find<QWidget>(window, "spltFiles");
+      QTest::mousePress(&splitter, Qt::LeftButton, {}, QPoint(1, 20));
+      QTest::mouseMove(&splitter, QPoint(49, 20));
+      QTest::mouseRelease(&splitter, Qt::LeftButton, {}, QPoint(49, 20));
+      QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 300);
+      QTest::mouseClick(&Find<QCheckBox>(window, "cbRenamesOnly"), Qt::LeftButton);
+      auto& tree = Find<TShellTreeView>(window, "tvShell");
+      QVERIFY(tree.SetPath(sandbox.Path("desktop/work")));
+      auto& grid = Find<RenameGrid>(window, "vlRenameList");
+      QTRY_COMPARE(grid.RowCount(), 4);  // the title row and three renames
+      grid.setFocus();
+      QTest::keyClick(&grid, Qt::Key_Down);
+      QTest::keyClick(&grid, Qt::Key_Down);
+      QCOMPARE(grid.Row(), 3);
+      window.close();
+    }
+    {
+      TfoMain window(sandbox.paths, fs);
+      ShowActive(window);
+      QCOMPARE(window.pos(), QPoint(40, 30));
+      QCOMPARE(window.size(), QSize(900, 600));
+      QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 300);
+      QVERIFY(Find<QCheckBox>(window, "cbRenamesOnly").isChecked());
+      QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(), sandbox.Path("desktop/work"));
+      auto& grid = Find<RenameGrid>(window, "vlRenameList");
+      QCOMPARE(grid.RowCount(), 4);
+      QCOMPARE(grid.Row(), 3);
+      QCOMPARE(grid.ColumnWidth(0) + grid.ColumnWidth(1) + 2, grid.viewport()->width());
+      window.close();
+    }
+    // Fewer rows than before: the saved row is clamped to the last one.
+    sandbox.root.WriteFile("desktop/work/c\xC3\xA9.txt", "");
+    QVERIFY(std::remove(sandbox.root.PathOf("desktop/work/c\xC3\xA9.txt").c_str()) == 0);
+    {
+      TfoMain window(sandbox.paths, fs);
+      auto& grid = Find<RenameGrid>(window, "vlRenameList");
+      QCOMPARE(grid.RowCount(), 3);
+      QCOMPARE(grid.Row(), 2);
+    }
+    QVERIFY2(answerer.Boxes().empty(), qPrintable(answerer.Texts().join("; ")));
+  }
+
+  void unreadableValuesAreReportedAndSkipped_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("line");  // replaces the value's line; empty removes it
+    QTest::addColumn<int>("boxes");
+
+    QTest::newRow("an empty width") << "foMain\\vlRenameList"
+                                    << "ColWidths"
+                                    << "\"ColWidths\"=\"282;;283\"" << 1;
+    QTest::newRow("a width that is no number") << "foMain\\vlRenameList"
+                                               << "ColWidths"
+                                               << "\"ColWidths\"=\"wide;283\"" << 1;
+    QTest::newRow("an integer of the wrong type") << "foMain\\pnlShell"
+                                                  << "Size"
+                                                  << "\"Size\"=\"300\"" << 1;
+    QTest::newRow("a missing integer") << "foMain\\pnlShell"
+                                       << "Size"
+                                       << "" << 1;
+    QTest::newRow("damaged data") << "foMain\\pnlToolbar\\cbRenamesOnly"
+                                  << "State"
+                                  << "\"State\"=dword:zz" << 1;
+    QTest::newRow("a folder that is gone") << "foMain\\pnlShell\\tvShell"
+                                           << "Path"
+                                           << "\"Path\"=\"/no/such/folder\"" << 0;
+  }
+
+  void unreadableValuesAreReportedAndSkipped() {
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+    QFETCH(int, boxes);
+    Sandbox sandbox;
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    {
+      TfoMain window(sandbox.paths, fs);
+      ShowActive(window);
+      Find<QWidget>(window, "pnlShell").resize(300, 100);  // as the splitter would
+      QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
+      window.close();
+    }
+    sandbox.WriteLayout(PatchValue(sandbox.Layout(), key, name, line));
+
+    TfoMain window(sandbox.paths, fs);
+    // The layout is loaded twice during construction: once for each restore.
+    QCOMPARE(answerer.Boxes().size(), std::size_t(2 * boxes));
+    for (const auto& box : answerer.Boxes()) {
+      QCOMPARE(box.text, QStringLiteral("Registry access error"));
+      QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+    // The damaged control keeps its designed state; the others come back.
+    const bool shell_damaged = key == "foMain\\pnlShell";
+    QCOMPARE(Find<QWidget>(window, "pnlShell").width(), shell_damaged ? 252 : 300);
+    const bool tree_damaged = key.endsWith("tvShell");
+    QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(),
+             sandbox.Path(tree_damaged ? "desktop" : "desktop/work"));
+  }
+
+  void aWindowBeyondThePrimaryScreenComesBackAtZero() {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    Sandbox sandbox;
+    sandbox.WriteLayout(
+        QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Korvane\\glyphwash\\foMain]"
+                       "\r\n\"Origin\"=%1\r\n\"Size\"=%2\r\n")
+            .arg(Dword(std::uint32_t(screen.width() + 1) | 20u << 16), Dword(700u | 500u << 16))
+            .toStdString());
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    TfoMain window(sandbox.paths, fs);
+    QCOMPARE(window.pos(), QPoint(0, 20));
+    QCOMPARE(window.size(), QSize(700, 500));
+    QVERIFY(answerer.Boxes().empty());
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::LayoutPersistenceTest)
+#include "layout_persistence_test.moc"

@@ -1,0 +1,398 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+
+#include "app/Main.h"
+#include "app/ModalAnswerer.h"
+#include "app/ShellTree.h"
+#include "app/Startup.h"
+#include "app/TestSandbox.h"
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renamelist/RenameGrid.h"
+#include "renaming/RenameLog.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace glyphwash {
+
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::ModalAnswerer;
+using testing::Sandbox;
+
+const std::string kBom(Sandbox::kBom);
+
+template <class T>
+T& Find(QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no %s", name);
+  return *found;
+}
+
+// The grid's rows as "old|new".
+QStringList GridRows(RenameGrid& grid) {
+  QStringList rows;
+  const QAbstractItemModel& model = *grid.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
+  }
+  return rows;
+}
+
+QStringList ChildTexts(const QTreeWidgetItem* item) {
+  QStringList texts;
+  for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+  return texts;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Shows the window and selects the work folder.
+  static void ShowWork(TfoMain& window, const Sandbox& sandbox) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
+    QTRY_VERIFY(Find<TShellTreeView>(window, "tvShell").Path() == sandbox.Path("desktop/work"));
+  }
+
+ private slots:
+  void showsTheDesignedWindowOnTheDesktop() {
+    Sandbox sandbox;
+    sandbox.root.MakeFolder("desktop/Photos");
+    sandbox.root.WriteFile("desktop/notes.txt", "");
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.objectName(), QStringLiteral("foMain"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Glyphwash"));
+    QCOMPARE(window.pos(), QPoint(534, 243));
+    QCOMPARE(window.centralWidget()->size(), QSize(825, 491));
+    QVERIFY(window.centralWidget()->objectName().isEmpty());
+    QCOMPARE(Find<QWidget>(window, "pnlShell").geometry(), QRect(0, 0, 252, 452));
+    QCOMPARE(Find<QWidget>(window, "tvShell").parentWidget()->objectName(), "pnlShell");
+    QCOMPARE(Find<QWidget>(window, "spltFiles").geometry(), QRect(252, 0, 2, 452));
+    QCOMPARE(Find<QWidget>(window, "vlRenameList").geometry(), QRect(254, 0, 571, 452));
+    QCOMPARE(Find<QWidget>(window, "pnlToolbar").geometry(), QRect(0, 452, 825, 39));
+    auto& renames_only = Find<QCheckBox>(window, "cbRenamesOnly");
+    QCOMPARE(renames_only.geometry(), QRect(8, 10, 217, 17));
+    QCOMPARE(renames_only.text(), QStringLiteral("Show only renames"));
+    QVERIFY(!renames_only.isChecked());
+    auto& apply = Find<QPushButton>(window, "btRename");
+    QCOMPARE(apply.geometry(), QRect(231, 5, 191, 28));
+    QCOMPARE(apply.text(), QStringLiteral("Apply renames"));
+    QVERIFY(!apply.icon().isNull());
+    auto& rollback = Find<QPushButton>(window, "btRollback");
+    QCOMPARE(rollback.geometry(), QRect(428, 5, 189, 28));
+    QCOMPARE(rollback.text(), QStringLiteral("Rollback renames"));
+    QVERIFY(!rollback.icon().isNull());
+
+    QCOMPARE(Find<QAction>(window, "acOpenLog").text(), QStringLiteral("Open log"));
+    QCOMPARE(Find<QAction>(window, "acRefresh").text(), QStringLiteral("Refresh"));
+    QCOMPARE(Find<QAction>(window, "acRefresh").shortcut(), QKeySequence(Qt::Key_F5));
+    QStringList renames_menu;
+    for (QAction* item : Find<QMenu>(window, "N1").actions()) renames_menu << item->text();
+    QCOMPARE(renames_menu, QStringList({"Apply", "Rollback", "", "Open log", "Refresh"}));
+    QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("Renames"));
+    QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("About"));
+    QVERIFY(Find<QAction>(window, "mnCopyright").text().contains(u'\u00A9'));
+
+    // First start: the desktop is selected and listed, folders first.
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), "Old filename");
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), "New filename");
+    QCOMPARE(GridRows(grid), QStringList({"Photos|Photos", "work|work", "notes.txt|notes.txt"}));
+    QVERIFY(grid.isEnabled());
+    QVERIFY(apply.isEnabled());
+    QVERIFY(!rollback.isEnabled());
+
+    // F5 reads the tree node and the folder again.
+    sandbox.root.MakeFolder("desktop/Music");
+    sandbox.root.WriteFile("desktop/new.txt", "");
+    QTest::keyClick(&window, Qt::Key_F5);
+    QCOMPARE(GridRows(grid), QStringList({"Music|Music", "Photos|Photos", "work|work",
+                                          "new.txt|new.txt", "notes.txt|notes.txt"}));
+    QCOMPARE(ChildTexts(Find<TShellTreeView>(window, "tvShell").topLevelItem(0)),
+             QStringList({"Music", "Photos", "work", "Home", "Computer"}));
+  }
+
+  void listsAppliesAndRollsBack() {
+    Sandbox sandbox;
+    sandbox.WriteTable("A=\xC3\x84\r\ne=\xC3\xA9\r\n");  // A=Ä, e=é
+    for (const char* folder : {"Zeta", "\xC3\x84rger"}) {
+      sandbox.root.MakeFolder(std::string("desktop/work/") + folder);
+    }
+    for (const char* file : {"b.txt", "caf\xC3\xA9.txt", "\xC3\x84pfel.txt", ".secret"}) {
+      sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
+    }
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    ModalAnswerer answerer;
+    ShowWork(window, sandbox);
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    auto& apply = Find<QPushButton>(window, "btRename");
+    auto& rollback = Find<QPushButton>(window, "btRollback");
+    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    const QStringList proposals = {"Zeta|Zeta", "Ärger|Arger", "b.txt|b.txt", "café.txt|cafe.txt",
+                                   "Äpfel.txt|Apfel.txt"};
+    QTRY_COMPARE(GridRows(grid), proposals);
+    QVERIFY(apply.isEnabled() && Find<QAction>(window, "mnRename").isEnabled());
+    QVERIFY(!rollback.isEnabled() && !Find<QAction>(window, "mnRollback").isEnabled());
+
+    QTest::mouseClick(&Find<QCheckBox>(window, "cbRenamesOnly"), Qt::LeftButton);
+    QCOMPARE(GridRows(grid),
+             QStringList({"Ärger|Arger", "café.txt|cafe.txt", "Äpfel.txt|Apfel.txt"}));
+    QTest::mouseClick(&Find<QCheckBox>(window, "cbRenamesOnly"), Qt::LeftButton);
+    QCOMPARE(GridRows(grid), proposals);
+    tree.currentItem()->setExpanded(true);
+    QCOMPARE(ChildTexts(tree.currentItem()), QStringList({"Zeta", "Ärger"}));
+
+    QTest::mouseClick(&apply, Qt::LeftButton);
+    QCOMPARE(GridRows(grid), QStringList({"Zeta|Zeta", "Arger|Arger", "b.txt|b.txt",
+                                          "cafe.txt|cafe.txt", "Apfel.txt|Apfel.txt"}));
+    for (const char* name : {"Zeta", "Arger", "b.txt", "cafe.txt", "Apfel.txt", ".secret"}) {
+      QVERIFY2(sandbox.root.Exists(std::string("desktop/work/") + name), name);
+    }
+    QVERIFY(!sandbox.root.Exists("desktop/work/caf\xC3\xA9.txt"));
+    QCOMPARE(Q(sandbox.Log()), Q(kBom + "[" + sandbox.Work() +
+                                 "]\r\nArger=\xC3\x84rger\r\ncafe.txt=caf\xC3\xA9.txt\r\n"
+                                 "Apfel.txt=\xC3\x84pfel.txt\r\n\r\n"));
+    QVERIFY(!apply.isEnabled() && !Find<QAction>(window, "mnRename").isEnabled());
+    QVERIFY(rollback.isEnabled() && Find<QAction>(window, "mnRollback").isEnabled());
+    QCOMPARE(ChildTexts(tree.currentItem()), QStringList({"Arger", "Zeta"}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    QTest::mouseClick(&rollback, Qt::LeftButton);
+    QCOMPARE(GridRows(grid), proposals);
+    for (const char* name : {"\xC3\x84rger", "caf\xC3\xA9.txt", "\xC3\x84pfel.txt", "b.txt"}) {
+      QVERIFY2(sandbox.root.Exists(std::string("desktop/work/") + name), name);
+    }
+    QCOMPARE(Q(sandbox.Log()), Q(kBom));
+    QVERIFY(apply.isEnabled());
+    QVERIFY(!rollback.isEnabled());
+    QCOMPARE(ChildTexts(tree.currentItem()), QStringList({"Zeta", "Ärger"}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(answerer.Texts(), QStringList());
+  }
+
+  void failedRenameStopsTheBatchAndRollbackCountsWhatStays() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");  // e=é
+    for (const char* file : {"a.txt", "b\xC3\xA9.txt", "cafe.txt", "caf\xC3\xA9.txt",
+                             "d\xC3\xA9.txt", "f\xC3\xA9.txt"}) {
+      sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
+    }
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    ModalAnswerer answerer;
+    ShowWork(window, sandbox);
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QTRY_COMPARE(GridRows(grid).size(), 6);
+
+    // café.txt cannot become cafe.txt, which exists: the batch stops there.
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+    QCOMPARE(answerer.Texts(), QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt"}));
+    QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(GridRows(grid), QStringList({"a.txt|a.txt", "be.txt|be.txt", "cafe.txt|cafe.txt",
+                                          "café.txt|cafe.txt", "dé.txt|de.txt", "fé.txt|fe.txt"}));
+    QVERIFY(sandbox.root.Exists("desktop/work/be.txt"));
+    QVERIFY(sandbox.root.Exists("desktop/work/caf\xC3\xA9.txt"));
+    QVERIFY(sandbox.root.Exists("desktop/work/d\xC3\xA9.txt"));
+    QVERIFY(!sandbox.root.Exists("desktop/work/de.txt"));
+    QCOMPARE(Q(sandbox.Log()),
+             Q(kBom + "[" + sandbox.Work() + "]\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n"));
+    QVERIFY(!Find<QAction>(window, "acRename").isEnabled());
+    QVERIFY(Find<QAction>(window, "acRollback").isEnabled());
+
+    // The renamed file went away meanwhile: its entry stays in the log.
+    QCOMPARE(std::remove(sandbox.root.PathOf("desktop/work/be.txt").c_str()), 0);
+    QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
+    QCOMPARE(answerer.Texts().size(), 2);
+    QCOMPARE(answerer.Texts()[1], QStringLiteral("1 filenames were not restored"));
+    QCOMPARE(answerer.Boxes()[1].icon, QMessageBox::Warning);
+    QVERIFY(Find<QAction>(window, "acRollback").isEnabled());
+    QCOMPARE(Q(sandbox.Log()),
+             Q(kBom + "[" + sandbox.Work() + "]\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  void refusedRowIsShownOnceTheWindowIsUp() {
+    // A file system that, like Windows, takes names differing in case alone
+    // for the same name: the row store refuses the second of A.txt and a.txt.
+    class CaseBlindFileSystem : public FaultyFileSystem {
+     public:
+      using FaultyFileSystem::FaultyFileSystem;
+      NameComparison Comparison() const override { return NameComparison::CaseInsensitive; }
+    };
+    Sandbox sandbox;
+    sandbox.root.WriteFile("desktop/A.txt", "");
+    sandbox.root.WriteFile("desktop/a.txt", "");
+    RealFileSystem real;
+    CaseBlindFileSystem fs(real);
+    ModalAnswerer answerer;
+    TfoMain window(sandbox.paths, fs);
+    QVERIFY(!window.StartupFailure());
+    QCOMPARE(answerer.Texts(), QStringList());  // nothing during construction
+    window.show();
+    QTRY_COMPARE(answerer.Texts().size(), 1);
+    QVERIFY(answerer.Texts()[0].startsWith("A key with the name of \""));
+    QVERIFY(answerer.Texts()[0].endsWith(".txt\" already exists"));
+    QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")).size(), 2);  // work and one file
+  }
+
+  void enterAppliesUnlessTheControlTakesIt_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("check box") << "cbRenamesOnly" << true;
+    QTest::newRow("folder tree") << "tvShell" << true;
+    QTest::newRow("rename list") << "vlRenameList" << false;
+  }
+
+  void enterAppliesUnlessTheControlTakesIt() {
+    QFETCH(QString, control);
+    QFETCH(bool, applies);
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.WriteFile("desktop/work/\xC3\xA9t\xC3\xA9.txt", "");
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    ShowWork(window, sandbox);
+    QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
+                 QStringList({"été.txt|ete.txt"}));
+    auto& target = Find<QWidget>(window, control.toLatin1().constData());
+    target.setFocus();
+    QTRY_VERIFY(target.hasFocus());
+    QTest::keyClick(&target, Qt::Key_Return);
+    QCOMPARE(sandbox.root.Exists("desktop/work/ete.txt"), applies);
+  }
+
+  void logDialogDeletesRecords() {
+    Sandbox sandbox;
+    sandbox.WriteLog(kBom + "[" + sandbox.Work() +
+                     "]\r\nx.txt=y.txt\r\n\r\n[/b/other]\r\nq=r\r\n\r\n" + "[/A/empty]\r\n\r\n");
+    sandbox.root.WriteFile("desktop/work/x.txt", "");
+    RealFileSystem real;
+    FaultyFileSystem fs(real);
+    TfoMain window(sandbox.paths, fs);
+    ShowWork(window, sandbox);
+    auto& rollback = Find<QPushButton>(window, "btRollback");
+    auto& apply = Find<QPushButton>(window, "btRename");
+    QTRY_VERIFY(rollback.isEnabled());
+    QVERIFY(!apply.isEnabled());
+
+    ModalAnswerer answerer;
+    answerer.OnDialog([&](QDialog& dialog) {
+      QVERIFY(qobject_cast<TdlgRenameLog*>(&dialog));
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("Renames log"));
+      QCOMPARE(dialog.size(), QSize(452, 262));
+      auto& list = Find<QListWidget>(dialog, "lbRenameLog");
+      auto& select_all = Find<QPushButton>(dialog, "btSelectAll");
+      auto& delete_selected = Find<QPushButton>(dialog, "btDeleteSelected");
+      QCOMPARE(list.geometry(), QRect(0, 0, 452, 227));
+      QCOMPARE(select_all.geometry(), QRect(8, 233, 137, 25));
+      QCOMPARE(delete_selected.geometry(), QRect(160, 233, 165, 25));
+      QCOMPARE(list.count(), 3);
+      QCOMPARE(list.item(0)->text(), QStringLiteral("/A/empty"));
+      QCOMPARE(list.item(1)->text(), QStringLiteral("/b/other"));
+      QCOMPARE(list.item(2)->text(), Q(sandbox.Work()));
+      QVERIFY(select_all.isEnabled());
+      QVERIFY(!delete_selected.isEnabled());
+      list.item(2)->setSelected(true);
+      QVERIFY(delete_selected.isEnabled());
+
+      fs.FailWrites(true);
+      {
+        ModalAnswerer save_failure;
+        QTest::mouseClick(&delete_selected, Qt::LeftButton);
+        QCOMPARE(save_failure.Texts().size(), 1);
+        QVERIFY(save_failure.Texts()[0].startsWith("Cannot create file \"" +
+                                                   Q(sandbox.paths.log_file) + "\". "));
+      }
+      QCOMPARE(list.count(), 3);
+      fs.FailWrites(false);
+      QTest::mouseClick(&delete_selected, Qt::LeftButton);
+      QCOMPARE(list.count(), 2);
+      QVERIFY(!rollback.isEnabled());  // at once, with the dialog still open
+      QVERIFY(!delete_selected.isEnabled());
+      dialog.reject();
+    });
+    Find<QAction>(window, "acOpenLog").trigger();
+    QVERIFY(answerer.DialogHandled());
+    QCOMPARE(Q(sandbox.Log()), Q(kBom + "[/b/other]\r\nq=r\r\n\r\n[/A/empty]\r\n\r\n"));
+
+    answerer.OnDialog([&](QDialog& dialog) {
+      auto& list = Find<QListWidget>(dialog, "lbRenameLog");
+      QCOMPARE(list.count(), 2);
+      QTest::mouseClick(&Find<QPushButton>(dialog, "btSelectAll"), Qt::LeftButton);
+      QCOMPARE(list.selectedItems().size(), 2);
+      QTest::mouseClick(&Find<QPushButton>(dialog, "btDeleteSelected"), Qt::LeftButton);
+      QCOMPARE(list.count(), 0);
+      QVERIFY(!Find<QPushButton>(dialog, "btSelectAll").isEnabled());
+      QVERIFY(!Find<QPushButton>(dialog, "btDeleteSelected").isEnabled());
+      dialog.reject();
+    });
+    Find<QAction>(window, "acOpenLog").trigger();
+    QVERIFY(answerer.DialogHandled());
+    QCOMPARE(Q(sandbox.Log()), Q(kBom));
+    QCOMPARE(answerer.Texts(), QStringList());
+  }
+
+  void startupFailuresEndTheProgram_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("data folder") << "data folder";
+    QTest::newRow("log file") << "log file";
+    QTest::newRow("table file") << "table file";
+  }
+
+  void startupFailuresEndTheProgram() {
+    QFETCH(QString, failure);
+    Sandbox sandbox;
+    QString expected;
+    if (failure == "data folder") {
+      sandbox.root.WriteFile("blocker", "");
+      sandbox.paths.data_folder = sandbox.Path("blocker/glyphwash/");
+      sandbox.paths.log_file = sandbox.Path("blocker/glyphwash/glyphwash.log");
+      expected = "Error accessing the application data directory\n" + Q(sandbox.paths.data_folder);
+    } else if (failure == "log file") {
+      sandbox.WriteLog("");
+      std::remove(sandbox.root.PathOf("data/glyphwash/glyphwash.log").c_str());
+      sandbox.root.MakeFolder("data/glyphwash/glyphwash.log");  // exists, cannot be read
+      expected = "Cannot open file \"" + Q(sandbox.paths.log_file) + "\". ";
+    } else {
+      sandbox.root.MakeFolder("bin/glyphwash.ini");
+      expected = "Cannot open file \"" + Q(sandbox.paths.subst_table) + "\". ";
+    }
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    QVERIFY(RunGlyphwash(sandbox.paths, fs) != 0);
+    QCOMPARE(answerer.Texts().size(), 1);
+    const QString text = answerer.Texts()[0];
+    if (failure == "data folder") {
+      QCOMPARE(text, expected);
+      QVERIFY(!sandbox.root.Exists("blocker/glyphwash"));
+    } else {
+      // ... and the system's reason after it.
+      QVERIFY2(text.startsWith(expected) && text.size() > expected.size(), qPrintable(text));
+    }
+    QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,146 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/ShellTree.h"
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash {
+
+namespace {
+
+QStringList ChildTexts(const QTreeWidgetItem* item) {
+  QStringList texts;
+  for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+  return texts;
+}
+
+QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (item->child(i)->text(0) == text) return item->child(i);
+  }
+  return nullptr;
+}
+
+// A desktop with visible and hidden sub-folders and a file, and a home.
+struct Folders {
+  Folders() {
+    for (const char* folder : {"desktop", "desktop/beta", "desktop/Alpha", "desktop/Alpha/inner",
+                               "desktop/.hidden", "desktop/.hidden/inner", "home", "home/docs"}) {
+      root.MakeFolder(folder);
+    }
+    root.WriteFile("desktop/file.txt", "");
+  }
+  std::u16string Path(std::string_view name) const { return NameFromBytes(root.PathOf(name)); }
+
+  testing::TempFolder root;
+  RealFileSystem fs;
+};
+
+}  // namespace
+
+class ShellTreeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsOnTheExpandedDesktop() {
+    Folders folders;
+    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    QCOMPARE(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* desktop = tree.topLevelItem(0);
+    QVERIFY(desktop->isExpanded());
+    QCOMPARE(tree.currentItem(), desktop);
+    QVERIFY(tree.Path() == folders.Path("desktop"));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Home", "Computer"}));
+    QVERIFY(!tree.rootIsDecorated());
+    QCOMPARE(tree.indentation(), 19);
+
+    tree.setCurrentItem(Child(desktop, "Computer"));
+    QVERIFY(tree.Path() == TShellTreeView::kComputerPath);
+    tree.currentItem()->setExpanded(true);
+    QCOMPARE(ChildTexts(tree.currentItem()), QStringList({"File System"}));
+
+    tree.clearSelection();
+    QVERIFY(tree.Path().empty());
+  }
+
+  void setPathSelectsTheFolder_data() {
+    QTest::addColumn<QString>("path");  // "<root>" stands for the temporary folder
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("below the desktop")
+        << "<root>/desktop/Alpha/inner" << true << "<root>/desktop/Alpha/inner";
+    QTest::newRow("trailing slash") << "<root>/desktop/Alpha/" << true << "<root>/desktop/Alpha";
+    QTest::newRow("below home") << "<root>/home/docs" << true << "<root>/home/docs";
+    QTest::newRow("elsewhere, from the root") << "<root>" << true << "<root>";
+    QTest::newRow("the root") << "/" << true << "/";
+    QTest::newRow("computer") << "computer:///" << true << "computer:///";
+    QTest::newRow("missing") << "<root>/desktop/missing" << false << "<root>/desktop";
+    QTest::newRow("under a hidden folder")
+        << "<root>/desktop/.hidden/inner" << false << "<root>/desktop";
+    QTest::newRow("a file") << "<root>/desktop/file.txt" << false << "<root>/desktop";
+  }
+
+  void setPathSelectsTheFolder() {
+    QFETCH(QString, path);
+    QFETCH(bool, found);
+    QFETCH(QString, selected);
+    Folders folders;
+    const QString root = QString::fromStdU16String(folders.Path(""));
+    const auto resolve = [&root](QString text) {
+      return text.replace(QStringLiteral("<root>/"), root)
+          .replace(QStringLiteral("<root>"), root.chopped(1));
+    };
+    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    QCOMPARE(tree.SetPath(resolve(path).toStdU16String()), found);
+    QCOMPARE(QString::fromStdU16String(tree.Path()), resolve(selected));
+    for (QTreeWidgetItem* above = tree.currentItem()->parent(); above; above = above->parent()) {
+      QVERIFY(above->isExpanded());
+    }
+  }
+
+  void changeEventComesAfterTheSelectionSettles() {
+    Folders folders;
+    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    QSignalSpy changed(&tree, &TShellTreeView::Changed);
+    QVERIFY(tree.SetPath(folders.Path("desktop/Alpha")));
+    QVERIFY(tree.SetPath(folders.Path("desktop/beta")));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(changed.wait());
+    QCOMPARE(changed.count(), 1);
+  }
+
+  void refreshReadsTheSelectedNodeAgain() {
+    Folders folders;
+    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    QTreeWidgetItem* desktop = tree.topLevelItem(0);
+    Child(desktop, "Alpha")->setExpanded(true);
+    folders.root.MakeFolder("desktop/Gamma");
+    folders.root.MakeFolder("desktop/Alpha/more");
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Home", "Computer"}));
+
+    tree.RefreshSelected();
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Gamma", "Home", "Computer"}));
+    QTreeWidgetItem* alpha = Child(desktop, "Alpha");
+    QVERIFY(alpha->isExpanded());
+    QCOMPARE(ChildTexts(alpha), QStringList({"inner", "more"}));
+    QCOMPARE(tree.currentItem(), desktop);
+  }
+
+  void rightClickSelects() {
+    Folders folders;
+    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QTreeWidgetItem* beta = Child(tree.topLevelItem(0), "beta");
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, tree.visualItemRect(beta).center());
+    QCOMPARE(tree.currentItem(), beta);
+    QVERIFY(tree.Path() == folders.Path("desktop/beta"));
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::ShellTreeTest)
+#include "shell_tree_test.moc"

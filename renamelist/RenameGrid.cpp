@@ -1,0 +1,493 @@
+#include "renamelist/RenameGrid.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <algorithm>
+#include <utility>
+
+#include "renamelist/RenameCellDelegate.h"
+#include "renamelist/RenameListKeys.h"
+#include "util/darker_color.h"
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+
+namespace {
+
+constexpr RgbColor kWhite{255, 255, 255};
+constexpr RgbColor kMoneyGreen{192, 220, 192};
+
+RgbColor Rgb(const QColor& color) { return {color.red(), color.green(), color.blue()}; }
+QColor ToQColor(RgbColor color) { return QColor(color.red, color.green, color.blue); }
+
+QColor GridLineColor(const QWidget& grid) {
+  QStyleOption option;
+  option.initFrom(&grid);
+  return QColor::fromRgba(
+      static_cast<QRgb>(grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &grid)));
+}
+
+// The title row: drawn by the grid like any other row, with grid lines
+// between its cells; a press on it counts as a press on the grid.
+class TitleRow : public QHeaderView {
+ public:
+  explicit TitleRow(RenameGrid& grid) : QHeaderView(Qt::Horizontal, &grid), grid_(grid) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+    grid_.vlRenameListDrawCell(*painter, section, 0, rect.adjusted(0, 0, -1, -1), false);
+    painter->save();
+    painter->setPen(GridLineColor(grid_));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    QHeaderView::mousePressEvent(event);
+    grid_.vlRenameListMouseDown(event->button(), event->modifiers(), false,
+                                mapTo(&grid_, event->position().toPoint()));
+  }
+
+ private:
+  RenameGrid& grid_;
+};
+
+}  // namespace
+
+RenameGrid::RenameGrid(RenameListModel& model, QWidget* parent)
+    : QTableView(parent), model_(model), delegate_(new RenameCellDelegate(*this)) {
+  QFont arial;
+  arial.setFamilies({QStringLiteral("Arial")});
+  setFont(arial);
+  // A two-pixel sunken edge, so that the designed width of 571 leaves a
+  // client width of 567: columns of 282 and 283.
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+
+  setHorizontalHeader(new TitleRow(*this));
+  setModel(&model_);
+  setItemDelegate(delegate_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  // Tab leaves the list for the next control instead of walking the cells.
+  setTabKeyNavigation(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Whole rows per scroll step, so the scroll position is the top row.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(std::max(18, fontMetrics().height() + 5));
+
+  QHeaderView* title = horizontalHeader();
+  title->setSectionsClickable(false);
+  title->setHighlightSections(false);
+  title->setFixedHeight(rows->defaultSectionSize());
+  // A dragged divider snaps back: the columns always share the width.
+  connect(title, &QHeaderView::sectionResized, this, &RenameGrid::SplitColumns);
+  // A new listing (or Apply) starts over in row-select mode: an open editor
+  // went with the old rows, and edit mode may no longer be allowed.
+  connect(&model_, &QAbstractItemModel::modelReset, this, &RenameGrid::EnterRowSelectMode);
+}
+
+// --- rows and position ---
+
+int RenameGrid::GridRowCount() const { return model_.rowCount() + 1; }
+
+int RenameGrid::CurrentGridRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + 1 : 1;
+}
+
+int RenameGrid::TopGridRow() const { return verticalScrollBar()->value() + 1; }
+
+void RenameGrid::SetPosition(GridPosition position) {
+  SetTopGridRow(position.top_row);
+  SetCurrentGridRow(position.current_row);
+}
+
+void RenameGrid::SetTopGridRow(int row) {
+  // After a model reset the scroll range is brought up to date only later.
+  updateGeometries();
+  verticalScrollBar()->setValue(row - 1);
+}
+
+void RenameGrid::SetCurrentGridRow(int row) {
+  const int column = std::max(currentIndex().column(), 0);
+  SelectCurrent(model_.index(row - 1, column));
+}
+
+QLineEdit* RenameGrid::CellEditor() const {
+  // The toolkit deletes a closed editor only later: ask the view instead.
+  if (!editor_ || !edited_.isValid() || indexWidget(edited_) != editor_) return nullptr;
+  return editor_;
+}
+
+// --- drawing ---
+
+void RenameGrid::vlRenameListDrawCell(QPainter& canvas, int column, int row, const QRect& rect,
+                                      bool selected) const {
+  RgbColor background = kWhite;
+  QColor text_color = Qt::black;
+  QString text;
+  if (row == 0) {
+    text = model_.headerData(column, Qt::Horizontal).toString();
+    background = Rgb(palette().color(QPalette::Active, QPalette::Button));
+  } else if (static_cast<std::size_t>(row - 1) < model_.Rows().Count()) {
+    const RenameRow& rename = model_.Rows().At(static_cast<std::size_t>(row - 1));
+    if (column == RenameListModel::NewNameColumn) {
+      text = QString::fromStdU16String(rename.value);
+    } else {
+      const std::u16string old_name = DecodeName(rename.name);
+      text = QString::fromStdU16String(old_name);
+      if (old_name != rename.value) background = kMoneyGreen;
+    }
+  }
+  if (selected && window()->isActiveWindow() && HasFocusWithin()) {
+    if (background == kWhite) {
+      background = Rgb(palette().color(QPalette::Active, QPalette::Highlight));
+    } else {
+      background = DarkerColor(background, 40);
+      text_color = Qt::white;
+    }
+  }
+
+  canvas.save();
+  canvas.setClipRect(rect, Qt::IntersectClip);
+  canvas.fillRect(rect, ToQColor(background));
+  canvas.setFont(font());
+  canvas.setPen(text_color);
+  const int text_height = QFontMetrics(font()).height();
+  const QRect text_rect(rect.left() + 3, rect.top() + text_height / 5, rect.width(), text_height);
+  canvas.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  canvas.restore();
+}
+
+bool RenameGrid::IsCellSelected(const QModelIndex& index) const {
+  // As the grid knows it: the current row in row-select mode, the current
+  // cell in edit mode.
+  const QModelIndex current = currentIndex();
+  const int row = current.isValid() ? current.row() : 0;
+  const int column = current.isValid() ? current.column() : 0;
+  return index.row() == row && (row_select_ || index.column() == column);
+}
+
+bool RenameGrid::HasFocusWithin() const {
+  const QWidget* focus = window()->focusWidget();
+  return focus == this || (focus != nullptr && isAncestorOf(focus));
+}
+
+// --- editing ---
+
+void RenameGrid::vlRenameListSetEditText(int column, int row, const QString& text) {
+  model_.setData(model_.index(row - 1, column), text);
+  // The old-name cell's mark follows the text at once.
+  const QRect old_name = visualRect(model_.index(row - 1, RenameListModel::OldNameColumn));
+  if (!old_name.isEmpty()) viewport()->repaint(old_name);
+}
+
+void RenameGrid::EditorOpened(QLineEdit& editor, const QModelIndex& index) {
+  editor_ = &editor;
+  edited_ = index;
+  value_before_edit_ = model_.data(index, Qt::EditRole).toString();
+  connect(&editor, &QLineEdit::textChanged, this,
+          [this, edited = QPersistentModelIndex(index)](const QString& text) {
+            if (edited.isValid()) vlRenameListSetEditText(edited.column(), edited.row() + 1, text);
+          });
+}
+
+bool RenameGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // The editor opens only in edit mode, on the new name, while Apply is
+  // available. (Without a trigger the view only passes events on.)
+  if (trigger != NoEditTriggers &&
+      (row_select_ || index.column() != RenameListModel::NewNameColumn || !RenameEnabled() ||
+       !isEnabled())) {
+    return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
+void RenameGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const bool closing = std::exchange(closing_editor_, true);
+  // Closing never walks on to the next cell's editor.
+  if (hint == QAbstractItemDelegate::EditNextItem ||
+      hint == QAbstractItemDelegate::EditPreviousItem) {
+    hint = QAbstractItemDelegate::NoHint;
+  }
+  QTableView::closeEditor(editor, hint);
+  closing_editor_ = closing;
+  if (editor == editor_) {
+    editor_ = nullptr;
+    edited_ = QPersistentModelIndex();
+  }
+}
+
+void RenameGrid::CloseEditorKeepingValue() {
+  if (QLineEdit* editor = CellEditor()) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+// --- modes ---
+
+void RenameGrid::EnterRowSelectMode() {
+  CloseEditorKeepingValue();
+  row_select_ = true;
+  setSelectionBehavior(SelectRows);
+  setEditTriggers(NoEditTriggers);
+  SelectCurrent(currentIndex());
+}
+
+void RenameGrid::LeaveRowSelectMode() {
+  row_select_ = false;
+  setSelectionBehavior(SelectItems);
+  // The editor opens on F2, or on a typed key, which it then receives.
+  setEditTriggers(AnyKeyPressed | EditKeyPressed);
+  const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+  SelectCurrent(model_.index(row, RenameListModel::NewNameColumn));
+  viewport()->update();
+}
+
+void RenameGrid::SelectCurrent(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+  if (row_select_) flags |= QItemSelectionModel::Rows;
+  selectionModel()->setCurrentIndex(index, flags);
+}
+
+bool RenameGrid::RenameEnabled() const { return !link_.rename_enabled || link_.rename_enabled(); }
+
+bool RenameGrid::ListAvailable() const {
+  const bool folder = !link_.folder_path || !link_.folder_path().empty();
+  return folder && model_.Rows().Count() > 0;
+}
+
+// --- keys ---
+
+void RenameGrid::vlRenameListKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
+  if (!RenameEnabled() || !isEnabled()) return;
+  switch (EffectOfKey(key)) {
+    case KeyEffect::RowSelect:
+      EnterRowSelectMode();
+      viewport()->update();
+      break;
+    case KeyEffect::None:
+      break;
+    case KeyEffect::Toggle:
+      if (row_select_) {
+        LeaveRowSelectMode();  // the grid then opens the editor
+      } else {
+        EnterRowSelectMode();
+        viewport()->update();
+      }
+      break;
+    case KeyEffect::Edit:
+      if (row_select_) LeaveRowSelectMode();  // the key goes on to the editor
+      break;
+  }
+}
+
+void RenameGrid::keyPressEvent(QKeyEvent* event) {
+  // A key the cell editor let pass has been handled there already.
+  if (QLineEdit* editor = CellEditor(); editor && editor->hasFocus()) {
+    event->ignore();
+    return;
+  }
+  vlRenameListKeyDown(VirtualKeyCode(event->key()), event->modifiers());
+  GridKey(*event);
+}
+
+void RenameGrid::GridKey(QKeyEvent& event) {
+  const bool ctrl = event.modifiers() & Qt::ControlModifier;
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // The list takes Enter itself: it never reaches the window's default
+      // button. In edit mode it opens the editor.
+      if (!row_select_ && !CellEditor()) edit(currentIndex(), AllEditTriggers, nullptr);
+      event.accept();
+      return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (ctrl) {
+        MoveToRow(event.key() == Qt::Key_Up ? 0 : model_.rowCount() - 1);
+        event.accept();
+        return;
+      }
+      break;
+    case Qt::Key_Delete:
+      if (ctrl) {
+        RemoveCurrentRow();
+        event.accept();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QTableView::keyPressEvent(&event);
+}
+
+bool RenameGrid::EditorKeyPressed(QKeyEvent& event) {
+  const int key = event.key();
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    // Tab leaves the list for the next control, with the typed value kept.
+    const bool forward = key == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+    CloseEditorKeepingValue();
+    focusNextPrevChild(forward);
+    return true;
+  }
+  const QPersistentModelIndex edited = edited_;
+  const QString before = value_before_edit_;
+  vlRenameListKeyDown(VirtualKeyCode(key), event.modifiers());
+  switch (key) {
+    case Qt::Key_Escape:
+      CloseEditorKeepingValue();
+      if (edited.isValid()) model_.setData(edited, before);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      CloseEditorKeepingValue();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      CloseEditorKeepingValue();
+      GridKey(event);
+      return true;
+    case Qt::Key_Delete:
+      if (event.modifiers() & Qt::ControlModifier) {
+        GridKey(event);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  // A key on which the handler closed the editor goes no further.
+  return CellEditor() == nullptr;
+}
+
+void RenameGrid::keyboardSearch(const QString& /*search*/) {}
+
+void RenameGrid::MoveToRow(int model_row) {
+  SelectCurrent(model_.index(model_row, std::max(currentIndex().column(), 0)));
+}
+
+void RenameGrid::RemoveCurrentRow() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || static_cast<std::size_t>(current.row()) >= model_.Rows().Count()) {
+    return;
+  }
+  CloseEditorKeepingValue();
+  const int row = current.row();
+  const int column = current.column();
+  model_.RemoveRow(row);
+  // The row below moves up into the current place; the last row stays last.
+  SelectCurrent(model_.index(std::min(row, model_.rowCount() - 1), column));
+  viewport()->update();
+}
+
+// --- mouse and focus ---
+
+void RenameGrid::vlRenameListMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*shift*/,
+                                       bool double_click, QPoint /*position*/) {
+  setEnabled(ListAvailable());
+  if (!RenameEnabled() || !isEnabled()) return;
+  if (double_click && row_select_) {
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    keyPressEvent(&f2);
+  } else {
+    EnterRowSelectMode();
+    viewport()->update();
+  }
+}
+
+void RenameGrid::mousePressEvent(QMouseEvent* event) {
+  QTableView::mousePressEvent(event);
+  vlRenameListMouseDown(event->button(), event->modifiers(), false, event->position().toPoint());
+}
+
+void RenameGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  vlRenameListMouseDown(event->button(), event->modifiers(), true, event->position().toPoint());
+}
+
+void RenameGrid::vlRenameListEnter() {
+  EnterRowSelectMode();
+  setEnabled(ListAvailable());
+  viewport()->update();
+}
+
+void RenameGrid::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  // The focus coming back from the grid's own cell editor is no entering.
+  if (!closing_editor_) vlRenameListEnter();
+}
+
+// --- columns ---
+
+void RenameGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  SplitColumns();
+}
+
+void RenameGrid::SplitColumns() {
+  if (splitting_) return;
+  const int client = viewport()->width();
+  const int first = std::max(0, (client - 2) / 2);
+  const int second = std::max(0, client - 2 - first);
+  if (columnWidth(0) == first && columnWidth(1) == second) return;
+  splitting_ = true;
+  setColumnWidth(RenameListModel::OldNameColumn, first);
+  setColumnWidth(RenameListModel::NewNameColumn, second);
+  splitting_ = false;
+}
+
+// --- layout store ---
+
+int RenameGrid::ColumnCount() const { return model_.columnCount(); }
+
+void RenameGrid::SetColumnWidth(int column, int width) {
+  setColumnWidth(column, width);
+  SplitColumns();
+}
+
+int RenameGrid::Col() const { return std::max(currentIndex().column(), 0); }
+
+bool RenameGrid::SetCol(int column) {
+  if (column < 0 || column >= ColumnCount()) return false;
+  SelectCurrent(model_.index(CurrentGridRow() - 1, column));
+  return true;
+}
+
+bool RenameGrid::SetRow(int row) {
+  if (row < 1 || row >= GridRowCount()) return false;  // the title row is no current row
+  SetCurrentGridRow(row);
+  return true;
+}
+
+// Both columns are always in view: there is nothing to scroll sideways.
+bool RenameGrid::SetLeftCol(int column) { return column >= 0 && column < ColumnCount(); }
+
+bool RenameGrid::SetTopRow(int row) {
+  if (row < 1 || row >= GridRowCount()) return false;
+  SetTopGridRow(row);
+  return true;
+}
+
+}  // namespace glyphwash

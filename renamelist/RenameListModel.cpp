@@ -1,0 +1,73 @@
+#include "renamelist/RenameListModel.h"
+
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+
+RenameListModel::RenameListModel(NameComparison comparison, QObject* parent)
+    : QAbstractTableModel(parent), rows_(comparison) {}
+
+void RenameListModel::Rebuild(const std::function<void(RenameRowStore&)>& change) {
+  beginResetModel();
+  struct EndReset {
+    RenameListModel* model;
+    ~EndReset() { model->endResetModel(); }
+  } end_reset{this};
+  change(rows_);
+}
+
+int RenameListModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return rows_.Count() == 0 ? 1 : static_cast<int>(rows_.Count());
+}
+
+int RenameListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 2;
+}
+
+bool RenameListModel::HasRow(const QModelIndex& index) const {
+  return index.isValid() && static_cast<std::size_t>(index.row()) < rows_.Count();
+}
+
+QVariant RenameListModel::data(const QModelIndex& index, int role) const {
+  if (!HasRow(index) || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  const RenameRow& row = rows_.At(static_cast<std::size_t>(index.row()));
+  if (index.column() == OldNameColumn) return QString::fromStdU16String(DecodeName(row.name));
+  return QString::fromStdU16String(row.value);
+}
+
+QVariant RenameListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section == OldNameColumn ? QStringLiteral("Old filename") : QStringLiteral("New filename");
+}
+
+Qt::ItemFlags RenameListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == NewNameColumn && HasRow(index)) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool RenameListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || index.column() != NewNameColumn || !HasRow(index)) return false;
+  rows_.SetValue(static_cast<std::size_t>(index.row()), value.toString().toStdU16String());
+  // The old-name cell shows whether the row changes, so it is redrawn too.
+  // The range is two cells wide on purpose: a change of the edited cell alone
+  // would make the view reload the open editor and move its cursor.
+  emit dataChanged(this->index(index.row(), OldNameColumn), index);
+  return true;
+}
+
+void RenameListModel::RemoveRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.Count()) return;
+  if (rows_.Count() == 1) {
+    rows_.Remove(0);
+    emit dataChanged(index(0, OldNameColumn), index(0, NewNameColumn));
+    return;
+  }
+  beginRemoveRows({}, row, row);
+  rows_.Remove(static_cast<std::size_t>(row));
+  endRemoveRows();
+}
+
+}  // namespace glyphwash

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+
+#include "renamelist/rename_rows.h"
+
+namespace glyphwash {
+
+// The rename rows as the grid shows them: column 0 the old name (decoded),
+// column 1 the new name. Model row m is rename row m; an empty store still
+// gives one blank row, as the grid always shows one. Cells are answered on
+// demand, so a folder of any size costs nothing per row.
+class RenameListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column { OldNameColumn = 0, NewNameColumn = 1 };
+
+  explicit RenameListModel(NameComparison comparison, QObject* parent = nullptr);
+
+  const RenameRowStore& Rows() const { return rows_; }
+
+  // Runs `change` on the row store inside a model reset: the view repaints
+  // once, after every row is in place.
+  void Rebuild(const std::function<void(RenameRowStore&)>& change);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // An edit of the new name goes into the row's value.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // Takes the row out of the batch; its file is left alone. The last row
+  // removed leaves the blank row in its place.
+  void RemoveRow(int row);
+
+ private:
+  bool HasRow(const QModelIndex& index) const;
+
+  RenameRowStore rows_;
+};
+
+}  // namespace glyphwash

@@ -1,0 +1,137 @@
+// The rename list inside the main window: what its handlers ask of the
+// window (Apply's availability, the folder) and what Apply makes of the rows.
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/Main.h"
+#include "app/ModalAnswerer.h"
+#include "app/ShellTree.h"
+#include "app/TestSandbox.h"
+#include "platform/real_file_system.h"
+#include "renamelist/RenameGrid.h"
+
+namespace glyphwash {
+namespace {
+
+// The work folder's files drop their accents.
+class Sandbox : public testing::Sandbox {
+ public:
+  Sandbox() { WriteTable("e=\xC3\xA9\r\n"); }  // e=é
+};
+
+class Window {
+ public:
+  explicit Window(const Sandbox& sandbox) : main(sandbox.paths, fs) {}
+
+  bool ShowWork(const Sandbox& sandbox) {
+    main.show();
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main)) return false;
+    auto* tree = main.findChild<TShellTreeView*>(QStringLiteral("tvShell"));
+    if (!tree->SetPath(sandbox.Path("desktop/work"))) return false;
+    const std::u16string work = sandbox.Path("desktop/work");
+    return QTest::qWaitFor([&] { return tree->Path() == work && Grid().GridRowCount() > 2; });
+  }
+
+  RenameGrid& Grid() { return *main.findChild<RenameGrid*>(QStringLiteral("vlRenameList")); }
+  QAction& Action(const char* name) { return *main.findChild<QAction*>(QLatin1String(name)); }
+  QString Value(int row) {
+    return QString::fromStdU16String(
+        Grid().ListModel().Rows().At(static_cast<std::size_t>(row)).value);
+  }
+  static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  }
+
+  RealFileSystem fs;
+  TfoMain main;
+};
+
+}  // namespace
+
+class RenameListWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void columnsShareTheDesignedWidth() {
+    Sandbox sandbox;
+    Window window(sandbox);
+    window.main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.main));
+    QCOMPARE(window.Grid().columnWidth(0), 282);
+    QCOMPARE(window.Grid().columnWidth(1), 283);
+  }
+
+  void editedAndRemovedRowsAreWhatApplyRenames() {
+    Sandbox sandbox;
+    for (const char* file :
+         {"caf\xC3\xA9.txt", "d\xC3\xA9j\xC3\xA0.txt", "r\xC3\xA9sum\xC3\xA9.txt"}) {
+      sandbox.root.WriteFile(sandbox.InWork(file), "");
+    }
+    Window window(sandbox);
+    testing::ModalAnswerer answerer;
+    QVERIFY(window.ShowWork(sandbox));
+    RenameGrid& grid = window.Grid();
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+
+    // café.txt → coffee.txt, typed; Enter in the editor applies nothing.
+    grid.SetCurrentGridRow(1);
+    window.Press(Qt::Key_F2);
+    QVERIFY(grid.CellEditor());
+    QTest::keyClicks(grid.CellEditor(), "coffee.txt");
+    window.Press(Qt::Key_Return);
+    QVERIFY(grid.RowSelectMode());
+    QVERIFY(sandbox.root.Exists(sandbox.InWork("caf\xC3\xA9.txt")));
+    QCOMPARE(window.Value(0), QStringLiteral("coffee.txt"));
+
+    // déjà.txt leaves the batch.
+    window.Press(Qt::Key_Down);
+    window.Press(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(grid.GridRowCount(), 3);
+
+    window.Action("acRename").trigger();
+    QCOMPARE(answerer.Texts(), QStringList());
+    QVERIFY(sandbox.root.Exists(sandbox.InWork("coffee.txt")));
+    QVERIFY(sandbox.root.Exists(sandbox.InWork("d\xC3\xA9j\xC3\xA0.txt")));  // left alone
+    QVERIFY(!sandbox.root.Exists(sandbox.InWork("dej\xC3\xA0.txt")));
+    QVERIFY(sandbox.root.Exists(sandbox.InWork("resume.txt")));
+  }
+
+  void aPendingRollbackKeepsTheListInRowSelectMode() {
+    Sandbox sandbox;
+    sandbox.root.WriteFile(sandbox.InWork("caf\xC3\xA9.txt"), "");
+    sandbox.root.WriteFile(sandbox.InWork("old.txt"), "");
+    sandbox.root.MakeFolder("data");
+    sandbox.root.MakeFolder("data/glyphwash");
+    sandbox.root.WriteFile(
+        "data/glyphwash/glyphwash.log",
+        std::string(Sandbox::kBom) + "[" + sandbox.Work() + "]\r\nold.txt=\xC3\xB6ld.txt\r\n\r\n");
+    Window window(sandbox);
+    QVERIFY(window.ShowWork(sandbox));
+    RenameGrid& grid = window.Grid();
+    QVERIFY(!window.Action("acRename").isEnabled());
+    QVERIFY(window.Action("acRollback").isEnabled());
+    QVERIFY(grid.isEnabled());
+
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    for (int key : {Qt::Key_X, Qt::Key_F2, Qt::Key_Return, Qt::Key_Space}) {
+      window.Press(key);
+      QVERIFY2(grid.RowSelectMode() && !grid.CellEditor(),
+               qPrintable(QKeySequence(key).toString()));
+    }
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                       grid.visualRect(grid.model()->index(0, 1)).center());
+    QVERIFY(grid.RowSelectMode() && !grid.CellEditor());
+    QCOMPARE(window.Value(0), QStringLiteral("cafe.txt"));
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::RenameListWindowTest)
+#include "rename_list_window_test.moc"

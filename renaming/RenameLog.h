@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "renaming/rename_log_file.h"
+#include "util/ControlTree.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace glyphwash {
+
+// The log dialog `dlgRenameLog`: the folders that have sections in the
+// rename log, whose records the user can delete -- to give up a batch that
+// cannot be rolled back, or to make Apply available again.
+class TdlgRenameLog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `records_deleted` runs as soon as deleted records are saved, so that the
+  // main window can update Rollback at once.
+  TdlgRenameLog(RenameLogFile& log, LayoutStore& layout, std::function<void()> records_deleted,
+                QWidget* parent = nullptr);
+
+  // Fills the list with the log's folder names.
+  void ListFolders();
+
+  void done(int result) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void UpdateButtons();
+  void btSelectAllClick();
+  void btDeleteSelectedClick();
+  void FormClose();
+
+  // Where the saved layout of the dialog is restored (after construction,
+  // before the list is filled) and saved (on close).
+  void RestoreLayout();
+  void SaveLayout();
+
+  RenameLogFile& log_;
+  LayoutStore& layout_;
+  std::function<void()> records_deleted_;
+  QListWidget* lbRenameLog;
+  QPushButton* btSelectAll;
+  QPushButton* btDeleteSelected;
+};
+
+}  // namespace glyphwash

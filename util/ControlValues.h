@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "platform/registry.h"
+
+class QWidget;
+
+namespace glyphwash {
+
+// The values the layout store keeps for each kind of control (the table in
+// ControlTree.h), written and read in a fixed order.
+enum class ControlKind { None, Window, Panel, CheckBox, Edit, ListBox, Grid, ListView, FolderTree };
+
+ControlKind KindOfControl(QWidget* control);
+
+// Stop at the first value that cannot be written, or read and applied; what
+// came before it stays applied.
+bool WriteControlValues(RegistryKey& key, QWidget* control, ControlKind kind);
+bool ReadControlValues(const RegistryKey& key, QWidget* control, ControlKind kind,
+                       FileSystem& files);
+
+}  // namespace glyphwash

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/user_message.h"
+
+class QWidget;
+
+namespace glyphwash {
+
+// Shows the message in a modal box with its icon and one OK button; "\r" in
+// the text becomes a line break.
+void ShowUserMessage(QWidget* parent, const UserMessage& message);
+void ShowUserMessages(QWidget* parent, const std::vector<UserMessage>& messages);
+
+// The report for a failure the command did not expect: an error box.
+void ShowError(QWidget* parent, const std::u16string& text);
+
+}  // namespace glyphwash
