@@ -20,4 +20,5 @@ require_packages() {
 
 # Everything the build and the unit tests need.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base-dev
-                libgtest-dev libgmock-dev libbenchmark-dev)
+                libgtest-dev libgmock-dev libbenchmark-dev python3 clang libclang-rt-14-dev
+                dpkg-dev desktop-file-utils)
