@@ -22,3 +22,6 @@ require_packages() {
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base-dev
                 libgtest-dev libgmock-dev libbenchmark-dev python3 clang libclang-rt-14-dev
                 dpkg-dev desktop-file-utils)
+
+# The end-to-end tests: a private X server, synthetic input, screenshots.
+E2E_PACKAGES=(xvfb xdotool imagemagick)

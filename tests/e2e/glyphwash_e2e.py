@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the built glyphwash: a real X server, real input, real files.
+
+Usage: glyphwash_e2e.py --binary PATH --table PATH [--artifacts DIR] [SCENARIO...]
+Exits with 77 (skipped) when Xvfb or xdotool is not installed. When a
+scenario fails, a screenshot, the program's output and a listing of its
+sandbox go to DIR/<scenario>/. With GLYPHWASH_E2E_SCREENSHOTS=1 the
+scenarios also keep screenshots of the message boxes they meet.
+"""
+
+import argparse
+import contextlib
+import os
+import shutil
+import sys
+import traceback
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import harness  # noqa: E402
+from harness import App, Sandbox, XServer, log_file_bytes, tree_snapshot, wait_until  # noqa: E402
+
+SKIPPED = 77
+OPTIONS = argparse.Namespace()
+
+TV_SHELL = r"foMain\pnlShell\tvShell"
+PNL_SHELL = r"foMain\pnlShell"
+CB_RENAMES_ONLY = r"foMain\pnlToolbar\cbRenamesOnly"
+DESIGNED_SHELL_WIDTH = 252
+
+# Controls of the bottom bar, in the bar's own coordinates (their centres).
+CHECK_BOX = (16, 18)
+APPLY_BUTTON = (231 + 95, 5 + 14)
+ROLLBACK_BUTTON = (428 + 94, 5 + 14)
+
+# Accented names, a name with "=", a hidden entry that would change if it
+# were listed, a name that stays, and a sub-folder with something inside.
+SCRATCH = {
+    "Café.txt": b"cafe contents",
+    "Noël=2.txt": b"noel contents",
+    "plain.txt": b"plain contents",
+    ".hidé": b"hidden contents",
+    "Dossier é": "<dir>",
+    "Dossier é/dedans.txt": b"inside",
+}
+
+
+def make_entries(folder, entries):
+    for name, content in entries.items():
+        path = folder / name
+        if content == "<dir>":
+            path.mkdir()
+        else:
+            path.write_bytes(content)
+
+
+def renamed(entries, renames):
+    """The snapshot after renaming top-level entries (old -> new), their contents kept."""
+    result = {}
+    for name, content in entries.items():
+        top, _, rest = name.partition("/")
+        top = renames.get(top, top)
+        result[f"{top}/{rest}" if rest else top] = content
+    return result
+
+
+class Scenario(unittest.TestCase):
+    """Each test: its own sandbox and X server; on failure the evidence is kept."""
+
+    def setUp(self):
+        self.name = self.id().rsplit(".", 1)[-1].removeprefix("test_")
+        self.artifacts = Path(OPTIONS.artifacts) / self.name
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        self.artifacts.mkdir(parents=True)
+        self.runs = []
+        self.shots = 0
+        self.sandbox = Sandbox(OPTIONS.binary, OPTIONS.table)
+        self.addCleanup(self.sandbox.remove)
+        self.server = XServer(self.artifacts / "xvfb.log")
+        self.addCleanup(self.server.stop)
+        self.addCleanup(lambda: [app.kill() for app in self.runs])
+
+    def start(self, **environment):
+        app = App(self.server, self.sandbox,
+                  self.artifacts / f"glyphwash-run{len(self.runs) + 1}.log", **environment)
+        self.runs.append(app)
+        return app
+
+    def shot(self, label):
+        if os.environ.get("GLYPHWASH_E2E_SCREENSHOTS") == "1":
+            self.shots += 1
+            name = label.replace(" ", "-")
+            self.server.screenshot(self.artifacts / f"{self.shots:02d}-{name}.png")
+
+    @contextlib.contextmanager
+    def evidence(self):
+        """Keeps a screenshot and the sandbox's state when the body fails."""
+        try:
+            yield
+        except BaseException:
+            self.server.screenshot(self.artifacts / "failure.png")
+            with open(self.artifacts / "sandbox.txt", "w", encoding="utf-8") as listing:
+                listing.write(traceback.format_exc() + "\n")
+                for path in sorted(self.sandbox.root.rglob("*")):
+                    listing.write(f"{path.relative_to(self.sandbox.root)}\n")
+                for path in (self.sandbox.log_path, self.sandbox.store_path):
+                    if path.is_file():
+                        listing.write(f"\n--- {path}\n{path.read_bytes()!r}\n")
+            print(f"\nevidence kept in {self.artifacts}", file=sys.stderr)
+            raise
+
+    def assertFileBecomes(self, path, expected, what):
+        """Waits for the file to hold exactly these bytes; on timeout shows the difference."""
+        def current():
+            return path.read_bytes() if path.is_file() else None
+        try:
+            wait_until(lambda: current() == expected, what)
+        except AssertionError:
+            self.assertEqual(current(), expected, what)
+
+    def assertEnded(self, app, code, expected_code=None):
+        """The run ended without a crash, a sanitizer report or an unexpected code."""
+        self.assertEqual(app.sanitizer_reports(), [], f"see {app.output_path}")
+        self.assertGreaterEqual(code, 0, "the program died from a signal")
+        if expected_code is not None:
+            self.assertEqual(code, expected_code)
+
+    def assertEndsBy(self, app, box_text, what):
+        """A start-up failure: a box with the text and no main window, then the end."""
+        with self.evidence():
+            box = app.message_box()
+            self.shot(what)
+            self.assertEqual(app.box_text(box), box_text)
+            app.answer_box(box)
+            code = app.wait_exit(f"the program to end by itself after the {what} box")
+            self.assertFalse(app.main_window_seen, "the main window was shown")
+            self.assertEnded(app, code)
+            return code
+
+    def select_scratch(self, app, window):
+        """First start: the desktop is selected; Down moves to its sub-folder "scratch"."""
+        app.expect_list_change(window, lambda: app.press(window, "Down"))
+        # The tree lists a new selection 7 ms later, by a timer; Refresh lists
+        # it at once. Without it a robot's next key could be faster than the
+        # timer, and act on the rows of the folder selected before.
+        app.press(window, "F5")
+
+    # --- scenarios ---------------------------------------------------------
+
+    def test_apply_restart_rollback(self):
+        make_entries(self.sandbox.scratch, SCRATCH)
+        scratch = str(self.sandbox.scratch)
+        with self.evidence():
+            app = self.start()
+            window = app.main_window()
+            self.select_scratch(app, window)
+            app.expect_list_change(  # "Show only renames" hides plain.txt
+                window, lambda: app.click(window, *app.bottom_bar_point(window, *CHECK_BOX)))
+            _, height = app.size(window)
+            app.drag(window, (DESIGNED_SHELL_WIDTH + 1, height // 2),
+                     (DESIGNED_SHELL_WIDTH + 101, height // 2))
+            # Enter in the check box belongs to the default button: Apply.
+            app.press(window, "Return")
+
+            expected_log = log_file_bytes([(scratch, [
+                "Dossier e=Dossier é", "Cafe.txt=Café.txt", "Noel:2.txt=Noël:2.txt"])])
+            self.assertFileBecomes(self.sandbox.log_path, expected_log, "the rename log")
+            applied = renamed(SCRATCH, {"Café.txt": "Cafe.txt", "Noël=2.txt": "Noel=2.txt",
+                                        "Dossier é": "Dossier e"})
+            self.assertEqual(tree_snapshot(self.sandbox.scratch), applied)
+            self.shot("applied")
+            self.assertEnded(app, app.close(window), 0)
+
+            self.assertEqual(self.sandbox.layout(TV_SHELL).get("path"), scratch)
+            self.assertEqual(self.sandbox.layout(CB_RENAMES_ONLY).get("state"), 1)
+            shell_size = self.sandbox.layout(PNL_SHELL).get("size")
+            self.assertIsNotNone(shell_size)
+            self.assertGreater(shell_size & 0xFFFF, DESIGNED_SHELL_WIDTH + 50,
+                               "the splitter drag did not widen the folder tree")
+
+            # A new accented file: Apply would rename it if it were available.
+            (self.sandbox.scratch / "Zoë.txt").write_bytes(b"zoe contents")
+            app = self.start()
+            window = app.main_window()
+            self.shot("restarted")
+            app.press(window, "Return")
+            app.click(window, *app.bottom_bar_point(window, *APPLY_BUTTON))
+            app.click(window, *app.bottom_bar_point(window, *ROLLBACK_BUTTON))
+
+            restored = {**SCRATCH, "Zoë.txt": b"zoe contents"}
+            self.assertFileBecomes(self.sandbox.log_path, harness.UTF8_BOM,
+                                   "the log without the folder's record")
+            self.assertEqual(tree_snapshot(self.sandbox.scratch), restored)
+            self.shot("rolled-back")
+            self.assertEnded(app, app.close(window), 0)
+
+            # The second run restored the layout, or it would have saved other values.
+            self.assertEqual(self.sandbox.layout(TV_SHELL).get("path"), scratch)
+            self.assertEqual(self.sandbox.layout(CB_RENAMES_ONLY).get("state"), 1)
+            self.assertEqual(self.sandbox.layout(PNL_SHELL).get("size"), shell_size)
+
+    def test_clash_stops_the_batch(self):
+        entries = {**SCRATCH, "Cafe.txt": b"the existing file"}
+        make_entries(self.sandbox.scratch, entries)
+        with self.evidence():
+            app = self.start()
+            window = app.main_window()
+            self.select_scratch(app, window)
+            # Rows: Dossier é, Cafe.txt (unchanged), Café.txt -> Cafe.txt (taken), Noël=2.txt.
+            app.press(window, "Return")  # Enter in the folder tree: Apply
+
+            box = app.message_box()
+            self.shot("clash")
+            self.assertEqual(app.box_text(box), "Error renaming\nCafé.txt\nto\nCafe.txt")
+            app.answer_box(box)
+            self.assertEqual(tree_snapshot(self.sandbox.scratch),
+                             renamed(entries, {"Dossier é": "Dossier e"}))
+            self.assertFileBecomes(self.sandbox.log_path, log_file_bytes(
+                [(str(self.sandbox.scratch), ["Dossier e=Dossier é"])]), "the rename log")
+            self.assertEnded(app, app.close(window), 0)
+
+    def test_data_folder_cannot_be_created(self):
+        blocker = self.sandbox.root / "not-a-folder"
+        blocker.write_bytes(b"")
+        app = self.start(LOCALAPPDATA=str(blocker / "local"))
+        self.assertEndsBy(app, "Error accessing the application data directory\n"
+                          f"{blocker}/local/glyphwash/", "data folder")
+        self.assertFalse(self.sandbox.store_path.exists(), "the layout was saved")
+
+    def test_unreadable_log_ends_the_program(self):
+        # A folder where the log file should be: it exists, but cannot be read,
+        # even by root.
+        self.sandbox.log_path.mkdir(parents=True)
+        app = self.start()
+        code = self.assertEndsBy(
+            app, f'Cannot open file "{self.sandbox.log_path}". Is a directory', "unreadable log")
+        self.assertNotEqual(code, 0)
+        self.assertFalse(self.sandbox.store_path.exists(), "the layout was saved")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--table", required=True)
+    parser.add_argument("--artifacts", default="e2e-artifacts")
+    parser.add_argument("scenarios", nargs="*")
+    parser.parse_args(namespace=OPTIONS)
+
+    missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed", file=sys.stderr)
+        return SKIPPED
+    if sys.getfilesystemencoding() != "utf-8":
+        print("the tests need UTF-8 file names (run with LC_ALL=C.UTF-8)", file=sys.stderr)
+        return 1
+
+    loader = unittest.TestLoader()
+    if OPTIONS.scenarios:
+        suite = unittest.TestSuite(loader.loadTestsFromName(f"test_{name}", Scenario)
+                                   for name in OPTIONS.scenarios)
+    else:
+        suite = loader.loadTestsFromTestCase(Scenario)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
