@@ -226,7 +226,7 @@ ReadResult RealFileSystem::ReadFile(const std::u16string& path) {
   if (!ToSystemPath(path, bytes)) return fail(EINVAL);
   FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return fail(errno);
-  if (struct stat status {}; fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (struct stat status{}; fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
     result.bytes.reserve(static_cast<std::size_t>(status.st_size));
   }
   char buffer[65536];
