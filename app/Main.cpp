@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include "app/ShellTree.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
+#include "renamelist/clash_check.h"
 #include "renaming/RenameLog.h"
 #include "renaming/apply_renames.h"
 #include "renaming/rollback_renames.h"
@@ -155,6 +157,16 @@ void TfoMain::CreateControls() {
   BindButton(btRollback, acRollback);
   // A focused button takes Enter itself, as push buttons do.
   for (QPushButton* button : {btRename, btRollback}) button->setAutoDefault(true);
+  // What Apply would stumble on; the rows' tooltips tell the details.
+  lblClashes = new QLabel(pnlToolbar);
+  lblClashes->setObjectName(QStringLiteral("lblClashes"));
+  lblClashes->setGeometry(625, 10, 192, 17);  // level with the check box
+  // Bound to the label, not the window: closing the window commits an open
+  // cell editor, and with it a last check, after the window's own part is gone.
+  connect(rename_rows_, &RenameListModel::ClashesChanged, lblClashes,
+          [note = lblClashes, rows = rename_rows_] {
+            note->setText(QString::fromStdU16String(ClashNote(rows->Clashes())));
+          });
 
   client->Dock(pnlToolbar, pnlShell, spltFiles, vlRenameList);
   setTabOrder(tvShell, vlRenameList);
@@ -246,6 +258,8 @@ void TfoMain::SetAvailability(const Availability& availability) {
   vlRenameList->setEnabled(availability.list);
   acRollback->setEnabled(availability.rollback);
   acRename->setEnabled(availability.rename);
+  // Clashes matter only to an Apply that can run.
+  rename_rows_->SetClashCheck(availability.rename);
 }
 
 void TfoMain::tvShellChange() {
@@ -254,9 +268,12 @@ void TfoMain::tvShellChange() {
     CursorGuard hourglass;
     const std::u16string folder = tvShell->Path();
     const GridPosition remembered = vlRenameList->Position();
+    // The clash check waits for the whole listing and its availability.
+    rename_rows_->SetClashCheck(false);
     rename_rows_->Rebuild([&](RenameRowStore& rows) {
       result = ListFolder(folder, FslSubstTable, cbRenamesOnly->isChecked(), *FifLog, fs_, rows);
     });
+    rename_rows_->SetUnlisted(std::move(result.unlisted));
     const bool same_folder = folder == FsLastPath;
     FsLastPath = folder;
     vlRenameList->SetPosition(
@@ -275,12 +292,14 @@ void TfoMain::acRenameExecute() {
     const std::u16string folder = tvShell->Path();
     const GridPosition position = vlRenameList->Position();
     // The rows change in place; a row the list refuses leaves it.
+    rename_rows_->SetClashCheck(false);
     rename_rows_->Rebuild(
         [&](RenameRowStore& rows) { result = ApplyRenames(folder, rows, *FifLog, fs_); });
     vlRenameList->SetPosition(PositionAfterListing(true, position, vlRenameList->GridRowCount()));
     tvShell->RefreshSelected();
     acRollback->setEnabled(result.availability.rollback);
     acRename->setEnabled(result.availability.rename);
+    rename_rows_->SetClashCheck(result.availability.rename);
   }
   ShowUserMessages(this, result.messages);
 }

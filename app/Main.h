@@ -17,6 +17,7 @@
 class QAction;
 class QCheckBox;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -99,6 +100,7 @@ class TfoMain : public QMainWindow {
   QCheckBox* cbRenamesOnly = nullptr;
   QPushButton* btRename = nullptr;
   QPushButton* btRollback = nullptr;
+  QLabel* lblClashes = nullptr;
 
   QAction* acRename = nullptr;
   QAction* acRollback = nullptr;

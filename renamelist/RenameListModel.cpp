@@ -1,5 +1,7 @@
 #include "renamelist/RenameListModel.h"
 
+#include <utility>
+
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -14,6 +16,7 @@ void RenameListModel::Rebuild(const std::function<void(RenameRowStore&)>& change
     ~EndReset() { model->endResetModel(); }
   } end_reset{this};
   change(rows_);
+  CheckClashes();
 }
 
 int RenameListModel::rowCount(const QModelIndex& parent) const {
@@ -30,7 +33,12 @@ bool RenameListModel::HasRow(const QModelIndex& index) const {
 }
 
 QVariant RenameListModel::data(const QModelIndex& index, int role) const {
-  if (!HasRow(index) || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  if (!HasRow(index)) return {};
+  if (role == Qt::ToolTipRole && index.column() == NewNameColumn) {
+    const RowClash* clash = clashes_.Find(static_cast<std::size_t>(index.row()));
+    return clash ? QVariant(QString::fromStdU16String(ClashText(*clash))) : QVariant();
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const RenameRow& row = rows_.At(static_cast<std::size_t>(index.row()));
   if (index.column() == OldNameColumn) return QString::fromStdU16String(DecodeName(row.name));
   return QString::fromStdU16String(row.value);
@@ -55,19 +63,45 @@ bool RenameListModel::setData(const QModelIndex& index, const QVariant& value, i
   // The range is two cells wide on purpose: a change of the edited cell alone
   // would make the view reload the open editor and move its cursor.
   emit dataChanged(this->index(index.row(), OldNameColumn), index);
+  CheckClashes();
   return true;
 }
 
 void RenameListModel::RemoveRow(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.Count()) return;
+  // The entry stays in the folder, holding its name.
+  unlisted_.push_back(DecodeName(rows_.At(static_cast<std::size_t>(row)).name));
   if (rows_.Count() == 1) {
     rows_.Remove(0);
     emit dataChanged(index(0, OldNameColumn), index(0, NewNameColumn));
-    return;
+  } else {
+    beginRemoveRows({}, row, row);
+    rows_.Remove(static_cast<std::size_t>(row));
+    endRemoveRows();
   }
-  beginRemoveRows({}, row, row);
-  rows_.Remove(static_cast<std::size_t>(row));
-  endRemoveRows();
+  CheckClashes();
+}
+
+void RenameListModel::SetClashCheck(bool on) {
+  if (on == check_clashes_) return;
+  check_clashes_ = on;
+  CheckClashes();
+}
+
+void RenameListModel::SetUnlisted(std::vector<std::u16string> names) {
+  unlisted_ = std::move(names);
+  CheckClashes();
+}
+
+void RenameListModel::CheckClashes() {
+  if (check_clashes_) {
+    clashes_ = FindClashes(rows_, unlisted_);
+  } else if (clashes_.clashes.empty()) {
+    return;  // nothing was reported, nothing to take back
+  } else {
+    clashes_ = {};
+  }
+  emit ClashesChanged();
 }
 
 }  // namespace glyphwash

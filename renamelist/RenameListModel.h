@@ -2,7 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "renamelist/clash_check.h"
 #include "renamelist/rename_rows.h"
 
 namespace glyphwash {
@@ -38,10 +41,27 @@ class RenameListModel : public QAbstractTableModel {
   // removed leaves the blank row in its place.
   void RemoveRow(int row);
 
+  // --- clashes: new names that Apply would find taken ---
+  // While the check is on, every change of the rows (a rebuild, an edit, a
+  // removal) runs FindClashes again, and the new-name cell of a clashing row
+  // has a tooltip that says what is in the way. Off, nothing is reported.
+  void SetClashCheck(bool on);
+  // The folder's entries that have no row; their names are taken too. A
+  // removed row's entry joins them.
+  void SetUnlisted(std::vector<std::u16string> names);
+  const ClashReport& Clashes() const { return clashes_; }
+
+ signals:
+  void ClashesChanged();
+
  private:
   bool HasRow(const QModelIndex& index) const;
+  void CheckClashes();
 
   RenameRowStore rows_;
+  std::vector<std::u16string> unlisted_;
+  bool check_clashes_ = false;
+  ClashReport clashes_;
 };
 
 }  // namespace glyphwash

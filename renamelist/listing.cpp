@@ -25,11 +25,18 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
   if (!folder.empty() && fs.ListFolder(folder, entries)) {
     for (FolderEntry& entry : entries) {
       if (entry.name == u"." || entry.name == u"..") continue;
+      if (result.refusal) {  // no more rows, but the entries are still there
+        result.unlisted.push_back(std::move(entry.name));
+        continue;
+      }
       // One filter call serves both the check and the row.
       std::u16string proposal = table.FilterName(entry.name);
-      if (renames_only && proposal == entry.name) continue;
+      if (renames_only && proposal == entry.name) {
+        result.unlisted.push_back(std::move(entry.name));
+        continue;
+      }
       result.refusal = rows.Add({EncodeName(entry.name), std::move(proposal), entry.kind});
-      if (result.refusal) break;
+      if (result.refusal) result.unlisted.push_back(std::move(entry.name));
     }
     rows.Sort();
   }

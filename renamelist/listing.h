@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "renamelist/rename_rows.h"
@@ -30,6 +31,9 @@ struct ListingResult {
   // The row store's refusal, when an entry's name clashed with a row already
   // added; the rows added before it stay.
   std::optional<std::u16string> refusal;
+  // The folder's entries that got no row: left out by "Show only renames", or
+  // not reached after a refusal. Their names are taken all the same.
+  std::vector<std::u16string> unlisted;
 };
 
 // Fills `rows` with the folder's direct entries, old name beside the proposed

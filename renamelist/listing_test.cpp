@@ -71,6 +71,14 @@ TEST_F(ListingTest, RenamesOnlyLeavesOutUnchangedNames) {
   EXPECT_EQ(result.availability, (Availability{true, false, true}));
 }
 
+// Their names are still taken, which the clash check needs to know.
+TEST_F(ListingTest, EntriesWithoutARowAreReported) {
+  std::vector<std::u16string> unlisted = List(true).unlisted;
+  std::sort(unlisted.begin(), unlisted.end());
+  EXPECT_EQ(unlisted, (std::vector<std::u16string>{u"10:30.txt", u"Zeta", u"a=b.txt", u"b.txt"}));
+  EXPECT_EQ(List(false).unlisted, std::vector<std::u16string>());
+}
+
 TEST_F(ListingTest, RenamesOnlyWithEmptyTableGivesDisabledList) {
   table_ = SubstTable({u"[Section]", u"no separator"});
   const ListingResult result = List(true);
@@ -127,6 +135,7 @@ TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
   EXPECT_EQ(Rows(rows),
             (std::vector<RenameRow>{{u"B", u"B", kFolder}, {u"A.txt", u"A.txt", kFile}}));
   EXPECT_EQ(result.availability, (Availability{true, false, true}));
+  EXPECT_EQ(result.unlisted, (std::vector<std::u16string>{u"a.txt", u"c.txt", u"d.txt"}));
 }
 
 struct AvailabilityCase {

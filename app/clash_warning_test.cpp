@@ -1,0 +1,195 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include "app/Main.h"
+#include "app/ModalAnswerer.h"
+#include "app/ShellTree.h"
+#include "app/TestSandbox.h"
+#include "platform/real_file_system.h"
+#include "renamelist/RenameGrid.h"
+
+namespace glyphwash {
+
+namespace {
+
+using testing::ModalAnswerer;
+using testing::Sandbox;
+
+template <class T>
+T& Find(QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no %s", name);
+  return *found;
+}
+
+// The grid's rows as "old|new".
+QStringList GridRows(const RenameGrid& grid) {
+  QStringList rows;
+  const QAbstractItemModel& model = *grid.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
+  }
+  return rows;
+}
+
+QString ToolTip(const RenameGrid& grid, int model_row) {
+  return grid.model()->index(model_row, 1).data(Qt::ToolTipRole).toString();
+}
+
+// Keys go where the user's keys go: to the focused control.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+void Type(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+// A table that takes the accents off e.
+const std::string kTable = "e=\xC3\xA9\xC3\xA8\r\nA=\xC3\x84\r\n";  // e=éè, A=Ä
+
+// The window on the work folder, shown and active.
+class Window {
+ public:
+  explicit Window(Sandbox& sandbox) : window(sandbox.paths, fs) {
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) qFatal("window not active");
+    if (!Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work"))) {
+      qFatal("work folder not selected");
+    }
+  }
+
+  RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }
+  QString Note() { return Find<QLabel>(window, "lblClashes").text(); }
+
+  RealFileSystem fs;
+  TfoMain window;
+};
+
+const QColor kWhite(255, 255, 255);
+const QColor kMoneyGreen(192, 220, 192);
+
+}  // namespace
+
+class ClashWarningTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void twoFilesProposingOneNameAreNotedUntilOneIsEdited() {
+    Sandbox sandbox;
+    sandbox.WriteTable(kTable);
+    for (const char* file : {"b.txt", "caf\xC3\xA9.txt", "caf\xC3\xA8.txt"}) {
+      sandbox.root.WriteFile(Sandbox::InWork(file), "");
+    }
+    Window w(sandbox);
+    RenameGrid& grid = w.Grid();
+    QTRY_COMPARE(GridRows(grid),
+                 QStringList({"b.txt|b.txt", "cafè.txt|cafe.txt", "café.txt|cafe.txt"}));
+    // Right of the buttons, level with the check box.
+    auto& note = Find<QLabel>(w.window, "lblClashes");
+    QCOMPARE(note.parentWidget()->objectName(), QStringLiteral("pnlToolbar"));
+    QCOMPARE(note.geometry(), QRect(625, 10, 192, 17));
+    QCOMPARE(note.text(), QStringLiteral("1 name clashes"));
+    QCOMPARE(ToolTip(grid, 1), QString());
+    QCOMPARE(ToolTip(grid, 2),
+             QStringLiteral("This name is already taken by the new name of \"cafè.txt\""));
+
+    // The grid shows the tooltip over the cell; the cells keep their colours.
+    const QRect cell = grid.visualRect(grid.model()->index(2, 1));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid.viewport(), &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), ToolTip(grid, 2));
+    QToolTip::hideText();
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QRect old_cell = grid.visualRect(grid.model()->index(2, 0));
+    QCOMPARE(shot.pixelColor(old_cell.right() - 4, old_cell.center().y()), kMoneyGreen);
+    QCOMPARE(shot.pixelColor(cell.right() - 4, cell.center().y()), kWhite);
+
+    // Typing a free name on the second row clears the note at once.
+    grid.setFocus();
+    grid.SetCurrentGridRow(3);
+    Type("cafe.txt2");
+    QVERIFY(grid.CellEditor());
+    QCOMPARE(grid.model()->index(2, 1).data().toString(), QStringLiteral("cafe.txt2"));
+    QCOMPARE(w.Note(), QString());
+    QCOMPARE(ToolTip(grid, 2), QString());
+    // Back on the taken name: the note is back while the editor is open.
+    Press(Qt::Key_Backspace);
+    QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
+    Type("3");
+    Press(Qt::Key_Return);
+    QVERIFY(!grid.CellEditor());
+    QCOMPARE(GridRows(grid),
+             QStringList({"b.txt|b.txt", "cafè.txt|cafe.txt", "café.txt|cafe.txt3"}));
+    QCOMPARE(w.Note(), QString());
+  }
+
+  // Entries without a row still hold their names: those "Show only renames"
+  // leaves out, and those taken out of the batch with Ctrl+Delete.
+  void entriesWithoutARowStillHoldTheirNames() {
+    Sandbox sandbox;
+    sandbox.WriteTable(kTable);
+    for (const char* file : {"Arger", "\xC3\x84rger", "Zoo"}) {
+      sandbox.root.WriteFile(Sandbox::InWork(file), "");
+    }
+    Window w(sandbox);
+    RenameGrid& grid = w.Grid();
+    QTRY_COMPARE(GridRows(grid), QStringList({"Arger|Arger", "Zoo|Zoo", "Ärger|Arger"}));
+    QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
+    QCOMPARE(ToolTip(grid, 2), QStringLiteral("This name is already taken by \"Arger\""));
+
+    QTest::mouseClick(&Find<QCheckBox>(w.window, "cbRenamesOnly"), Qt::LeftButton);
+    QCOMPARE(GridRows(grid), QStringList({"Ärger|Arger"}));
+    QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
+    const QString unlisted =
+        QStringLiteral("This name is already taken by \"Arger\", which the list does not show");
+    QCOMPARE(ToolTip(grid, 0), unlisted);
+
+    QTest::mouseClick(&Find<QCheckBox>(w.window, "cbRenamesOnly"), Qt::LeftButton);
+    grid.setFocus();
+    grid.SetCurrentGridRow(1);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(GridRows(grid), QStringList({"Zoo|Zoo", "Ärger|Arger"}));
+    QCOMPARE(ToolTip(grid, 1), unlisted);
+    QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
+    grid.SetCurrentGridRow(2);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(GridRows(grid), QStringList({"Zoo|Zoo"}));
+    QCOMPARE(w.Note(), QString());
+  }
+
+  // The note tells what Apply would do, so it is there only while Apply is.
+  void noteFollowsApplyAndRollback() {
+    Sandbox sandbox;
+    sandbox.WriteTable(kTable);
+    for (const char* file : {"caf\xC3\xA9.txt", "caf\xC3\xA8.txt"}) {
+      sandbox.root.WriteFile(Sandbox::InWork(file), "");
+    }
+    Window w(sandbox);
+    QTRY_COMPARE(GridRows(w.Grid()).size(), 2);
+    QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
+
+    ModalAnswerer answerer;
+    QTest::mouseClick(&Find<QPushButton>(w.window, "btRename"), Qt::LeftButton);
+    QCOMPARE(answerer.Texts(), QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt"}));
+    QVERIFY(!Find<QAction>(w.window, "acRename").isEnabled());
+    QCOMPARE(w.Note(), QString());
+    QCOMPARE(ToolTip(w.Grid(), 1), QString());
+
+    QTest::mouseClick(&Find<QPushButton>(w.window, "btRollback"), Qt::LeftButton);
+    QVERIFY(Find<QAction>(w.window, "acRename").isEnabled());
+    QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::ClashWarningTest)
+#include "clash_warning_test.moc"
