@@ -286,6 +286,13 @@ void TfoMain::tvShellChange() {
 void TfoMain::cbRenamesOnlyClick() { tvShellChange(); }
 
 void TfoMain::acRenameExecute() {
+  // The rows belong to the last listing. The tree reports a new selection a
+  // moment after it happens; a batch started in between would rename rows of
+  // the previous folder inside the new one. The new folder is listed instead.
+  if (tvShell->Path() != FsLastPath) {
+    tvShellChange();
+    return;
+  }
   CommandResult result;
   {
     CursorGuard hourglass;

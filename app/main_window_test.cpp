@@ -254,6 +254,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")).size(), 2);  // work and one file
   }
 
+  void applyRightAfterANewSelectionListsItFirst() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    for (const char* file : {"desktop/caf\xC3\xA9.txt", "desktop/work/caf\xC3\xA9.txt"}) {
+      sandbox.root.WriteFile(file, file);
+    }
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QCOMPARE(GridRows(grid), QStringList({"work|work", "café.txt|cafe.txt"}));
+
+    // Apply before the tree has reported the new folder: the desktop's rows
+    // must not be applied inside it.
+    QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
+    Find<QAction>(window, "acRename").trigger();
+    QVERIFY(sandbox.root.Exists("desktop/caf\xC3\xA9.txt"));
+    QVERIFY(sandbox.root.Exists("desktop/work/caf\xC3\xA9.txt"));
+    QVERIFY(!sandbox.root.Exists("desktop/work/cafe.txt"));
+    QCOMPARE(GridRows(grid), QStringList({"café.txt|cafe.txt"}));
+  }
+
   void enterAppliesUnlessTheControlTakesIt_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("applies");
