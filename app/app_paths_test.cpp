@@ -6,24 +6,13 @@
 #include "app/AppPaths.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
+#include "tests/support/fake_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash {
 namespace {
 
-class FakeEnvironment : public Environment {
- public:
-  explicit FakeEnvironment(std::map<std::string, std::u16string> variables)
-      : variables_(std::move(variables)) {}
-  std::u16string Variable(std::string_view name) const override {
-    const auto it = variables_.find(std::string(name));
-    return it == variables_.end() ? std::u16string() : it->second;
-  }
-  std::u16string ExecutablePath() const override { return u"/opt/tools/glyphwash"; }
-
- private:
-  std::map<std::string, std::u16string> variables_;
-};
+using testing::FakeEnvironment;
 
 struct DesktopCase {
   const char* name;
@@ -67,8 +56,8 @@ TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheEnvironment) {
   RealFileSystem fs;
   const FakeEnvironment environment({{"HOME", home.Path16()}, {"LOCALAPPDATA", u"/data/local"}});
   const AppPaths paths = AppPathsFor(environment, fs);
-  EXPECT_EQ(paths.executable, u"/opt/tools/glyphwash");
-  EXPECT_EQ(paths.subst_table, u"/opt/tools/glyphwash.ini");
+  EXPECT_EQ(paths.executable, u"/opt/glyphwash/glyphwash");
+  EXPECT_EQ(paths.subst_table, u"/opt/glyphwash/glyphwash.ini");
   EXPECT_EQ(paths.data_folder, u"/data/local/glyphwash/");
   EXPECT_EQ(paths.log_file, u"/data/local/glyphwash/glyphwash.log");
   EXPECT_EQ(paths.home, home.Path16());

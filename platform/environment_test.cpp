@@ -7,23 +7,12 @@
 #include <map>
 
 #include "platform/name_codec.h"
+#include "tests/support/fake_environment.h"
 
 namespace glyphwash {
 namespace {
 
-class FakeEnvironment : public Environment {
- public:
-  explicit FakeEnvironment(std::map<std::string, std::u16string> variables)
-      : variables_(std::move(variables)) {}
-  std::u16string Variable(std::string_view name) const override {
-    const auto it = variables_.find(std::string(name));
-    return it == variables_.end() ? std::u16string() : it->second;
-  }
-  std::u16string ExecutablePath() const override { return u"/opt/glyphwash/glyphwash"; }
-
- private:
-  std::map<std::string, std::u16string> variables_;
-};
+using testing::FakeEnvironment;
 
 struct DataFolderCase {
   const char* name;

@@ -6,6 +6,7 @@
 
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
+#include "tests/support/fake_environment.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -292,19 +293,7 @@ TEST_F(RegistryTest, AFailedWriteIsReported) {
   EXPECT_FALSE(folder_.Exists("Korvane/hkcu.reg"));
 }
 
-class FakeEnvironment : public Environment {
- public:
-  explicit FakeEnvironment(std::map<std::string, std::u16string> variables)
-      : variables_(std::move(variables)) {}
-  std::u16string Variable(std::string_view name) const override {
-    const auto found = variables_.find(std::string(name));
-    return found == variables_.end() ? std::u16string() : found->second;
-  }
-  std::u16string ExecutablePath() const override { return u"/usr/bin/glyphwash"; }
-
- private:
-  std::map<std::string, std::u16string> variables_;
-};
+using testing::FakeEnvironment;
 
 TEST(RegistryFilePathTest, FollowsXdgConfigHome) {
   struct Case {

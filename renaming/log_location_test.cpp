@@ -5,24 +5,12 @@
 #include <map>
 #include <string>
 
+#include "tests/support/fake_environment.h"
+
 namespace glyphwash {
 namespace {
 
-class FakeEnvironment : public Environment {
- public:
-  FakeEnvironment(std::map<std::string, std::u16string> variables, std::u16string executable)
-      : variables_(std::move(variables)), executable_(std::move(executable)) {}
-
-  std::u16string Variable(std::string_view name) const override {
-    auto it = variables_.find(std::string(name));
-    return it == variables_.end() ? std::u16string() : it->second;
-  }
-  std::u16string ExecutablePath() const override { return executable_; }
-
- private:
-  std::map<std::string, std::u16string> variables_;
-  std::u16string executable_;
-};
+using testing::FakeEnvironment;
 
 struct LocationCase {
   const char* label;

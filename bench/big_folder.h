@@ -1,0 +1,26 @@
+#pragma once
+
+// The folder the benchmarks share: 100,000 files with accented names of about
+// 20 UTF-16 units, and a 60-line table covering about 600 characters. Made
+// once per run in a temporary folder.
+
+#include <string>
+#include <vector>
+
+#include "renamelist/subst_table.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash::bench {
+
+constexpr int kFileCount = 100000;
+
+struct BigFolder {
+  testing::TempFolder folder;
+  std::vector<std::u16string> names;
+  SubstTable table;
+
+  BigFolder();
+  static BigFolder& Get();
+};
+
+}  // namespace glyphwash::bench
