@@ -14,6 +14,7 @@ namespace glyphwash {
 // the warning "<n> filenames were not restored". A record left empty is
 // erased. The log is saved whatever happens; the caller then lists the
 // folder again, which gives the new availability.
-std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);
+std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log,
+                                         FileSystem& fs);
 
 }  // namespace glyphwash
