@@ -192,7 +192,7 @@ void TfoMain::CreateMenu() {
   mnAbout = bar->addMenu(QStringLiteral("About"));
   mnAbout->setObjectName(QStringLiteral("mnAbout"));
   mnCopyright = NewAction(mnAbout, "mnCopyright",
-                          QStringLiteral("Glyphwash \u00A9 2025 Korvane. All rights reserved."));
+                          QStringLiteral("Glyphwash \u00A9 2026 Korvane. All rights reserved."));
   mnAbout->addAction(mnCopyright);
 }
 
