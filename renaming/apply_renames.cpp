@@ -21,13 +21,17 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     const std::u16string old_name = DecodeName(row.name);
     const std::u16string new_name = row.value;
     if (old_name == new_name) continue;
-    if (!fs.Rename(JoinPath(folder, old_name), JoinPath(folder, new_name))) {
+    std::u16string new_encoded = EncodeName(new_name);
+    // A key recorded twice would keep only the later entry: the first renamed
+    // entry would lose its way back. Names with "/" can get here, since
+    // earlier rows may have moved the folders they pass through.
+    if (log.HasEntry(folder, new_encoded) ||
+        !fs.Rename(JoinPath(folder, old_name), JoinPath(folder, new_name))) {
       return UserMessage{UserMessage::Icon::Error,
                          u"Error renaming\r" + old_name + u"\rto\r" + new_name};
     }
     const std::u16string old_encoded = row.name;
     const EntryKind kind = row.kind;
-    std::u16string new_encoded = EncodeName(new_name);
     log.WriteEntry(folder, new_encoded, old_encoded);
     // The list drops a row it refuses; the rename is recorded all the same.
     if (auto refusal = rows.Replace(i, RenameRow{std::move(new_encoded), new_name, kind})) {

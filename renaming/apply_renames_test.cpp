@@ -221,6 +221,31 @@ TEST_F(ApplyRenamesTest, MovesIntoAnExistingSubFolderAndBack) {
   EXPECT_EQ(OnDisk(), (Contents{{"a.txt", "A"}, {"sub", kFolderMark}}));
 }
 
+// Earlier rows move folders, so two rows can reach the same path "b/k" with
+// both renames going through on disk. The second would replace the first's
+// log entry and lose its way back; it stops the batch instead.
+TEST_F(ApplyRenamesTest, ANameAlreadyRecordedInThisBatchStopsIt) {
+  Create({{"a", kFolderMark}, {"b", kFolderMark}, {"c", kFolderMark}, {"d", kFolderMark}});
+  AddRow("a", "b/k", EntryKind::Folder);
+  AddRow("b", "e", EntryKind::Folder);
+  AddRow("c", "b", EntryKind::Folder);
+  AddRow("d", "b/k", EntryKind::Folder);
+  EXPECT_EQ(ApplyRenames(Folder(), rows_, log_, fs_).messages,
+            (std::vector<UserMessage>{Error("Error renaming\rd\rto\rb/k")}));
+  EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"b/k", "a"}, {"e", "b"}, {"b", "c"}}));
+  EXPECT_EQ(DoneOnDisk(), Logged(log_, Folder()));
+
+  // Undoing the moves takes as many passes as they depend on each other,
+  // and every entry comes back.
+  for (int pass = 0; pass < 3 && log_.HasRecord(Folder()); ++pass) {
+    RollbackRenames(Folder(), log_, fs_);
+  }
+  EXPECT_FALSE(log_.HasRecord(Folder()));
+  EXPECT_EQ(
+      OnDisk(),
+      (Contents{{"a", kFolderMark}, {"b", kFolderMark}, {"c", kFolderMark}, {"d", kFolderMark}}));
+}
+
 // Names Linux allows and the log must carry exactly: bytes that are not
 // UTF-8, ":", "=", "\", blanks at the edges, a heading's "[" and a comment's
 // ";". A later run of the program rolls them back from the file.

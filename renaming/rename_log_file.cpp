@@ -248,6 +248,7 @@ std::vector<std::u16string> RenameLogFile::ReadRecord(std::u16string_view folder
 
 void RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view key,
                                std::u16string_view value) {
+  unsaved_ = true;
   Section& section = FindOrAdd(folder);
   IndexKeys(section);
   std::string text = NameToBytes(key);
@@ -277,6 +278,13 @@ void RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view k
   }
 }
 
+bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key) const {
+  Section* section = Find(folder);
+  if (section == nullptr) return false;
+  IndexKeys(*section);
+  return section->keys.contains(IndexKey(NameToBytes(key)));
+}
+
 void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view key) {
   Section* section = Find(folder);
   if (section == nullptr) return;
@@ -284,6 +292,7 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
   const std::string name_key = IndexKey(NameToBytes(key));
   auto it = section->keys.find(name_key);
   if (it == section->keys.end()) return;
+  unsaved_ = true;
   const std::size_t index = it->second;
   section->keys.erase(it);
   Section::Line& line = section->lines[index];
@@ -309,6 +318,7 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
 void RenameLogFile::EraseRecord(std::u16string_view folder) {
   Section* section = Find(folder);
   if (section == nullptr) return;
+  unsaved_ = true;
   for (const auto& line : section->lines) {
     if (line.live) garbage_ += line.length;
   }
@@ -415,12 +425,16 @@ std::optional<std::u16string> RenameLogFile::Load() {
   }
   bytes_ = std::move(read.bytes);
   ParseBytes();
+  unsaved_ = false;
   return std::nullopt;
 }
 
 std::optional<std::u16string> RenameLogFile::Save() {
   const IoResult written = fs_.WriteFileAtomic(path_, Serialize());
-  if (written.ok) return std::nullopt;
+  if (written.ok) {
+    unsaved_ = false;
+    return std::nullopt;
+  }
   return u"Cannot create file \"" + path_ + u"\". " + written.error;
 }
 

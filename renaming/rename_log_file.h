@@ -35,6 +35,9 @@ class RenameLogFile {
   // `Cannot create file "<path>". <system error text>` and memory keeps its
   // changes.
   std::optional<std::u16string> Save();
+  // Whether memory holds changes that no Save has written yet (a save
+  // failed), which must not be dropped when the program ends.
+  bool HasUnsavedChanges() const { return unsaved_; }
 
   // Whether the folder has a section holding at least one line.
   bool HasRecord(std::u16string_view folder) const;
@@ -42,6 +45,8 @@ class RenameLogFile {
   std::vector<std::u16string> ListFolders() const;
   // The folder's lines ("key=value", or as read when a line had no "=").
   std::vector<std::u16string> ReadRecord(std::u16string_view folder) const;
+  // Whether the folder's record has a line with that key.
+  bool HasEntry(std::u16string_view folder, std::u16string_view key) const;
 
   // Creates the section at the end when missing; replaces the value of an
   // existing key in place, else appends.
@@ -80,6 +85,7 @@ class RenameLogFile {
   // rest.
   std::string bytes_;
   std::size_t garbage_ = 0;
+  bool unsaved_ = false;
 };
 
 }  // namespace glyphwash

@@ -333,11 +333,16 @@ TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
   EXPECT_TRUE(log_.ListFolders().empty());
 
   log_.WriteEntry(u"/a", u"k", u"v");
+  EXPECT_TRUE(log_.HasUnsavedChanges());
   fs_.fail_writes = true;
   EXPECT_EQ(log_.Save(),
             u"Cannot create file \"" + std::u16string(kPath) + u"\". No space left on device");
   EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
   EXPECT_FALSE(fs_.files.contains(kPath));
+  EXPECT_TRUE(log_.HasUnsavedChanges());  // the window tries again when it closes
+  fs_.fail_writes = false;
+  EXPECT_EQ(log_.Save(), std::nullopt);
+  EXPECT_FALSE(log_.HasUnsavedChanges());
 
   fs_.fail_reads = true;
   EXPECT_EQ(log_.Load(), u"Cannot open file \"" + std::u16string(kPath) + u"\". Permission denied");
