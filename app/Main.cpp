@@ -229,9 +229,13 @@ void TfoMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfoMain::FormClose() {
-  // The log needs no saving: every command has saved it already. A listing
-  // still pending in the tree must not run on a closed window.
+  // A listing still pending in the tree must not run on a closed window.
   disconnect(tvShell, &TShellTreeView::Changed, this, nullptr);
+  // Every command saves the log as it goes; only when its save failed does
+  // the log hold records that the file lacks, and they are tried once more.
+  if (FifLog && FifLog->HasUnsavedChanges()) {
+    if (auto error = FifLog->Save()) ShowError(this, *error);
+  }
   if (!termination_requested_) SaveLayout();
 }
 

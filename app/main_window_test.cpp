@@ -189,6 +189,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(answerer.Texts(), QStringList());
   }
 
+  // A log that could not be saved after Apply is saved when the window
+  // closes, so the way back is not lost with the program.
+  void aFailedLogSaveIsTriedAgainOnClose() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
+    RealFileSystem real;
+    FaultyFileSystem fs(real);
+    ModalAnswerer answerer;
+    {
+      TfoMain window(sandbox.paths, fs);
+      ShowWork(window, sandbox);
+      QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
+                   QStringList({"bé.txt|be.txt"}));
+      fs.FailWrites(true);
+      Find<QAction>(window, "acRename").trigger();
+      QCOMPARE(answerer.Texts().size(), 1);
+      QVERIFY(answerer.Texts()[0].startsWith("Cannot create file \""));
+      QVERIFY(!sandbox.root.Exists("data/glyphwash/glyphwash.log"));
+      fs.FailWrites(false);
+      window.close();
+    }
+    QCOMPARE(Q(sandbox.Log()),
+             Q(kBom + "[" + sandbox.Work() + "]\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n"));
+    QCOMPARE(answerer.Texts().size(), 1);
+  }
+
   void failedRenameStopsTheBatchAndRollbackCountsWhatStays() {
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");  // e=é
