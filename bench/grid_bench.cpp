@@ -33,23 +33,38 @@ QApplication& Application() {
   return application;
 }
 
-// What the window does on a listing: the rows go into the grid's store
-// inside a model reset, the position is set, and the visible grid is painted.
-void BM_GridFill(benchmark::State& state) {
-  Application();
-  BigFolder& big = BigFolder::Get();
-  RealFileSystem fs;
-  RenameLogFile log(fs, big.folder.Path16() + u"/none.log");
-  RenameListModel model(NameComparison::Exact);
-  RenameGrid grid(model);
-  grid.resize(571, 452);
-  grid.show();
-  QCoreApplication::processEvents();
-  for (auto _ : state) {
+// The grid at the list's designed size, shown, over the big folder.
+struct ShownGrid {
+  ShownGrid() {
+    grid.resize(571, 452);
+    grid.show();
+  }
+
+  // The folder listed into the grid's rows, as the window does it.
+  ListingResult List() {
     ListingResult result;
     model.Rebuild([&](RenameRowStore& rows) {
       result = ListFolder(big.folder.Path16(), big.table, false, log, fs, rows);
     });
+    return result;
+  }
+
+  QApplication& application = Application();  // before any widget
+  BigFolder& big = BigFolder::Get();
+  RealFileSystem fs;
+  RenameLogFile log{fs, big.folder.Path16() + u"/none.log"};
+  RenameListModel model{NameComparison::Exact};
+  RenameGrid grid{model};
+};
+
+// What the window does on a listing: the rows go into the grid's store
+// inside a model reset, the position is set, and the visible grid is painted.
+void BM_GridFill(benchmark::State& state) {
+  ShownGrid shown;
+  RenameGrid& grid = shown.grid;
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    const ListingResult result = shown.List();
     grid.SetPosition(PositionAfterListing(false, grid.Position(), grid.GridRowCount()));
     grid.repaint();
     benchmark::DoNotOptimize(result);
@@ -61,17 +76,9 @@ BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond);
 
 // One page down through the filled grid and its repaint.
 void BM_GridScrollPage(benchmark::State& state) {
-  Application();
-  BigFolder& big = BigFolder::Get();
-  RealFileSystem fs;
-  RenameLogFile log(fs, big.folder.Path16() + u"/none.log");
-  RenameListModel model(NameComparison::Exact);
-  RenameGrid grid(model);
-  grid.resize(571, 452);
-  grid.show();
-  model.Rebuild([&](RenameRowStore& rows) {
-    ListFolder(big.folder.Path16(), big.table, false, log, fs, rows);
-  });
+  ShownGrid shown;
+  RenameGrid& grid = shown.grid;
+  shown.List();
   grid.SetPosition({1, 1});
   QCoreApplication::processEvents();
   QScrollBar& scroll = *grid.verticalScrollBar();

@@ -67,8 +67,14 @@ class FakeTree : public QWidget, public FolderTreeState {
   int set_calls = 0;
 };
 
-class FakeListView : public QWidget, public ListViewState {
+// A list view's values held in plain fields; `State` is the interface it
+// stands in for (a list view or a shell list view).
+template <class State>
+class FakeListViewOf : public QWidget, public State {
  public:
+  FakeListViewOf(std::vector<int> column_widths, int items)
+      : widths(std::move(column_widths)), count(items) {}
+
   int ColumnCount() const override { return static_cast<int>(widths.size()); }
   int ColumnWidth(int column) const override { return widths[column]; }
   void SetColumnWidth(int column, int width) override { widths[column] = width; }
@@ -78,22 +84,21 @@ class FakeListView : public QWidget, public ListViewState {
   int VisibleRowCount() const override { return 6; }
   void ScrollIntoView(int item) override { scrolled_to = item; }
 
-  std::vector<int> widths{50, 60, 70};
-  int count = 20;
+  std::vector<int> widths;
+  int count;
   int index = -1;
   int scrolled_to = -1;
 };
 
-class FakeShellListView : public QWidget, public ShellListViewState {
+class FakeListView : public FakeListViewOf<ListViewState> {
  public:
-  int ColumnCount() const override { return static_cast<int>(widths.size()); }
-  int ColumnWidth(int column) const override { return widths[column]; }
-  void SetColumnWidth(int column, int width) override { widths[column] = width; }
-  int ItemCount() const override { return count; }
-  int ItemIndex() const override { return index; }
-  void SetItemIndex(int value) override { index = value; }
-  int VisibleRowCount() const override { return 6; }
-  void ScrollIntoView(int item) override { scrolled_to = item; }
+  FakeListView() : FakeListViewOf({50, 60, 70}, 20) {}
+};
+
+class FakeShellListView : public FakeListViewOf<ShellListViewState> {
+ public:
+  FakeShellListView() : FakeListViewOf({80, 90}, 5) {}
+
   std::uint8_t ObjectTypes() const override { return types; }
   void SetObjectTypes(std::uint8_t value) override { types = value; }
   int SortColumn() const override { return sort_column; }
@@ -105,10 +110,6 @@ class FakeShellListView : public QWidget, public ShellListViewState {
   bool SortAscending() const override { return ascending; }
   void SetSortAscending(bool value) override { ascending = value; }
 
-  std::vector<int> widths{80, 90};
-  int count = 5;
-  int index = -1;
-  int scrolled_to = -1;
   std::uint8_t types = 0x20;
   int sort_column = 0;
   bool ascending = true;
