@@ -231,11 +231,10 @@ void TfoMain::closeEvent(QCloseEvent* event) {
 void TfoMain::FormClose() {
   // A listing still pending in the tree must not run on a closed window.
   disconnect(tvShell, &TShellTreeView::Changed, this, nullptr);
-  // Every command saves the log as it goes; only when its save failed does
-  // the log hold records that the file lacks, and they are tried once more.
-  if (FifLog && FifLog->HasUnsavedChanges()) {
-    if (auto error = FifLog->Save()) ShowError(this, *error);
-  }
+  // The log is not saved here: commands write the file under its lock as
+  // they go, and Apply's entries reach it before their renames, so memory
+  // holds nothing the file lacks. A save now could only overwrite what
+  // another window recorded since.
   if (!termination_requested_) SaveLayout();
 }
 
@@ -272,6 +271,9 @@ void TfoMain::tvShellChange() {
     CursorGuard hourglass;
     const std::u16string folder = tvShell->Path();
     const GridPosition remembered = vlRenameList->Position();
+    // Another window or command may have changed the log since; a log that
+    // cannot be read now keeps what was read before.
+    FifLog->Load();
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
     rename_rows_->Rebuild([&](RenameRowStore& rows) {
@@ -327,6 +329,7 @@ void TfoMain::acRollbackExecute() {
 }
 
 void TfoMain::acOpenLogExecute() {
+  FifLog->Load();  // as other windows may have left it
   TdlgRenameLog dialog(
       *FifLog, layout_, [this] { acRollback->setEnabled(FifLog->HasRecord(tvShell->Path())); },
       this);

@@ -178,7 +178,10 @@ class ClashWarningTest : public QObject {
 
     ModalAnswerer answerer;
     QTest::mouseClick(&Find<QPushButton>(w.window, "btRename"), Qt::LeftButton);
-    QCOMPARE(answerer.Texts(), QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt"}));
+    QCOMPARE(
+        answerer.Texts(),
+        QStringList(
+            {"Error renaming\ncafé.txt\nto\ncafe.txt\nThe new name is taken by an earlier row"}));
     QVERIFY(!Find<QAction>(w.window, "acRename").isEnabled());
     QCOMPARE(w.Note(), QString());
     QCOMPARE(ToolTip(w.Grid(), 1), QString());

@@ -191,7 +191,8 @@ class MainWindowTest : public QObject {
 
   // A log that could not be saved after Apply is saved when the window
   // closes, so the way back is not lost with the program.
-  void aFailedLogSaveIsTriedAgainOnClose() {
+  // Nothing is renamed that cannot be recorded.
+  void aLogThatCannotBeWrittenRenamesNothing() {
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
@@ -206,13 +207,18 @@ class MainWindowTest : public QObject {
       fs.FailWrites(true);
       Find<QAction>(window, "acRename").trigger();
       QCOMPARE(answerer.Texts().size(), 1);
-      QVERIFY(answerer.Texts()[0].startsWith("Cannot create file \""));
-      QVERIFY(!sandbox.root.Exists("data/glyphwash/glyphwash.log"));
-      fs.FailWrites(false);
+      QCOMPARE(
+          answerer.Texts()[0],
+          QStringLiteral("Cannot create file \"%1\". Input/output error")
+              .arg(QString::fromStdString(sandbox.root.PathOf("data/glyphwash/glyphwash.log"))));
+      QVERIFY(sandbox.root.Exists("desktop/work/b\xC3\xA9.txt"));
+      QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")), QStringList({"bé.txt|be.txt"}));
+      QVERIFY(Find<QAction>(window, "acRename").isEnabled());
+      QVERIFY(!Find<QAction>(window, "acRollback").isEnabled());
+      fs.FailWrites(false);  // the layout store shares the file system
       window.close();
     }
-    QCOMPARE(Q(sandbox.Log()),
-             Q(kBom + "[" + sandbox.Work() + "]\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n"));
+    QVERIFY(!sandbox.root.Exists("data/glyphwash/glyphwash.log"));
     QCOMPARE(answerer.Texts().size(), 1);
   }
 
@@ -232,7 +238,8 @@ class MainWindowTest : public QObject {
 
     // café.txt cannot become cafe.txt, which exists: the batch stops there.
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
-    QCOMPARE(answerer.Texts(), QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt"}));
+    QCOMPARE(answerer.Texts(),
+             QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt\nFile exists"}));
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(GridRows(grid), QStringList({"a.txt|a.txt", "be.txt|be.txt", "cafe.txt|cafe.txt",
                                           "café.txt|cafe.txt", "dé.txt|de.txt", "fé.txt|fe.txt"}));
@@ -249,7 +256,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(std::remove(sandbox.root.PathOf("desktop/work/be.txt").c_str()), 0);
     QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
     QCOMPARE(answerer.Texts().size(), 2);
-    QCOMPARE(answerer.Texts()[1], QStringLiteral("1 filenames were not restored"));
+    QCOMPARE(answerer.Texts()[1],
+             QStringLiteral("1 filenames were not restored\nNo such file or directory: 1"));
     QCOMPARE(answerer.Boxes()[1].icon, QMessageBox::Warning);
     QVERIFY(Find<QAction>(window, "acRollback").isEnabled());
     QCOMPARE(Q(sandbox.Log()),

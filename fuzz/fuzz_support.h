@@ -27,7 +27,9 @@ class NoFileSystem : public FileSystem {
       : comparison_(comparison) {}
 
   bool ListFolder(const std::u16string&, std::vector<FolderEntry>&) override { return false; }
-  bool Rename(const std::u16string&, const std::u16string&) override { return false; }
+  IoResult Rename(const std::u16string&, const std::u16string&) override {
+    return IoResult::Failure(u"not in a fuzz target");
+  }
   bool Exists(const std::u16string&) override { return false; }
   bool CreateFolderPath(const std::u16string&) override { return false; }
   ReadResult ReadFile(const std::u16string&) override {
@@ -35,6 +37,13 @@ class NoFileSystem : public FileSystem {
   }
   IoResult WriteFileAtomic(const std::u16string&, std::string_view) override {
     return IoResult::Failure(u"not in a fuzz target");
+  }
+  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string&, IoResult& result) override {
+    result = IoResult::Failure(u"not in a fuzz target");
+    return nullptr;
+  }
+  LockResult LockExclusive(const std::u16string&, std::chrono::milliseconds) override {
+    return {LockResult::Status::Failed, nullptr, u"not in a fuzz target"};
   }
   NameComparison Comparison() const override { return comparison_; }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +37,32 @@ struct ReadResult {
   std::u16string error;  // system error text when Failed
 };
 
+// A file open for appending, one writer at a time. What Append has returned
+// for is in the system's cache: a process killed afterwards loses none of it,
+// and Sync makes it survive a power loss as well.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  virtual IoResult Append(std::string_view bytes) = 0;
+  // Cuts the file back to `size` bytes.
+  virtual IoResult Truncate(std::uint64_t size) = 0;
+  virtual IoResult Sync() = 0;
+  virtual std::uint64_t Size() const = 0;
+};
+
+// An advisory lock between processes, held while the object lives.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+struct LockResult {
+  enum class Status { Ok, Busy, Failed };
+  Status status = Status::Ok;
+  std::unique_ptr<FileLock> lock;  // set when Ok
+  std::u16string error;            // system error text when Failed
+};
+
 // The file system as the core sees it. Paths and names are UTF-16; the real
 // implementation maps them to bytes with the name codec, so any name on disk
 // survives the round trip exactly.
@@ -47,8 +76,9 @@ class FileSystem {
   virtual bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) = 0;
 
   // Renames a file or folder. Fails, and changes nothing, when `to` exists:
-  // an existing entry is never replaced.
-  virtual bool Rename(const std::u16string& from, const std::u16string& to) = 0;
+  // an existing entry is never replaced. A failure carries the system's
+  // reason ("File exists").
+  virtual IoResult Rename(const std::u16string& from, const std::u16string& to) = 0;
 
   // True when the path names an existing entry (symbolic links not followed).
   virtual bool Exists(const std::u16string& path) = 0;
@@ -62,6 +92,14 @@ class FileSystem {
   // Replaces the file's content durably and atomically: a crash leaves the
   // old content or the new, never a mix.
   virtual IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) = 0;
+
+  // Opens an existing regular file for appending at its end.
+  virtual std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path,
+                                                    IoResult& result) = 0;
+
+  // Takes an exclusive lock on the lock file at `path` (created when
+  // missing), waiting up to `wait` while another process holds it.
+  virtual LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) = 0;
 
   virtual NameComparison Comparison() const = 0;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/name_codec.h"
 #include "platform/rename_no_replace.h"
@@ -42,6 +43,8 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   int get() const { return fd_; }
+  // Hands the descriptor to a new owner.
+  void Release() { fd_ = -1; }
   // Closes now so that the caller sees the error close reports.
   int Close() {
     const int result = close(fd_);
@@ -161,6 +164,47 @@ void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
   }
 }
 
+class PosixAppendFile : public AppendFile {
+ public:
+  PosixAppendFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+  IoResult Append(std::string_view bytes) override {
+    if (const int error = WriteAll(fd_.get(), bytes); error != 0) {
+      // A short write (a full disk) may have left part of a line: cut it off,
+      // so the file ends with whole records.
+      [[maybe_unused]] const int cut = ftruncate(fd_.get(), static_cast<off_t>(size_));
+      return IoResult::Failure(ErrorText(error));
+    }
+    size_ += bytes.size();
+    return IoResult::Success();
+  }
+
+  IoResult Truncate(std::uint64_t size) override {
+    if (ftruncate(fd_.get(), static_cast<off_t>(size)) != 0)
+      return IoResult::Failure(ErrorText(errno));
+    size_ = size;
+    return IoResult::Success();
+  }
+
+  IoResult Sync() override {
+    return fdatasync(fd_.get()) == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(errno));
+  }
+
+  std::uint64_t Size() const override { return size_; }
+
+ private:
+  FileDescriptor fd_;
+  std::uint64_t size_;
+};
+
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}  // closing the file releases the lock
+
+ private:
+  FileDescriptor fd_;
+};
+
 }  // namespace
 
 bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
@@ -186,12 +230,15 @@ bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Folder
   return true;
 }
 
-bool RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
+IoResult RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
   std::string from_path;
   std::string to_path;
-  if (!ToSystemPath(from, from_path) || !ToSystemPath(to, to_path)) return false;
+  if (!ToSystemPath(from, from_path) || !ToSystemPath(to, to_path)) {
+    return IoResult::Failure(ErrorText(EINVAL));
+  }
   SystemRenameCalls calls;
-  return RenameWithoutReplacing(calls, from_path, to_path) == 0;
+  const int error = RenameWithoutReplacing(calls, from_path, to_path);
+  return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
 }
 
 bool RealFileSystem::Exists(const std::u16string& path) {
@@ -267,6 +314,53 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   if (folder_fd.get() >= 0) fsync(folder_fd.get());
   RemoveLeftovers(folder, temp_prefix);
   return IoResult::Success();
+}
+
+std::unique_ptr<AppendFile> RealFileSystem::OpenForAppend(const std::u16string& path,
+                                                          IoResult& result) {
+  std::string bytes;
+  if (!ToSystemPath(path, bytes)) {
+    result = IoResult::Failure(ErrorText(EINVAL));
+    return nullptr;
+  }
+  // O_NONBLOCK: a FIFO put in the file's place must not hang the program.
+  FileDescriptor fd(open(bytes.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (fd.get() < 0 || fstat(fd.get(), &status) != 0) {
+    result = IoResult::Failure(ErrorText(errno));
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    result = IoResult::Failure(u"Not a regular file");
+    return nullptr;
+  }
+  result = IoResult::Success();
+  auto file =
+      std::make_unique<PosixAppendFile>(fd.get(), static_cast<std::uint64_t>(status.st_size));
+  fd.Release();
+  return file;
+}
+
+LockResult RealFileSystem::LockExclusive(const std::u16string& path,
+                                         std::chrono::milliseconds wait) {
+  std::string bytes;
+  if (!ToSystemPath(path, bytes)) return {LockResult::Status::Failed, nullptr, ErrorText(EINVAL)};
+  FileDescriptor fd(
+      open(bytes.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return {LockResult::Status::Failed, nullptr, ErrorText(errno)};
+  // Polled rather than blocking, so that a holder that never lets go costs the
+  // caller `wait` and a message, not a hung window.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return {LockResult::Status::Failed, nullptr, ErrorText(errno)};
+    if (std::chrono::steady_clock::now() >= deadline)
+      return {LockResult::Status::Busy, nullptr, {}};
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto lock = std::make_unique<PosixFileLock>(fd.get());
+  fd.Release();
+  return {LockResult::Status::Ok, std::move(lock), {}};
 }
 
 }  // namespace glyphwash

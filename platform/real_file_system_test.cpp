@@ -68,7 +68,7 @@ TEST_F(RealFileSystemTest, ListsAndRenamesNameThatIsNotUtf8) {
   ASSERT_THAT(entries, ::testing::ElementsAre(Entry(u"Caf\u00E9.txt", EntryKind::File),
                                               Entry(u"Caf\xDCE9.txt", EntryKind::File)));
 
-  EXPECT_TRUE(fs.Rename(folder.Path16() + u"/" + entries[1].name, P("Cafe.txt")));
+  EXPECT_TRUE(fs.Rename(folder.Path16() + u"/" + entries[1].name, P("Cafe.txt")).ok);
   EXPECT_EQ(folder.ReadFile("Cafe.txt"), "latin-1 name");
   EXPECT_EQ(folder.ReadFile("Caf\xC3\xA9.txt"), "utf-8 name");
   EXPECT_FALSE(folder.Exists("Caf\xE9.txt"));
@@ -98,9 +98,9 @@ TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {
   folder.WriteFile("dir/inner", "inner");
   ASSERT_EQ(symlink("a.txt", folder.PathOf("link").c_str()), 0);
 
-  EXPECT_TRUE(fs.Rename(P("a.txt"), P("b.txt")));
-  EXPECT_TRUE(fs.Rename(P("dir"), P("folder")));
-  EXPECT_TRUE(fs.Rename(P("link"), P("link2")));  // the link itself, not its target
+  EXPECT_TRUE(fs.Rename(P("a.txt"), P("b.txt")).ok);
+  EXPECT_TRUE(fs.Rename(P("dir"), P("folder")).ok);
+  EXPECT_TRUE(fs.Rename(P("link"), P("link2")).ok);  // the link itself, not its target
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"b.txt", "folder", "link2"}));
   EXPECT_EQ(folder.ReadFile("b.txt"), "file");
   EXPECT_EQ(folder.ReadFile("folder/inner"), "inner");
@@ -109,15 +109,15 @@ TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {
 TEST_F(RealFileSystemTest, MovesIntoExistingSubFolder) {
   folder.WriteFile("x", "x");
   folder.MakeFolder("sub");
-  EXPECT_TRUE(fs.Rename(P("x"), P("sub/x")));
+  EXPECT_TRUE(fs.Rename(P("x"), P("sub/x")).ok);
   EXPECT_EQ(folder.ReadFile("sub/x"), "x");
   EXPECT_FALSE(folder.Exists("x"));
 }
 
 TEST_F(RealFileSystemTest, RenameFailsWithoutSource) {
   folder.MakeFolder("sub");
-  EXPECT_FALSE(fs.Rename(P("missing"), P("new")));
-  EXPECT_FALSE(fs.Rename(P("sub"), P("missing/sub")));
+  EXPECT_EQ(fs.Rename(P("missing"), P("new")).error, u"No such file or directory");
+  EXPECT_FALSE(fs.Rename(P("sub"), P("missing/sub")).ok);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"sub"});
 }
 
@@ -146,7 +146,7 @@ class RenameNeverReplacesTest : public RealFileSystemTest,
 TEST_P(RenameNeverReplacesTest, BothEntriesKeepTheirContent) {
   Make("from", GetParam().from_folder, "source");
   Make("to", GetParam().to_folder, "target");
-  EXPECT_FALSE(fs.Rename(P("from"), P("to")));
+  EXPECT_EQ(fs.Rename(P("from"), P("to")).error, u"File exists");
   EXPECT_EQ(Content("from", GetParam().from_folder), "source");
   EXPECT_EQ(Content("to", GetParam().to_folder), "target");
 }
@@ -163,8 +163,8 @@ TEST_F(RealFileSystemTest, RenameNeverReplacesHardLinkOrEmptyFolder) {
   ASSERT_EQ(link(folder.PathOf("a").c_str(), folder.PathOf("b").c_str()), 0);
   folder.MakeFolder("dir");
   folder.MakeFolder("empty");
-  EXPECT_FALSE(fs.Rename(P("a"), P("b")));
-  EXPECT_FALSE(fs.Rename(P("dir"), P("empty")));
+  EXPECT_FALSE(fs.Rename(P("a"), P("b")).ok);
+  EXPECT_FALSE(fs.Rename(P("dir"), P("empty")).ok);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b", "dir", "empty"}));
 }
 
@@ -172,8 +172,8 @@ TEST_F(RealFileSystemTest, PathWithNulNamesNothing) {
   folder.WriteFile("a", "a");
   const std::u16string cut = P("a") + std::u16string(1, u'\0') + u"b";
   EXPECT_FALSE(fs.Exists(cut));
-  EXPECT_FALSE(fs.Rename(cut, P("c")));
-  EXPECT_FALSE(fs.Rename(P("a"), cut));
+  EXPECT_FALSE(fs.Rename(cut, P("c")).ok);
+  EXPECT_FALSE(fs.Rename(P("a"), cut).ok);
   EXPECT_EQ(fs.ReadFile(cut).status, ReadResult::Status::Failed);
   EXPECT_FALSE(fs.WriteFileAtomic(cut, "x").ok);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a"});

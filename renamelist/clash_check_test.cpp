@@ -166,18 +166,23 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
                                                     : std::u16string();
       ASSERT_EQ(rows.Add({EncodeName(names[i]), new_name, EntryKind::File}), std::nullopt);
     }
-    std::vector<UserMessage> expected;
+    // The message up to its last line, the system's reason.
+    std::u16string expected;
     const ClashReport report = FindClashes(rows, unlisted);
     if (!report.clashes.empty()) {
       const RenameRow& row = rows.At(report.clashes.front().row);
-      expected.push_back({UserMessage::Icon::Error,
-                          u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" + row.value});
+      expected = u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" + row.value + u"\r";
     }
 
     RenameLogFile log(fs, folder.Path16() + u"/.glyphwash.log");
     const CommandResult result = ApplyRenames(folder.Path16(), rows, log, fs);
-    ASSERT_EQ(result.messages, expected) << "round " << round;
-    if (expected.empty()) ++clean_batches;
+    ASSERT_EQ(result.messages.size(), expected.empty() ? 0u : 1u) << "round " << round;
+    if (expected.empty()) {
+      ++clean_batches;
+    } else {
+      const std::u16string& text = result.messages.front().text;
+      ASSERT_EQ(text.substr(0, text.rfind(u'\r') + 1), expected) << "round " << round;
+    }
   }
   // Both outcomes came up often enough to mean something.
   EXPECT_GT(clean_batches, 10);

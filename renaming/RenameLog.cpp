@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "util/CursorGuard.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
@@ -86,6 +87,7 @@ void TdlgRenameLog::SaveLayout() { SaveControlTree(layout_, this, QString()); }
 
 void TdlgRenameLog::ListFolders() {
   for (const std::u16string& folder : log_.ListFolders()) {
+    shown_records_[folder] = log_.RecordFingerprint(folder);
     lbRenameLog->addItem(new FolderItem(QString::fromStdU16String(folder)));
   }
   UpdateButtons();
@@ -104,15 +106,45 @@ void TdlgRenameLog::btDeleteSelectedClick() {
     if (lbRenameLog->item(row)->isSelected()) rows.push_back(row);
   }
   if (rows.empty()) return;
-  // A section without lines goes too, so a deleted folder stays deleted.
-  for (int row : rows) log_.EraseRecord(lbRenameLog->item(row)->text().toStdU16String());
-  if (auto error = log_.Save()) {
-    ShowError(this, *error);
-    return;
+  std::vector<int> deleted;
+  std::u16string changed;  // folders whose record another program changed
+  {
+    CursorGuard hourglass;
+    // On the file as it is now, under its lock.
+    const RenameLogFile::Hold hold = log_.Acquire(RenameLogFile::kLockWait);
+    if (!hold.lock) {
+      records_deleted_();  // what was read may tell Rollback otherwise
+      ShowError(this, hold.error);
+      return;
+    }
+    for (int row : rows) {
+      const std::u16string folder = lbRenameLog->item(row)->text().toStdU16String();
+      // A record gone meanwhile is as good as deleted.
+      if (log_.HasRecord(folder) && log_.RecordFingerprint(folder) != shown_records_[folder]) {
+        changed += u"\r" + folder;
+        continue;
+      }
+      // A section without lines goes too, so a deleted folder stays deleted.
+      log_.EraseRecord(folder);
+      deleted.push_back(row);
+    }
+    if (auto error = log_.Save()) {
+      log_.Load();  // back to what the file holds
+      ShowError(this, *error);
+      return;
+    }
   }
   records_deleted_();
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) delete lbRenameLog->takeItem(*row);
+  for (auto row = deleted.rbegin(); row != deleted.rend(); ++row) {
+    delete lbRenameLog->takeItem(*row);
+  }
   UpdateButtons();
+  if (!changed.empty()) {
+    ShowUserMessage(this, {UserMessage::Icon::Warning,
+                           u"Renames have been recorded since the log was opened; these records "
+                           u"were kept:" +
+                               changed + u"\rOpen the log again to see them."});
+  }
 }
 
 void TdlgRenameLog::FormClose() { SaveLayout(); }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "renaming/rename_log_file.h"
 #include "util/ControlTree.h"
@@ -43,6 +46,9 @@ class TdlgRenameLog : public QDialog {
   void SaveLayout();
 
   RenameLogFile& log_;
+  // Each listed folder's record as the list shows it, so that Delete never
+  // drops a record another window has changed since.
+  std::map<std::u16string, std::uint64_t> shown_records_;
   LayoutStore& layout_;
   std::function<void()> records_deleted_;
   QListWidget* lbRenameLog;

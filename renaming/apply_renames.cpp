@@ -1,20 +1,30 @@
 #include "renaming/apply_renames.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "platform/name_codec.h"
+#include "renaming/log_journal.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 
 namespace {
 
+UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
+
+UserMessage RenameError(std::u16string_view old_name, std::u16string_view new_name,
+                        std::u16string_view reason) {
+  return Error(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
+               std::u16string(new_name) + u"\r" + std::u16string(reason));
+}
+
 // Renames the changed rows in order until the first failure; returns its
-// message, if any. Every rename that went through is in the log before
-// anything else can fail.
+// message, if any. Each entry is in the file before its rename starts, so no
+// rename can happen that the log lacks.
 std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
-                                      RenameLogFile& log, FileSystem& fs) {
+                                      RenameLogFile& log, LogJournal& journal, FileSystem& fs) {
   const std::size_t count = rows.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const RenameRow& row = rows.At(i);
@@ -25,20 +35,59 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     // A key recorded twice would keep only the later entry: the first renamed
     // entry would lose its way back. Names with "/" can get here, since
     // earlier rows may have moved the folders they pass through.
-    if (log.HasEntry(folder, new_encoded) ||
-        !fs.Rename(JoinPath(folder, old_name), JoinPath(folder, new_name))) {
-      return UserMessage{UserMessage::Icon::Error,
-                         u"Error renaming\r" + old_name + u"\rto\r" + new_name};
+    if (log.HasEntry(folder, new_encoded)) {
+      return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
     }
-    const std::u16string old_encoded = row.name;
-    const EntryKind kind = row.kind;
-    log.WriteEntry(folder, new_encoded, old_encoded);
+    if (auto failure = journal.Record(new_encoded, row.name)) return Error(std::move(*failure));
+    IoResult renamed;
+    try {
+      renamed = fs.Rename(JoinPath(folder, old_name), JoinPath(folder, new_name));
+    } catch (...) {
+      journal.Retract();
+      throw;
+    }
+    if (!renamed.ok) {
+      journal.Retract();
+      return RenameError(old_name, new_name, renamed.error);
+    }
     // The list drops a row it refuses; the rename is recorded all the same.
+    const EntryKind kind = row.kind;
     if (auto refusal = rows.Replace(i, RenameRow{std::move(new_encoded), new_name, kind})) {
-      return UserMessage{UserMessage::Icon::Error, std::move(*refusal)};
+      return Error(std::move(*refusal));
     }
   }
   return std::nullopt;
+}
+
+// Runs the batch while the log is held; the messages to show.
+std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore& rows,
+                                   RenameLogFile& log, FileSystem& fs) {
+  // The rows were listed before another window or command may have recorded
+  // renames here; a second batch would mix with that one.
+  if (log.HasRecord(folder)) {
+    return {{UserMessage::Icon::Warning,
+             u"Renames have been recorded for this folder since it was listed\r" + folder +
+                 u"\rRefresh the list (F5) and roll them back first."}};
+  }
+  std::u16string error;
+  std::unique_ptr<LogJournal> journal = LogJournal::Start(log, fs, folder, error);
+  if (!journal) return {Error(std::move(error))};  // nothing renamed
+
+  std::vector<UserMessage> messages;
+  try {
+    if (auto failure = RenameRows(folder, rows, log, *journal, fs)) {
+      messages.push_back(std::move(*failure));
+    }
+  } catch (const std::exception& e) {
+    // What was renamed is in the file already; tell the user.
+    messages.push_back(Error(NameFromBytes(e.what())));
+  }
+  // The whole file once more, as a save writes it. Should that fail, the
+  // journal already holds every entry: once synced, nothing is lost.
+  if (auto failure = log.Save()) {
+    if (auto unsynced = journal->Sync()) messages.push_back(Error(std::move(*failure)));
+  }
+  return messages;
 }
 
 }  // namespace
@@ -46,19 +95,14 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
                            FileSystem& fs) {
   CommandResult result;
-  // An empty path would put the entries under "/". A folder that still has a
-  // record must be rolled back first: renaming on would mix two batches, and
-  // dropping the record would lose the way back.
-  if (!folder.empty() && !log.HasRecord(folder)) {
-    try {
-      if (auto failure = RenameRows(folder, rows, log, fs)) {
-        result.messages.push_back(std::move(*failure));
-      }
-    } catch (const std::exception& e) {
-      // What was renamed is in the log; save it and tell the user.
-      result.messages.push_back({UserMessage::Icon::Error, NameFromBytes(e.what())});
+  // An empty path would put the entries under "/".
+  if (!folder.empty()) {
+    const RenameLogFile::Hold hold = log.Acquire(RenameLogFile::kLockWait);
+    if (hold.lock) {
+      result.messages = ApplyHeld(folder, rows, log, fs);
+    } else {
+      result.messages.push_back(Error(hold.error));
     }
-    if (auto error = log.Save()) result.messages.push_back({UserMessage::Icon::Error, *error});
   }
   result.availability = ComputeAvailability(folder, rows.Count(), log);
   return result;

@@ -140,6 +140,7 @@ struct ClashCase {
   std::vector<std::pair<std::string, std::string>> rows;  // old, new
   Contents after;
   NamePairs logged;  // {new, old}
+  const char* reason;
 };
 
 class ApplyClashTest : public ApplyRenamesTest, public ::testing::WithParamInterface<ClashCase> {};
@@ -155,8 +156,9 @@ TEST_P(ApplyClashTest, StopsWithoutReplacingAnything) {
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
-  EXPECT_EQ(result.messages, (std::vector<UserMessage>{Error("Error renaming\r" + failing.first +
-                                                             "\rto\r" + failing.second)}));
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{Error("Error renaming\r" + failing.first + "\rto\r" +
+                                            failing.second + "\r" + c.reason)}));
   EXPECT_EQ(OnDisk(), c.after);
   EXPECT_EQ(Logged(log_, Folder()), c.logged);
   EXPECT_EQ(Logged(*Reloaded(), Folder()), c.logged);
@@ -168,38 +170,50 @@ TEST_P(ApplyClashTest, StopsWithoutReplacingAnything) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ApplyClashTest,
-    ::testing::Values(
-        ClashCase{"TargetExists",
-                  {{"a.txt", "A"}, {"b.txt", "B"}},
-                  {{"a.txt", "b.txt"}},
-                  {{"a.txt", "A"}, {"b.txt", "B"}},
-                  {}},
-        ClashCase{"TwoRowsOneName",
-                  {{"a", "A"}, {"b", "B"}, {"d", "D"}},
-                  {{"a", "c"}, {"b", "c"}, {"d", "e"}},
-                  {{"c", "A"}, {"b", "B"}, {"d", "D"}},
-                  {{"c", "a"}}},
-        ClashCase{"FolderTarget",
-                  {{"a", "A"}, {"dir", kFolderMark}},
-                  {{"a", "dir"}},
-                  {{"a", "A"}, {"dir", kFolderMark}},
-                  {}},
-        ClashCase{"FolderOntoFile",
-                  {{"a", "A"}, {"dir", kFolderMark}},
-                  {{"dir", "a"}},
-                  {{"a", "A"}, {"dir", kFolderMark}},
-                  {}},
-        ClashCase{"CaseOnlyOntoExistingName",
-                  {{"a.txt", "lower"}, {"A.txt", "upper"}},
-                  {{"a.txt", "A.txt"}},
-                  {{"a.txt", "lower"}, {"A.txt", "upper"}},
-                  {}},
-        ClashCase{
-            "MissingSubFolder", {{"a.txt", "A"}}, {{"a.txt", "nosub/a.txt"}}, {{"a.txt", "A"}}, {}},
-        ClashCase{"EmptyNewName", {{"a.txt", "A"}}, {{"a.txt", ""}}, {{"a.txt", "A"}}, {}}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyClashTest,
+                         ::testing::Values(ClashCase{"TargetExists",
+                                                     {{"a.txt", "A"}, {"b.txt", "B"}},
+                                                     {{"a.txt", "b.txt"}},
+                                                     {{"a.txt", "A"}, {"b.txt", "B"}},
+                                                     {},
+                                                     "File exists"},
+                                           ClashCase{"TwoRowsOneName",
+                                                     {{"a", "A"}, {"b", "B"}, {"d", "D"}},
+                                                     {{"a", "c"}, {"b", "c"}, {"d", "e"}},
+                                                     {{"c", "A"}, {"b", "B"}, {"d", "D"}},
+                                                     {{"c", "a"}},
+                                                     "The new name is taken by an earlier row"},
+                                           ClashCase{"FolderTarget",
+                                                     {{"a", "A"}, {"dir", kFolderMark}},
+                                                     {{"a", "dir"}},
+                                                     {{"a", "A"}, {"dir", kFolderMark}},
+                                                     {},
+                                                     "File exists"},
+                                           ClashCase{"FolderOntoFile",
+                                                     {{"a", "A"}, {"dir", kFolderMark}},
+                                                     {{"dir", "a"}},
+                                                     {{"a", "A"}, {"dir", kFolderMark}},
+                                                     {},
+                                                     "File exists"},
+                                           ClashCase{"CaseOnlyOntoExistingName",
+                                                     {{"a.txt", "lower"}, {"A.txt", "upper"}},
+                                                     {{"a.txt", "A.txt"}},
+                                                     {{"a.txt", "lower"}, {"A.txt", "upper"}},
+                                                     {},
+                                                     "File exists"},
+                                           ClashCase{"MissingSubFolder",
+                                                     {{"a.txt", "A"}},
+                                                     {{"a.txt", "nosub/a.txt"}},
+                                                     {{"a.txt", "A"}},
+                                                     {},
+                                                     "No such file or directory"},
+                                           ClashCase{"EmptyNewName",
+                                                     {{"a.txt", "A"}},
+                                                     {{"a.txt", ""}},
+                                                     {{"a.txt", "A"}},
+                                                     {},
+                                                     "File exists"}),
+                         [](const auto& info) { return info.param.label; });
 
 TEST_F(ApplyRenamesTest, CaseOnlyRenameToAFreeNameGoesThrough) {
   Create({{"a.txt", "lower"}});
@@ -231,7 +245,8 @@ TEST_F(ApplyRenamesTest, ANameAlreadyRecordedInThisBatchStopsIt) {
   AddRow("c", "b", EntryKind::Folder);
   AddRow("d", "b/k", EntryKind::Folder);
   EXPECT_EQ(ApplyRenames(Folder(), rows_, log_, fs_).messages,
-            (std::vector<UserMessage>{Error("Error renaming\rd\rto\rb/k")}));
+            (std::vector<UserMessage>{
+                Error("Error renaming\rd\rto\rb/k\rThe new name is taken by an earlier row")}));
   EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"b/k", "a"}, {"e", "b"}, {"b", "c"}}));
   EXPECT_EQ(DoneOnDisk(), Logged(log_, Folder()));
 
@@ -278,58 +293,63 @@ TEST_F(ApplyRenamesTest, AnyNameIsRenamedRecordedAndRolledBackExactly) {
 
 struct FaultCase {
   const char* label;
-  int failing_rename;  // 0: none
-  bool failing_save;
+  int failing_rename;   // 0: none
+  int writes_allowed;   // atomic writes before they fail; -1: no failure
+  int appends_allowed;  // appends before they fail; -1: no failure
+  const char* message;  // of the log's failure, if one is shown
 };
 
 class ApplyFaultTest : public ApplyRenamesTest, public ::testing::WithParamInterface<FaultCase> {};
 
 // Whatever fails, the log names exactly the renames that happened, the file
-// holds it whenever it could be written, and a rollback undoes it all.
+// holds every one of them, and a rollback undoes it all.
 TEST_P(ApplyFaultTest, LogMatchesTheDiskAndRollbackRestoresIt) {
   const FaultCase& c = GetParam();
   const Contents before = {{"f1", "1"}, {"f2", "2"}, {"f3", "3"}, {"f4", "4"}, {"f5", "5"}};
   Create(before);
   for (int i = 1; i <= 5; ++i) AddRow("f" + std::to_string(i), "g" + std::to_string(i));
   fs_.FailRenameNumber(c.failing_rename);
-  fs_.FailWrites(c.failing_save);
+  fs_.FailWritesAfter(c.writes_allowed);
+  fs_.FailAppendsAfter(c.appends_allowed);
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
   std::vector<UserMessage> expected_messages;
   if (c.failing_rename > 0) {
     const std::string n = std::to_string(c.failing_rename);
-    expected_messages.push_back(Error("Error renaming\rf" + n + "\rto\rg" + n));
-  }
-  if (c.failing_save) {
     expected_messages.push_back(
-        Error("Cannot create file \"" + data_.PathOf("glyphwash.log") + "\". Input/output error"));
+        Error("Error renaming\rf" + n + "\rto\rg" + n + "\rPermission denied"));
+  }
+  if (*c.message != '\0') {
+    expected_messages.push_back(
+        Error("Cannot create file \"" + data_.PathOf("glyphwash.log") + "\". " + c.message));
   }
   EXPECT_EQ(result.messages, expected_messages);
-  const std::size_t done = c.failing_rename > 0 ? c.failing_rename - 1 : 5;
-  EXPECT_EQ(DoneOnDisk().size(), done);
   EXPECT_EQ(Logged(log_, Folder()), DoneOnDisk());
-  EXPECT_EQ(result.availability, (Availability{true, done > 0, done == 0}));
-  if (c.failing_save) {
-    EXPECT_FALSE(data_.Exists("glyphwash.log"));
-  } else {
-    EXPECT_EQ(Logged(*Reloaded(), Folder()), DoneOnDisk());
-  }
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), DoneOnDisk());
+  const bool done = !DoneOnDisk().empty();
+  EXPECT_EQ(result.availability, (Availability{true, done, !done}));
 
   fs_.FailRenameNumber(0);
   fs_.FailWrites(false);
+  fs_.FailAppendsAfter(-1);
   EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
   EXPECT_EQ(OnDisk(), before);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ApplyFaultTest,
-                         ::testing::Values(FaultCase{"FirstRenameFails", 1, false},
-                                           FaultCase{"MiddleRenameFails", 3, false},
-                                           FaultCase{"LastRenameFails", 5, false},
-                                           FaultCase{"SaveFails", 0, true},
-                                           FaultCase{"RenameAndSaveFail", 2, true}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyFaultTest,
+    ::testing::Values(FaultCase{"FirstRenameFails", 1, -1, -1, ""},
+                      FaultCase{"MiddleRenameFails", 3, -1, -1, ""},
+                      FaultCase{"LastRenameFails", 5, -1, -1, ""},
+                      // Nothing is renamed that cannot be recorded.
+                      FaultCase{"LogCannotBeWritten", 0, 0, -1, "Input/output error"},
+                      FaultCase{"DiskFillsMidBatch", 0, -1, 2, "No space left on device"},
+                      // The journal holds every entry; the failed rewrite loses none.
+                      FaultCase{"FinalSaveFails", 0, 1, -1, ""},
+                      FaultCase{"RenameAndFinalSaveFail", 2, 1, -1, ""}),
+    [](const auto& info) { return info.param.label; });
 
 // A row the list refuses (here its file was deleted after the listing, so the
 // rename went through) leaves the list; the rename stays recorded.
@@ -354,7 +374,7 @@ TEST_F(ApplyRenamesTest, RefusedRowLeavesTheListButItsRenameIsRecorded) {
 class ThrowingFileSystem : public FaultyFileSystem {
  public:
   using FaultyFileSystem::FaultyFileSystem;
-  bool Rename(const std::u16string& from, const std::u16string& to) override {
+  IoResult Rename(const std::u16string& from, const std::u16string& to) override {
     if (RenameCalls() == 1) throw std::runtime_error("out of memory");
     return FaultyFileSystem::Rename(from, to);
   }
@@ -375,18 +395,58 @@ TEST_F(ApplyRenamesTest, AnExceptionStillSavesWhatWasDone) {
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
 }
 
-// Renaming on would mix two batches in one record, and dropping the record
-// would lose the way back, so a folder with a record is left alone.
-TEST_F(ApplyRenamesTest, FolderWithARecordIsLeftAlone) {
+// Another window applied here since this one listed the folder: renaming on
+// would mix two batches in one record, and dropping the record would lose
+// the way back, so the stale window refuses and shows Rollback.
+TEST_F(ApplyRenamesTest, AFolderRecordedSinceTheListingIsLeftAlone) {
   Create({{"a", "A"}});
   AddRow("a", "b");
-  log_.WriteEntry(Folder(), u"old", u"older");
+  RenameLogFile other_window(real_, log_.Path());
+  other_window.WriteEntry(Folder(), u"old", u"older");
+  ASSERT_EQ(other_window.Save(), std::nullopt);
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{
+                {UserMessage::Icon::Warning,
+                 u"Renames have been recorded for this folder since it was listed\r" + Folder() +
+                     u"\rRefresh the list (F5) and roll them back first."}}));
   EXPECT_EQ(fs_.RenameCalls(), 0);
-  EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"old", "older"}}));
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), (NamePairs{{"old", "older"}}));
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
+}
+
+// What another window recorded for other folders since this one read the
+// log stays in the file.
+TEST_F(ApplyRenamesTest, KeepsWhatAnotherWindowRecordedMeanwhile) {
+  Create({{"a", "A"}});
+  AddRow("a", "b");
+  ASSERT_EQ(log_.Load(), std::nullopt);
+  RenameLogFile other_window(real_, log_.Path());
+  other_window.WriteEntry(u"/elsewhere", u"new", u"old");
+  ASSERT_EQ(other_window.Save(), std::nullopt);
+
+  EXPECT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
+  const auto reloaded = Reloaded();
+  EXPECT_EQ(Logged(*reloaded, u"/elsewhere"), (NamePairs{{"new", "old"}}));
+  EXPECT_EQ(Logged(*reloaded, Folder()), (NamePairs{{"b", "a"}}));
+}
+
+TEST_F(ApplyRenamesTest, ALogHeldByAnotherProgramIsBusyAndNothingIsRenamed) {
+  Create({{"a", "A"}});
+  AddRow("a", "b");
+  const LockResult held = real_.LockExclusive(log_.Path() + u".lock", std::chrono::milliseconds(0));
+  ASSERT_EQ(held.status, LockResult::Status::Ok);
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{
+                Error("The rename log is in use by another Glyphwash window or command\r" +
+                      B(log_.Path()) + "\rTry again when it has finished.")}));
+  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(OnDisk(), (Contents{{"a", "A"}}));
 }
 
 TEST_F(ApplyRenamesTest, NoFolderRenamesNothing) {

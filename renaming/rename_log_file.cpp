@@ -246,9 +246,8 @@ std::vector<std::u16string> RenameLogFile::ReadRecord(std::u16string_view folder
   return lines;
 }
 
-void RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view key,
-                               std::u16string_view value) {
-  unsaved_ = true;
+std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view key,
+                                           std::u16string_view value) {
   Section& section = FindOrAdd(folder);
   IndexKeys(section);
   std::string text = NameToBytes(key);
@@ -264,7 +263,7 @@ void RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view k
     line = {AppendBytes(text), text.size(), key_length, true};
     garbage_ += replaced;
     CollectGarbage();
-    return;
+    return {bytes_.data() + line.offset, line.length};
   }
   // The line first: should indexing it fail, the entry is still logged and
   // the index is rebuilt on the next use.
@@ -276,6 +275,7 @@ void RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view k
     section.indexed = false;
     throw;
   }
+  return {bytes_.data() + section.lines.back().offset, text.size()};
 }
 
 bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key) const {
@@ -292,7 +292,6 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
   const std::string name_key = IndexKey(NameToBytes(key));
   auto it = section->keys.find(name_key);
   if (it == section->keys.end()) return;
-  unsaved_ = true;
   const std::size_t index = it->second;
   section->keys.erase(it);
   Section::Line& line = section->lines[index];
@@ -318,7 +317,6 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
 void RenameLogFile::EraseRecord(std::u16string_view folder) {
   Section* section = Find(folder);
   if (section == nullptr) return;
-  unsaved_ = true;
   for (const auto& line : section->lines) {
     if (line.live) garbage_ += line.length;
   }
@@ -327,22 +325,38 @@ void RenameLogFile::EraseRecord(std::u16string_view folder) {
   CollectGarbage();
 }
 
+std::uint64_t RenameLogFile::RecordFingerprint(std::u16string_view folder) const {
+  // FNV-1a over the live lines, each closed by a byte no line holds.
+  std::uint64_t hash = 14695981039346656037ull;
+  auto add = [&hash](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
+  const Section* section = Find(folder);
+  if (section == nullptr) return hash;
+  for (const auto& line : section->lines) {
+    if (!line.live) continue;
+    for (std::size_t i = 0; i < line.length; ++i) add(bytes_[line.offset + i]);
+    add('\n');
+  }
+  return hash;
+}
+
+std::string RenameLogFile::HeadingLine(std::u16string_view folder) {
+  return "[" + NameToBytes(HeadingText(folder)) + "]\r\n";
+}
+
 std::string RenameLogFile::Serialize() const {
   std::vector<std::string> headings;
   headings.reserve(sections_.size());
   std::size_t size = kByteOrderMark.size();
   for (const auto& section : sections_) {
-    headings.push_back(NameToBytes(HeadingText(section->name)));
-    size += headings.back().size() + 6;
+    headings.push_back(HeadingLine(section->name));
+    size += headings.back().size() + 2;
     for (const auto& line : section->lines) size += line.live ? line.length + 2 : 0;
   }
   std::string text;
   text.reserve(size);
   text += kByteOrderMark;
   for (std::size_t s = 0; s < sections_.size(); ++s) {
-    text += '[';
     text += headings[s];
-    text += "]\r\n";
     for (const auto& line : sections_[s]->lines) {
       if (!line.live) continue;
       text.append(bytes_, line.offset, line.length);
@@ -425,17 +439,35 @@ std::optional<std::u16string> RenameLogFile::Load() {
   }
   bytes_ = std::move(read.bytes);
   ParseBytes();
-  unsaved_ = false;
   return std::nullopt;
 }
 
 std::optional<std::u16string> RenameLogFile::Save() {
   const IoResult written = fs_.WriteFileAtomic(path_, Serialize());
-  if (written.ok) {
-    unsaved_ = false;
-    return std::nullopt;
+  if (written.ok) return std::nullopt;
+  return CannotCreate(written.error);
+}
+
+std::u16string RenameLogFile::CannotCreate(const std::u16string& error) const {
+  return u"Cannot create file \"" + path_ + u"\". " + error;
+}
+
+RenameLogFile::Hold RenameLogFile::Acquire(std::chrono::milliseconds wait) {
+  // A file of its own: the log itself is replaced on every save, and a lock
+  // on the replaced file would guard nothing.
+  LockResult locked = fs_.LockExclusive(path_ + u".lock", wait);
+  switch (locked.status) {
+    case LockResult::Status::Busy:
+      return {nullptr, u"The rename log is in use by another Glyphwash window or command\r" +
+                           path_ + u"\rTry again when it has finished."};
+    case LockResult::Status::Failed:
+      // Nothing can be recorded where the lock cannot even be created.
+      return {nullptr, CannotCreate(locked.error)};
+    case LockResult::Status::Ok:
+      break;
   }
-  return u"Cannot create file \"" + path_ + u"\". " + written.error;
+  if (auto error = Load()) return {nullptr, std::move(*error)};
+  return {std::move(locked.lock), {}};
 }
 
 }  // namespace glyphwash

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ namespace glyphwash {
 //
 // Folders and keys are matched as the file system compares names. Entry
 // operations cost O(1) on average.
+//
+// Several windows and commands share the file. Whatever changes it does so
+// under the log's lock, on the file as it is then (Acquire), so what another
+// program recorded meanwhile is kept.
 class RenameLogFile {
  public:
   RenameLogFile(FileSystem& fs, std::u16string path);
@@ -35,9 +41,21 @@ class RenameLogFile {
   // `Cannot create file "<path>". <system error text>` and memory keeps its
   // changes.
   std::optional<std::u16string> Save();
-  // Whether memory holds changes that no Save has written yet (a save
-  // failed), which must not be dropped when the program ends.
-  bool HasUnsavedChanges() const { return unsaved_; }
+
+  // How long a command waits for another program's hold on the log before
+  // it tells the user the log is busy.
+  static constexpr std::chrono::milliseconds kLockWait{2000};
+
+  // A command's exclusive hold on the file, released when it ends.
+  struct Hold {
+    std::unique_ptr<FileLock> lock;  // null when the log could not be had
+    std::u16string error;            // then why, as the user is told
+  };
+  // Takes the lock, waiting up to `wait` while another program holds it, and
+  // reads the file as it is now.
+  Hold Acquire(std::chrono::milliseconds wait);
+  // `Cannot create file "<path>". <error>`: the log cannot be written.
+  std::u16string CannotCreate(const std::u16string& error) const;
 
   // Whether the folder has a section holding at least one line.
   bool HasRecord(std::u16string_view folder) const;
@@ -48,14 +66,22 @@ class RenameLogFile {
   // Whether the folder's record has a line with that key.
   bool HasEntry(std::u16string_view folder, std::u16string_view key) const;
 
+  // Changes when the folder's lines do, so a record shown earlier can be told
+  // from what the file holds now.
+  std::uint64_t RecordFingerprint(std::u16string_view folder) const;
+
   // Creates the section at the end when missing; replaces the value of an
-  // existing key in place, else appends.
-  void WriteEntry(std::u16string_view folder, std::u16string_view key, std::u16string_view value);
+  // existing key in place, else appends. Returns the line's bytes as a save
+  // writes them, valid until the log changes again.
+  std::string_view WriteEntry(std::u16string_view folder, std::u16string_view key,
+                              std::u16string_view value);
   void DeleteEntry(std::u16string_view folder, std::u16string_view key);
   void EraseRecord(std::u16string_view folder);
 
   // The file's bytes as Save writes them, and their reading.
   std::string Serialize() const;
+  // A section's heading line as Serialize writes it, line break included.
+  static std::string HeadingLine(std::u16string_view folder);
   void Parse(std::string_view bytes);
 
  private:
@@ -85,7 +111,6 @@ class RenameLogFile {
   // rest.
   std::string bytes_;
   std::size_t garbage_ = 0;
-  bool unsaved_ = false;
 };
 
 }  // namespace glyphwash

@@ -27,7 +27,9 @@ class MemoryFileSystem : public FileSystem {
   bool fail_writes = false;
 
   bool ListFolder(const std::u16string&, std::vector<FolderEntry>&) override { return false; }
-  bool Rename(const std::u16string&, const std::u16string&) override { return false; }
+  IoResult Rename(const std::u16string&, const std::u16string&) override {
+    return IoResult::Failure(u"Operation not supported");
+  }
   bool Exists(const std::u16string& path) override { return files.contains(path); }
   bool CreateFolderPath(const std::u16string&) override { return true; }
   ReadResult ReadFile(const std::u16string& path) override {
@@ -41,9 +43,34 @@ class MemoryFileSystem : public FileSystem {
     files[path] = std::string(bytes);
     return IoResult::Success();
   }
+  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override {
+    result = IoResult::Success();
+    return std::make_unique<MemoryAppendFile>(files[path]);
+  }
+  LockResult LockExclusive(const std::u16string&, std::chrono::milliseconds) override {
+    return {LockResult::Status::Ok, std::make_unique<FileLock>(), {}};
+  }
   NameComparison Comparison() const override { return comparison_; }
 
  private:
+  class MemoryAppendFile : public AppendFile {
+   public:
+    explicit MemoryAppendFile(std::string& file) : file_(file) {}
+    IoResult Append(std::string_view bytes) override {
+      file_ += bytes;
+      return IoResult::Success();
+    }
+    IoResult Truncate(std::uint64_t size) override {
+      file_.resize(size);
+      return IoResult::Success();
+    }
+    IoResult Sync() override { return IoResult::Success(); }
+    std::uint64_t Size() const override { return file_.size(); }
+
+   private:
+    std::string& file_;
+  };
+
   NameComparison comparison_;
 };
 
@@ -333,16 +360,13 @@ TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
   EXPECT_TRUE(log_.ListFolders().empty());
 
   log_.WriteEntry(u"/a", u"k", u"v");
-  EXPECT_TRUE(log_.HasUnsavedChanges());
   fs_.fail_writes = true;
   EXPECT_EQ(log_.Save(),
             u"Cannot create file \"" + std::u16string(kPath) + u"\". No space left on device");
   EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
   EXPECT_FALSE(fs_.files.contains(kPath));
-  EXPECT_TRUE(log_.HasUnsavedChanges());  // the window tries again when it closes
   fs_.fail_writes = false;
   EXPECT_EQ(log_.Save(), std::nullopt);
-  EXPECT_FALSE(log_.HasUnsavedChanges());
 
   fs_.fail_reads = true;
   EXPECT_EQ(log_.Load(), u"Cannot open file \"" + std::u16string(kPath) + u"\". Permission denied");

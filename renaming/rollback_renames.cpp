@@ -1,6 +1,7 @@
 #include "renaming/rollback_renames.h"
 
 #include <exception>
+#include <map>
 #include <string>
 
 #include "platform/name_codec.h"
@@ -10,51 +11,77 @@ namespace glyphwash {
 
 namespace {
 
-// Renames each logged entry back, in log order, and drops the entries that
-// went back. Returns how many lines are left.
-std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs) {
-  std::size_t left = 0;
-  for (const std::u16string& line : log.ReadRecord(folder)) {
-    const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
-      ++left;
-      continue;
-    }
-    const std::u16string_view key = std::u16string_view(line).substr(0, equals);
-    const std::u16string_view value = std::u16string_view(line).substr(equals + 1);
-    if (fs.Rename(JoinPath(folder, DecodeName(key)), JoinPath(folder, DecodeName(value)))) {
-      log.DeleteEntry(folder, key);
-    } else {
-      ++left;
-    }
-  }
-  return left;
-}
-
 std::u16string Number(std::size_t n) {
   const std::string digits = std::to_string(n);
   return std::u16string(digits.begin(), digits.end());
 }
 
-}  // namespace
+// Why entries stayed, with how many each.
+using Reasons = std::map<std::u16string, std::size_t>;
 
-std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log,
-                                         FileSystem& fs) {
+// Renames each logged entry back, in log order, and drops the entries that
+// went back. Returns how many lines are left.
+std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
+                       Reasons& reasons) {
+  std::size_t left = 0;
+  for (const std::u16string& line : log.ReadRecord(folder)) {
+    const std::size_t equals = line.find(u'=');
+    if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
+      ++left;
+      ++reasons[u"Not a rename entry"];
+      continue;
+    }
+    const std::u16string_view key = std::u16string_view(line).substr(0, equals);
+    const std::u16string renamed = JoinPath(folder, DecodeName(key));
+    const std::u16string original =
+        JoinPath(folder, DecodeName(std::u16string_view(line).substr(equals + 1)));
+    const IoResult result = fs.Rename(renamed, original);
+    // An entry whose new name is gone and whose old name is there again is
+    // back already: a Rollback that was killed got that far, or Apply was
+    // killed between recording the entry and renaming.
+    if (result.ok || (!fs.Exists(renamed) && fs.Exists(original))) {
+      log.DeleteEntry(folder, key);
+    } else {
+      ++left;
+      ++reasons[result.error];
+    }
+  }
+  return left;
+}
+
+std::u16string NotRestored(std::size_t left, const Reasons& reasons) {
+  std::u16string text = Number(left) + u" filenames were not restored";
+  for (const auto& [reason, count] : reasons) text += u"\r" + reason + u": " + Number(count);
+  return text;
+}
+
+std::vector<UserMessage> RollbackHeld(const std::u16string& folder, RenameLogFile& log,
+                                      FileSystem& fs) {
   std::vector<UserMessage> messages;
-  if (folder.empty()) return messages;  // its entries would be looked for under "/"
   try {
-    const std::size_t left = RenameBack(folder, log, fs);
-    if (left > 0) {
-      messages.push_back(
-          {UserMessage::Icon::Warning, Number(left) + u" filenames were not restored"});
+    Reasons reasons;
+    if (const std::size_t left = RenameBack(folder, log, fs, reasons); left > 0) {
+      messages.push_back({UserMessage::Icon::Warning, NotRestored(left, reasons)});
     } else {
       log.EraseRecord(folder);
     }
   } catch (const std::exception& e) {
     messages.push_back({UserMessage::Icon::Error, NameFromBytes(e.what())});
   }
+  // Should this fail, the file still lists the entries that went back, and
+  // the next Rollback finds them back already.
   if (auto error = log.Save()) messages.push_back({UserMessage::Icon::Error, *error});
   return messages;
+}
+
+}  // namespace
+
+std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log,
+                                         FileSystem& fs) {
+  if (folder.empty()) return {};  // its entries would be looked for under "/"
+  const RenameLogFile::Hold hold = log.Acquire(RenameLogFile::kLockWait);
+  if (!hold.lock) return {{UserMessage::Icon::Error, hold.error}};
+  return RollbackHeld(folder, log, fs);
 }
 
 }  // namespace glyphwash

@@ -10,10 +10,12 @@
 namespace glyphwash {
 
 // Renames every entry of the folder's log record back, in log order, in one
-// pass. Undone entries leave the log; failures stay and are counted once in
-// the warning "<n> filenames were not restored". A record left empty is
-// erased. The log is saved whatever happens; the caller then lists the
-// folder again, which gives the new availability.
+// pass, holding the log file meanwhile and working on the record as the file
+// holds it. Undone entries leave the log, and so do entries found back
+// already (new name gone, old name present); failures stay and are counted
+// once in the warning "<n> filenames were not restored", with a line per
+// reason. A record left empty is erased. The log is saved whatever happens;
+// the caller then lists the folder again, which gives the new availability.
 std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log,
                                          FileSystem& fs);
 

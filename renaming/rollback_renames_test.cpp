@@ -30,6 +30,8 @@ class RollbackRenamesTest : public ::testing::Test {
   void Record(std::u16string_view new_name, std::u16string_view old_name) {
     log_.WriteEntry(Folder(), EncodeName(new_name), EncodeName(old_name));
   }
+  // Puts the record made in memory into the file, where commands read it.
+  void Store() { ASSERT_EQ(log_.Save(), std::nullopt); }
   std::unique_ptr<RenameLogFile> Reloaded() {
     auto log = std::make_unique<RenameLogFile>(real_, log_.Path());
     EXPECT_EQ(log->Load(), std::nullopt);
@@ -49,9 +51,11 @@ TEST_F(RollbackRenamesTest, EntryWhoseFileIsGoneStaysAndIsCounted) {
   Record(u"b1", u"a1");
   Record(u"b2", u"a2");
   Record(u"b3", u"a3");
+  Store();
 
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
-            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+            (std::vector<UserMessage>{
+                Warning(u"1 filenames were not restored\rNo such file or directory: 1")}));
   EXPECT_EQ(folder_.Names(), (Names{"a1", "a3"}));
   EXPECT_EQ(folder_.ReadFile("a3"), "3");
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"b2=a2"}));
@@ -70,7 +74,7 @@ TEST_F(RollbackRenamesTest, OrderDependentBatchNeedsASecondPass) {
   ASSERT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A", u"A=C"}));
 
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
-            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A"}));
   EXPECT_EQ(folder_.Names(), (Names{"B", "C"}));
 
@@ -85,9 +89,11 @@ TEST_F(RollbackRenamesTest, LineWithoutEqualsSignRenamesNothingAndIsCounted) {
   folder_.WriteFile("b", "B");
   folder_.WriteFile("junk", "J");
   log_.Parse("[" + folder_.Path() + "]\r\njunk\r\nb=a\r\n");
+  Store();
 
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
-            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+  EXPECT_EQ(
+      RollbackRenames(Folder(), log_, fs_),
+      (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rNot a rename entry: 1")}));
   EXPECT_EQ(fs_.RenameCalls(), 1);
   EXPECT_EQ(folder_.Names(), (Names{"a", "junk"}));
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"junk"}));
@@ -97,12 +103,36 @@ TEST_F(RollbackRenamesTest, RenameBackNeverReplacesAnEntry) {
   folder_.WriteFile("new", "renamed");
   folder_.WriteFile("old", "someone else's");
   Record(u"new", u"old");
+  Store();
 
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
-            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(folder_.ReadFile("new"), "renamed");
   EXPECT_EQ(folder_.ReadFile("old"), "someone else's");
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new=old"}));
+}
+
+// Entries whose new name is gone and whose old name is there again are back
+// already -- a killed Rollback got that far, or a killed Apply recorded the
+// entry but never renamed -- and leave the record without a warning. Where
+// both names exist, nothing is known to be back, and the entry stays.
+TEST_F(RollbackRenamesTest, EntriesFoundBackAlreadyCountAsRestored) {
+  folder_.WriteFile("a1", "back already");
+  folder_.WriteFile("b2", "renamed");
+  Record(u"b1", u"a1");
+  Record(u"b2", u"a2");
+  Store();
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_EQ(folder_.Names(), (Names{"a1", "a2"}));
+  EXPECT_TRUE(Reloaded()->ListFolders().empty());
+
+  folder_.WriteFile("b3", "renamed");
+  folder_.WriteFile("a3", "someone else's");
+  Record(u"b3", u"a3");
+  Store();
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b3=a3"}));
 }
 
 TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
@@ -123,6 +153,7 @@ TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
 TEST_F(RollbackRenamesTest, OtherFoldersAndEmptyRecordsAreLeftAlone) {
   folder_.WriteFile("b", "B");
   log_.WriteEntry(u"/elsewhere", u"b", u"a");
+  Store();
   EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());  // no record: nothing to do
   EXPECT_TRUE(RollbackRenames(u"", log_, fs_).empty());
   EXPECT_EQ(fs_.RenameCalls(), 0);
@@ -140,9 +171,10 @@ TEST_F(RollbackRenamesTest, LargeRecordRollsBackCompletely) {
     Record(NameFromBytes("new " + n), NameFromBytes("old " + n));
   }
   folder_.WriteFile("old 1500", "taken");
+  Store();
 
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
-            (std::vector<UserMessage>{Warning(u"1 filenames were not restored")}));
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new 1500=old 1500"}));
   EXPECT_EQ(folder_.ReadFile("old 0"), "0");
   EXPECT_EQ(folder_.ReadFile("old 1999"), "1999");

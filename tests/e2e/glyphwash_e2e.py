@@ -213,7 +213,7 @@ class Scenario(unittest.TestCase):
 
             box = app.message_box()
             self.shot("clash")
-            self.assertEqual(app.box_text(box), "Error renaming\nCafé.txt\nto\nCafe.txt")
+            self.assertEqual(app.box_text(box), "Error renaming\nCafé.txt\nto\nCafe.txt\nFile exists")
             app.answer_box(box)
             self.assertEqual(tree_snapshot(self.sandbox.scratch),
                              renamed(entries, {"Dossier é": "Dossier e"}))

@@ -15,10 +15,10 @@ TEST(FaultyFileSystemTest, FailsOnlyTheChosenRenameAndRecordsTheRest) {
   FaultyFileSystem fs(real);
   fs.FailRenameNumber(2);
   const std::u16string base = folder.Path16() + u"/";
-  EXPECT_TRUE(fs.Rename(base + u"a", base + u"A"));
-  EXPECT_FALSE(fs.Rename(base + u"b", base + u"B"));
-  EXPECT_TRUE(fs.Rename(base + u"c", base + u"C"));
-  EXPECT_FALSE(fs.Rename(base + u"missing", base + u"M"));
+  EXPECT_TRUE(fs.Rename(base + u"a", base + u"A").ok);
+  EXPECT_FALSE(fs.Rename(base + u"b", base + u"B").ok);
+  EXPECT_TRUE(fs.Rename(base + u"c", base + u"C").ok);
+  EXPECT_FALSE(fs.Rename(base + u"missing", base + u"M").ok);
   EXPECT_EQ(fs.RenameCalls(), 4);
   EXPECT_EQ(fs.DoneRenames(), (std::vector<std::pair<std::u16string, std::u16string>>{
                                   {base + u"a", base + u"A"}, {base + u"c", base + u"C"}}));

@@ -1,0 +1,82 @@
+#include "renaming/log_journal.h"
+
+#include <utility>
+
+namespace glyphwash {
+
+std::unique_ptr<LogJournal> LogJournal::Start(RenameLogFile& log, FileSystem& fs,
+                                              std::u16string folder, std::u16string& error) {
+  // The batch's section goes at the end of the file, where its lines are
+  // appended. A section of that name can only be one without lines here (the
+  // folder has no record); it makes way for the new one.
+  log.EraseRecord(folder);
+  if (auto failure = log.Save()) {
+    error = std::move(*failure);
+    return nullptr;
+  }
+  IoResult opened;
+  std::unique_ptr<AppendFile> file = fs.OpenForAppend(log.Path(), opened);
+  if (!file) {
+    error = log.CannotCreate(opened.error);
+    return nullptr;
+  }
+  return std::unique_ptr<LogJournal>(new LogJournal(log, std::move(file), std::move(folder)));
+}
+
+LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder)
+    : log_(log),
+      file_(std::move(file)),
+      folder_(std::move(folder)),
+      last_sync_(std::chrono::steady_clock::now()) {}
+
+std::optional<std::u16string> LogJournal::Record(std::u16string_view key,
+                                                 std::u16string_view value) {
+  buffer_.clear();
+  if (!heading_written_) buffer_ = RenameLogFile::HeadingLine(folder_);
+  buffer_ += log_.WriteEntry(folder_, key, value);
+  buffer_ += "\r\n";
+  size_before_last_ = file_->Size();
+  if (const IoResult appended = file_->Append(buffer_); !appended.ok) {
+    // Memory must not hold what the file lacks.
+    if (heading_written_) {
+      log_.DeleteEntry(folder_, key);
+    } else {
+      log_.EraseRecord(folder_);
+    }
+    return log_.CannotCreate(appended.error);
+  }
+  last_key_ = key;
+  last_was_first_ = !heading_written_;
+  heading_written_ = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_sync_ >= kSyncInterval) {
+    last_sync_ = now;
+    if (auto failure = Sync()) {
+      Retract();  // the batch stops before this entry's rename
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+void LogJournal::Retract() {
+  // Should the cut fail, the file keeps the entry until the save that ends
+  // the batch; were the program killed first, Rollback counts an entry whose
+  // old name is still there and whose new name is not as restored.
+  const bool cut = file_->Truncate(size_before_last_).ok;
+  if (last_was_first_ && cut) {
+    log_.EraseRecord(folder_);
+    heading_written_ = false;
+  } else {
+    // The heading stays in the file, so the section stays in memory too: a
+    // second heading of the same folder would hide the lines after it.
+    log_.DeleteEntry(folder_, last_key_);
+  }
+}
+
+std::optional<std::u16string> LogJournal::Sync() {
+  if (const IoResult synced = file_->Sync(); !synced.ok) return log_.CannotCreate(synced.error);
+  return std::nullopt;
+}
+
+}  // namespace glyphwash
