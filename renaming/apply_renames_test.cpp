@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -447,6 +449,37 @@ TEST_F(ApplyRenamesTest, ALogHeldByAnotherProgramIsBusyAndNothingIsRenamed) {
                       B(log_.Path()) + "\rTry again when it has finished.")}));
   EXPECT_EQ(fs_.RenameCalls(), 0);
   EXPECT_EQ(OnDisk(), (Contents{{"a", "A"}}));
+}
+
+// A data folder the user cannot write to: nothing is renamed, since nothing
+// could be recorded. Root writes anywhere, so the batch runs in a child
+// process as an unprivileged user (nobody) when the test runs as root.
+TEST_F(ApplyRenamesTest, AReadOnlyDataFolderRenamesNothing) {
+  Create({{"a", "A"}});
+  AddRow("a", "b");
+  // Everyone may rename in the folder: only the log can stop the batch.
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(data_.Path().c_str(), 0555), 0);
+  const std::vector<UserMessage> expected = {
+      Error("Cannot create file \"" + data_.PathOf("glyphwash.log") + "\". Permission denied")};
+
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    RealFileSystem fs;
+    RenameLogFile log(fs, log_.Path());
+    _exit(ApplyRenames(Folder(), rows_, log, fs).messages == expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not the message expected";
+  EXPECT_EQ(OnDisk(), (Contents{{"a", "A"}}));
+  EXPECT_FALSE(data_.Exists("glyphwash.log"));
+  chmod(data_.Path().c_str(), 0700);
 }
 
 TEST_F(ApplyRenamesTest, NoFolderRenamesNothing) {
