@@ -222,6 +222,55 @@ class MainWindowTest : public QObject {
     QCOMPARE(answerer.Texts().size(), 1);
   }
 
+  // Two windows on one log: each applies in its own folder, and then the
+  // second, still showing the first's folder as it was, tries Apply there.
+  // Every record stays, also after both windows close.
+  void twoWindowsKeepEachOthersRecords() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
+    sandbox.root.MakeFolder("desktop/other");
+    sandbox.root.WriteFile("desktop/other/d\xC3\xA9.txt", "");
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    {
+      TfoMain first(sandbox.paths, fs);
+      TfoMain second(sandbox.paths, fs);
+      ShowWork(second, sandbox);
+      QTRY_COMPARE(GridRows(Find<RenameGrid>(second, "vlRenameList")),
+                   QStringList({"bé.txt|be.txt"}));
+      ShowWork(first, sandbox);
+      QTRY_COMPARE(GridRows(Find<RenameGrid>(first, "vlRenameList")),
+                   QStringList({"bé.txt|be.txt"}));
+      Find<QAction>(first, "acRename").trigger();
+      QVERIFY(answerer.Texts().isEmpty());
+
+      // The second window listed the folder before the first applied.
+      second.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&second));
+      QVERIFY(Find<QAction>(second, "acRename").isEnabled());
+      Find<QAction>(second, "acRename").trigger();
+      QCOMPARE(answerer.Texts().size(), 1);
+      QVERIFY(answerer.Texts()[0].startsWith(
+          "Renames have been recorded for this folder since it was listed"));
+      QVERIFY(!Find<QAction>(second, "acRename").isEnabled());
+      QVERIFY(Find<QAction>(second, "acRollback").isEnabled());
+      QVERIFY(sandbox.root.Exists("desktop/work/be.txt"));
+
+      auto& tree = Find<TShellTreeView>(second, "tvShell");
+      QVERIFY(tree.SetPath(sandbox.Path("desktop/other")));
+      QTRY_COMPARE(GridRows(Find<RenameGrid>(second, "vlRenameList")),
+                   QStringList({"dé.txt|de.txt"}));
+      Find<QAction>(second, "acRename").trigger();
+      QCOMPARE(answerer.Texts().size(), 1);
+      second.close();
+      first.close();
+    }
+    QCOMPARE(Q(sandbox.Log()),
+             Q(kBom + "[" + sandbox.Work() + "]\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n[" +
+               sandbox.root.PathOf("desktop/other") + "]\r\nde.txt=d\xC3\xA9.txt\r\n\r\n"));
+  }
+
   void failedRenameStopsTheBatchAndRollbackCountsWhatStays() {
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");  // e=é

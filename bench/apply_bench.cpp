@@ -24,8 +24,10 @@
 
 // A batch over a real folder of 100,000 files with accented names: Apply
 // (renames, a log entry each, one save) and Rollback against a bare
-// renameat2(RENAME_NOREPLACE) loop over the same pairs in the same order.
-// Each iteration leaves the folder as it found it, outside the timing.
+// renameat2(RENAME_NOREPLACE) loop over the same pairs in the same order,
+// and Apply also against the least a crash-proof log needs: each entry's
+// bytes written to the log file before its rename. Each iteration leaves the
+// folder as it found it, outside the timing.
 
 namespace glyphwash {
 namespace {
@@ -133,6 +135,39 @@ void BM_RenameFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_RenameFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Apply's floor: the journal's write of each entry, ready-made, then the
+// rename, and one sync at the end.
+void BM_RenameAndRecordFloor(benchmark::State& state) {
+  BatchFixture& f = Fixture();
+  std::vector<std::string> records;
+  records.reserve(kFiles);
+  for (const auto& [old_name, new_name] : f.names) {
+    records.push_back(NameToBytes(EncodeName(new_name)) + "=" + NameToBytes(EncodeName(old_name)) +
+                      "\r\n");
+  }
+  const std::string log_path = NameToBytes(f.LogPath()) + ".floor";
+  for (auto _ : state) {
+    const int fd =
+        open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    bool all = fd >= 0;
+    for (std::size_t i = 0; i < records.size() && all; ++i) {
+      all = write(fd, records[i].data(), records[i].size()) ==
+                static_cast<ssize_t>(records[i].size()) &&
+            renameat2(AT_FDCWD, f.paths[i].first.c_str(), AT_FDCWD, f.paths[i].second.c_str(),
+                      RENAME_NOREPLACE) == 0;
+    }
+    all = all && fdatasync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!all) state.SkipWithError("record or rename failed");
+    state.PauseTiming();
+    if (!f.RenameAll(false)) state.SkipWithError("restore failed");
+    state.ResumeTiming();
+  }
+  unlink(log_path.c_str());
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_RenameAndRecordFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace glyphwash
