@@ -58,6 +58,11 @@ struct BatchFixture {
 
   std::u16string Folder() const { return folder.Path16(); }
   std::u16string LogPath() const { return data.Path16() + u"/glyphwash.log"; }
+  // A log without the batch's record: Apply reads the file.
+  std::unique_ptr<RenameLogFile> FreshLog() {
+    unlink(NameToBytes(LogPath()).c_str());
+    return std::make_unique<RenameLogFile>(fs, LogPath());
+  }
 
   void FillRows(RenameRowStore& rows) const {
     rows.Clear();
@@ -88,7 +93,7 @@ void BM_Apply(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     f.FillRows(rows);
-    auto log = std::make_unique<RenameLogFile>(f.fs, f.LogPath());
+    auto log = f.FreshLog();
     state.ResumeTiming();
 
     const CommandResult result = ApplyRenames(f.Folder(), rows, *log, f.fs);
@@ -108,7 +113,7 @@ void BM_Rollback(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     f.FillRows(rows);
-    auto log = std::make_unique<RenameLogFile>(f.fs, f.LogPath());
+    auto log = f.FreshLog();
     if (!ApplyRenames(f.Folder(), rows, *log, f.fs).messages.empty()) {
       state.SkipWithError("apply failed");
     }
