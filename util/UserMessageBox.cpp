@@ -14,9 +14,10 @@ namespace glyphwash {
 namespace {
 
 // The widest a word of the text may be. The toolkit keeps a message box to
-// half the screen, at most 500 pixels, by wrapping its text at spaces; a word
-// wider than that (a long name without spaces) would push the box wider or
-// be cut off. So no word is wider than that, less the icon and margins.
+// half the screen, at most 500 pixels, by wrapping its text at spaces; a
+// longer word is broken wherever it reaches the edge, or, past the screen's
+// width, pushes the box off the screen. So a word stays within that width,
+// less the icon and margins, and each name keeps a row of its own.
 int WordWidthLimit(const QScreen* screen) {
   const int screen_width = screen != nullptr ? screen->availableGeometry().width() : 800;
   return std::max(std::min(screen_width / 2, 500) - 100, 120);

@@ -70,8 +70,8 @@ class UserMessageBoxTest : public QObject {
   // almost as long: both stay in view, each shortened in its middle, and the
   // whole text is in the details.
   void longNamesAreElidedAndTheBoxFitsTheScreen() {
-    const QString old_name = "Begin-" + QString(120, u'\u00e9') + "-end.txt";  // 254 bytes
-    const QString new_name = "Begin-" + QString(120, u'e') + "-new.txt";
+    const QString old_name = "Begin_" + QString(120, u'\u00e9') + "_end.txt";  // 254 bytes
+    const QString new_name = "Begin_" + QString(120, u'e') + "_new.txt";
     QCOMPARE(old_name.toUtf8().size(), 254);
     const QString text = "Error renaming\r" + old_name + "\rto\r" + new_name;
     const SeenBox seen = ShowAndLook({UserMessage::Icon::Error, text.toStdU16String()});
