@@ -21,6 +21,8 @@ class ModalAnswerer {
  public:
   struct Box {
     QMessageBox::Icon icon;
+    // The whole message: a box that shows long names shortened has it in
+    // its details.
     QString text;
   };
 
@@ -44,7 +46,8 @@ class ModalAnswerer {
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      boxes_.push_back({box->icon(), box->text()});
+      const QString whole = box->detailedText().isEmpty() ? box->text() : box->detailedText();
+      boxes_.push_back({box->icon(), whole});
       box->done(QMessageBox::Ok);
     } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && handler_) {
       dialog_handled_ = true;

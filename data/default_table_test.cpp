@@ -110,6 +110,43 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"TurkishDottedAndDotless", u"İstanbul Ağrı", u"Istanbul Agri"},
         NameCase{"DutchLigature", u"Ĳsselmeer", u"IJsselmeer"},
         NameCase{"MalteseHStroke", u"Ħamrun", u"Hamrun"},
+        // Small letters whose capitals the table maps, and open e, open o, schwa.
+        NameCase{"HausaHookedB", u"ɓarawo", u"barawo"},
+        NameCase{"HausaHookedD", u"ɗan Kano", u"dan Kano"},
+        NameCase{"EweTailedD", u"ɖevi", u"devi"}, NameCase{"EweVHook", u"Eʋegbe", u"Evegbe"},
+        NameCase{"SindhiGHook", u"ɠaalh", u"gaalh"}, NameCase{"SindhiRetroflexT", u"ʈopi", u"topi"},
+        NameCase{"FulaLeftHookN", u"ɲaamde", u"naamde"},
+        NameCase{"NyakyusaBarredIAndU", u"Ikɨnyakyʉsa", u"Ikinyakyusa"},
+        // Saanich writes capitals; the small forms come from a name lowered.
+        NameCase{"SaanichLoweredTStroke", u"sⱦáutw̱", u"stautw"},
+        NameCase{"AStrokeBothCases", u"Ⱥⱥ", u"Aa"},
+        NameCase{"TwiOpenE", u"mɛda wo ase", u"meda wo ase"},
+        NameCase{"TwiCapitalOpenE", u"Ɛte sɛn", u"Ete sen"}, NameCase{"TwiOpenO", u"ɔdɔ", u"odo"},
+        NameCase{"AkanCapitalOpenO", u"Ɔdomankoma", u"Odomankoma"},
+        NameCase{"AzerbaijaniSchwa", u"Azərbaycan", u"Azerbaycan"},
+        NameCase{"AzerbaijaniCapitalSchwa", u"Əliyev", u"Eliyev"},
+        // Ligatures of typeset text.
+        NameCase{"LigatureFi", u"ﬁnal", u"final"}, NameCase{"LigatureFl", u"ﬂow", u"flow"},
+        NameCase{"LigatureFf", u"oﬀer", u"offer"}, NameCase{"LigatureFfi", u"oﬃce", u"office"},
+        NameCase{"LigatureFfl", u"baﬄe", u"baffle"}, NameCase{"LigatureLongST", u"Feﬅ", u"Fest"},
+        NameCase{"LigatureSt", u"ﬆar", u"star"},
+        // Typographic punctuation.
+        NameCase{"RightSingleQuote", u"l’école", u"l'ecole"},
+        NameCase{"LeftAndRightSingleQuote", u"‘Twas", u"'Twas"},
+        NameCase{"GermanSingleQuotes", u"‚Gut‘", u"'Gut'"},
+        NameCase{"ModifierApostrophe", u"ngʼombe", u"ng'ombe"},
+        NameCase{"PrimeAsApostrophe", u"O′Brien", u"O'Brien"},
+        NameCase{"EnglishDoubleQuotes", u"The “Best” of", u"The 'Best' of"},
+        NameCase{"GermanDoubleQuotes", u"„Faust“", u"'Faust'"},
+        NameCase{"Hyphen", u"e‐mail", u"e-mail"},
+        NameCase{"NonBreakingHyphen", u"Jean‑Paul", u"Jean-Paul"},
+        NameCase{"FigureDash", u"555‒0199", u"555-0199"},
+        NameCase{"EnDash", u"1990–2000", u"1990-2000"}, NameCase{"EmDash", u"yes—no", u"yes-no"},
+        NameCase{"HorizontalBar", u"―Quote", u"-Quote"},
+        NameCase{"NoBreakSpace", u"100\u00a0km", u"100 km"},
+        NameCase{"NarrowNoBreakSpace", u"Quoi\u202f?", u"Quoi ?"},
+        NameCase{"Ellipsis", u"Wait…", u"Wait..."},
+        NameCase{"CatalanMiddleDot", u"col·lecció", u"col.leccio"},
         NameCase{"PlainNameUnchanged", u"Report 2024-03 (final) v2.txt",
                  u"Report 2024-03 (final) v2.txt"},
         NameCase{"EveryPrintableAsciiUnchanged",
@@ -135,6 +172,23 @@ TEST(DefaultTable, EveryLatinLetterEndsLikeItsDecomposedForm) {
       if (decomposed != letter && decomposed[0] < 0x80) {
         EXPECT_EQ(plain, decomposed.substr(0, 1)) << Hex(code);
       }
+    }
+  }
+}
+
+// Whatever the table holds, it never writes a character that would move an
+// entry ("/", "\\"), that file systems refuse ('"', control characters) or
+// that the table's own format would misread ("=").
+TEST(DefaultTable, NoReplacementHoldsARefusedCharacter) {
+  for (const std::u16string& line : DefaultTable().Lines()) {
+    const std::size_t separator = line.find(u'=');
+    if (separator == std::u16string::npos) continue;  // inert
+    const std::u16string replacement = line.substr(0, separator);
+    for (const char16_t unit : replacement) {
+      const bool control = unit < 0x20 || (unit >= 0x7F && unit < 0xA0);
+      EXPECT_FALSE(control ||
+                   std::u16string_view(u"/\\\"=").find(unit) != std::u16string_view::npos)
+          << Hex(unit) << " in " << NameToBytes(line);
     }
   }
 }

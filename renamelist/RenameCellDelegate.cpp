@@ -1,5 +1,6 @@
 #include "renamelist/RenameCellDelegate.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -33,6 +34,14 @@ bool RenameCellDelegate::eventFilter(QObject* object, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
       grid_.EditorKeyPressed(*static_cast<QKeyEvent*>(event))) {
     return true;
+  }
+  // The toolkit closes the editor when it loses the focus. Losing it to
+  // another window is no end of editing: the editor stays open with its text
+  // and has the focus again when the window is activated again. (Each change
+  // is already stored in the row, so nothing waits to be committed.)
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+    return false;
   }
   return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -1,7 +1,9 @@
 #include "renamelist/RenameGrid.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -382,6 +384,26 @@ bool RenameGrid::EditorKeyPressed(QKeyEvent& event) {
   return CellEditor() == nullptr;
 }
 
+void RenameGrid::inputMethodEvent(QInputMethodEvent* event) {
+  // Text composed through an input method (dead keys, compose, CJK input)
+  // arrives here instead of as a key press. Its commit counts as "any other
+  // key": it leaves row-select mode and becomes the start of the new name.
+  if (event->commitString().isEmpty() || CellEditor() != nullptr) {
+    QTableView::inputMethodEvent(event);
+    return;
+  }
+  vlRenameListKeyDown(0 /* a key without a code of its own */, QApplication::keyboardModifiers());
+  if (row_select_ || !edit(currentIndex(), AnyKeyPressed, event)) {
+    event->ignore();
+    return;
+  }
+  if (QLineEdit* editor = CellEditor()) {
+    // As a typed key does: the text replaces the name rather than joining it.
+    editor->selectAll();
+    QApplication::sendEvent(editor, event);
+  }
+}
+
 void RenameGrid::keyboardSearch(const QString& /*search*/) {}
 
 void RenameGrid::MoveToRow(int model_row) {
@@ -436,7 +458,14 @@ void RenameGrid::vlRenameListEnter() {
 void RenameGrid::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
   // The focus coming back from the grid's own cell editor is no entering.
-  if (!closing_editor_) vlRenameListEnter();
+  if (closing_editor_) return;
+  if (event->reason() == Qt::ActiveWindowFocusReason) {
+    // Nor is the window being activated again: the user carries on where
+    // they were, in edit mode if they were editing.
+    setEnabled(ListAvailable());
+    return;
+  }
+  vlRenameListEnter();
 }
 
 // --- columns ---

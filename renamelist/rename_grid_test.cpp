@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -108,6 +109,23 @@ class PaintSpy : public QObject {
     return false;
   }
 };
+
+// Text from an input method, committed to the focused control.
+void CommitText(const QString& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(QApplication::focusWidget(), &commit);
+}
+
+// Activates another window, then `window` again.
+bool SwitchAwayAndBack(QWidget& window) {
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  if (!QTest::qWaitForWindowActive(&elsewhere)) return false;
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
 
 const Names kThreeRows = {{"Lake.txt", "Lake.txt"}, {"TÉL.txt", "TEL.txt"}, {"Zoo", "Zoo"}};
 
@@ -279,6 +297,66 @@ class RenameGridTest : public QObject {
     QCOMPARE(t.Value(0), QStringLiteral("xyz"));
   }
 
+  // A dead key, a compose sequence or a CJK input method delivers its text as
+  // an input-method commit, not as a key press: it starts editing all the same.
+  void inputMethodTextOnASelectedRowEditsItsNewName() {
+    GridWindow t(kThreeRows);
+    QVERIFY(t.Show());
+    t.Press(Qt::Key_Down);
+    QInputMethodEvent dead_key(QStringLiteral("\u00b4"), {});  // still composing
+    QApplication::sendEvent(QApplication::focusWidget(), &dead_key);
+    QVERIFY(t.grid->RowSelectMode());
+    QVERIFY(!t.Editing());
+
+    CommitText(QStringLiteral("\u00e9"));
+    QVERIFY(!t.grid->RowSelectMode());
+    QVERIFY(t.Editing());
+    QCOMPARE(t.grid->currentIndex(), t.model.index(1, 1));
+    QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("\u00e9"));
+    QCOMPARE(t.Value(1), QStringLiteral("\u00e9"));
+    // The editor has the focus: keys and further commits go on typing.
+    t.Type("t");
+    CommitText(QStringLiteral("\u00e9"));
+    QCOMPARE(t.Value(1), QStringLiteral("\u00e9t\u00e9"));
+    t.Press(Qt::Key_Return);
+    QVERIFY(t.grid->RowSelectMode());
+    QCOMPARE(t.Value(1), QStringLiteral("\u00e9t\u00e9"));
+  }
+
+  // Focus handling is for the focus moving between controls; switching to
+  // another window and back leaves the editing as it was.
+  void switchingWindowsKeepsTheEditing() {
+    GridWindow t(kThreeRows);
+    QVERIFY(t.Show());
+    t.Press(Qt::Key_F2);
+    t.Press(Qt::Key_End);
+    t.Type("-half");
+    QVERIFY(SwitchAwayAndBack(t.window));
+    QVERIFY(t.Editing());
+    QVERIFY(!t.grid->RowSelectMode());
+    QVERIFY(t.grid->CellEditor()->hasFocus());
+    QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("Lake.txt-half"));
+    t.Type("way");
+    QCOMPARE(t.Value(0), QStringLiteral("Lake.txt-halfway"));
+
+    // Edit mode with the editor closed (the edited row was removed) stays.
+    t.Press(Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(!t.Editing());
+    QVERIFY(!t.grid->RowSelectMode());
+    QVERIFY(SwitchAwayAndBack(t.window));
+    QVERIFY(t.grid->hasFocus());
+    QVERIFY(!t.grid->RowSelectMode());
+    t.Press(Qt::Key_Q);
+    QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("q"));
+
+    // Another control taking the focus still ends the editing.
+    t.other->setFocus();
+    t.grid->setFocus();
+    QVERIFY(t.grid->RowSelectMode());
+    QVERIFY(!t.Editing());
+    QCOMPARE(t.Value(0), QStringLiteral("q"));
+  }
+
   void escapeRestoresTheValueBeforeEditing() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
@@ -393,6 +471,8 @@ class RenameGridTest : public QObject {
       t.Press(key);
       QVERIFY2(t.grid->RowSelectMode() && !t.Editing(), qPrintable(QKeySequence(key).toString()));
     }
+    CommitText(QStringLiteral("\u00e9"));
+    QVERIFY(t.grid->RowSelectMode() && !t.Editing());
     QTest::mouseDClick(t.grid->viewport(), Qt::LeftButton, {}, t.InViewport(1, 1));
     QVERIFY(t.grid->RowSelectMode() && !t.Editing());
     QCOMPARE(t.grid->CurrentGridRow(), 2);  // clicks still move the selection

@@ -31,7 +31,12 @@ class FolderItem : public QListWidgetItem {
 
 // Items 13 pixels high, or as high as the text when the font that stands in
 // for Tahoma needs more: a folder name is never cut.
-class FixedHeightDelegate : public QStyledItemDelegate {
+//
+// A hand-edited log can hold a "folder" of megabytes. Laying out such a text
+// for every size query and paint took seconds each, so a name longer than
+// any real path is shown with its middle left out; the item keeps the whole
+// name, which is what a deletion erases.
+class FolderDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -39,6 +44,19 @@ class FixedHeightDelegate : public QStyledItemDelegate {
     return {QStyledItemDelegate::sizeHint(option, index).width(),
             std::max(kItemHeight, option.fontMetrics.height())};
   }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() > kShownUnits) {
+      option->text =
+          option->text.left(kShownUnits / 2) + QChar(0x2026) + option->text.right(kShownUnits / 2);
+    }
+  }
+
+ private:
+  // Twice PATH_MAX: every path the system can name is shown whole.
+  static constexpr qsizetype kShownUnits = 8192;
 };
 
 }  // namespace
@@ -62,7 +80,7 @@ TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
   lbRenameLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lbRenameLog->setSortingEnabled(true);
   lbRenameLog->setUniformItemSizes(true);
-  lbRenameLog->setItemDelegate(new FixedHeightDelegate(lbRenameLog));
+  lbRenameLog->setItemDelegate(new FolderDelegate(lbRenameLog));
 
   btSelectAll = new QPushButton(QStringLiteral("Select all"), this);
   btSelectAll->setObjectName(QStringLiteral("btSelectAll"));

@@ -5,17 +5,23 @@
     python3 scripts/make_table.py --check [PATH]    exit 1 when PATH differs from what
                                                     it would write
 
-The table turns accented Latin letters into plain ones. It is built from
-Python's own Unicode data, limited to fixed blocks so that the output does not
-grow with later Unicode versions:
+The table turns accented Latin letters into plain ones, and the typographic
+punctuation a person expects as plain ASCII in a file name into that ASCII. It
+is built from Python's own Unicode data, limited to fixed blocks so that the
+output does not grow with later Unicode versions:
 
 - every letter whose canonical decomposition is a base letter plus combining
   marks maps to that base (followed down to an ASCII letter where the base is
   itself a letter of this table, e.g. U+01FB a-ring-acute -> a-ring -> a);
 - letters that do not decompose map to their usual plain form (written by
   hand in LIGATURES_AND_STROKES below);
+- a few letters and punctuation marks outside those blocks map to their plain
+  form too (written by hand in BEYOND_THE_BLOCKS below);
 - the combining marks U+0300..U+036F are deleted, so names stored decomposed
   lose their accents as well.
+
+No replacement holds a character that REFUSED lists: the table never makes a
+name that a file system refuses or that the table's own format would misread.
 
 One line per replacement, its characters in code point order; no character is
 on two lines, so the order of the lines does not change any result. The file
@@ -39,6 +45,14 @@ LETTER_BLOCKS = (
 )
 COMBINING_MARKS = (0x0300, 0x036F)
 DELETE = "<"
+
+# Characters no replacement may contain: "/" and "\\" would move the entry into
+# another folder (or, on Windows, fail), control characters are refused by
+# several file systems and invisible in a listing, "=" would end the
+# replacement early when the table is read back, and '"' is refused by FAT,
+# NTFS and SMB shares.
+REFUSED = frozenset("/\\=\"") | frozenset(chr(c) for c in range(0x20)) | frozenset(
+    chr(c) for c in range(0x7F, 0xA0))
 
 # Letters of the blocks above without a canonical decomposition, and the plain
 # text a reader would write for them. Letters whose plain form is not clear
@@ -71,6 +85,11 @@ LIGATURES_AND_STROKES = {
     "\u0187": "C", "\u0188": "c", "\u023b": "C", "\u023c": "c",
     "\u0189": "D", "\u018a": "D", "\u018b": "D", "\u018c": "d", "\u0221": "d",
     "\u0246": "E", "\u0247": "e",
+    # Open e, open o and schwa: Akan, Ewe, Lingala and Bambara (open e and o)
+    # and Azerbaijani (schwa) write e, o and e where the letter is missing, and
+    # so do names of their speakers in ASCII; leaving them would leave those
+    # names half cleaned.
+    "\u0190": "E", "\u0186": "O", "\u018f": "E",
     "\u0191": "F", "\u0192": "f",
     "\u0193": "G", "\u01e4": "G", "\u01e5": "g",
     "\u0197": "I",
@@ -89,6 +108,38 @@ LIGATURES_AND_STROKES = {
     "\u01b2": "V",
     "\u01b3": "Y", "\u024e": "Y", "\u1efe": "Y", "\u01b4": "y", "\u024f": "y", "\u1eff": "y",
     "\u01b5": "Z", "\u0224": "Z", "\u01b6": "z", "\u0225": "z", "\u0240": "z",
+}
+
+# Characters outside the blocks above, by hand, each with its plain form.
+BEYOND_THE_BLOCKS = {
+    # The small letters whose capitals the blocks map (African Latin
+    # orthographies: Hausa, Fula, Ewe, Bambara, ...; Saanich for a/t with
+    # stroke), so a name in lower case ends like one in capitals.
+    "\u0253": "b", "\u0257": "d", "\u0256": "d", "\u0260": "g", "\u0268": "i",
+    "\u0272": "n", "\u0288": "t", "\u028b": "v", "\u0289": "u", "\u2c65": "a",
+    "\u2c66": "t",
+    # Open e, open o and schwa, as their capitals above.
+    "\u025b": "e", "\u0254": "o", "\u0259": "e",
+    # Ligatures that a text copied from a typeset document carries.
+    "\ufb00": "ff", "\ufb01": "fi", "\ufb02": "fl", "\ufb03": "ffi", "\ufb04": "ffl",
+    "\ufb05": "st", "\ufb06": "st",
+    # Apostrophes and single quotation marks, the modifier letter apostrophe
+    # and the prime (typed for an apostrophe) become the ASCII apostrophe.
+    "\u2018": "'", "\u2019": "'", "\u201a": "'", "\u02bc": "'", "\u2032": "'",
+    # Double quotation marks become the apostrophe as well: the ASCII double
+    # quote is refused by some file systems (REFUSED), and deleting them would
+    # lose what the name quotes ("Le 'Petit' Prince", not "Le Petit Prince").
+    "\u201c": "'", "\u201d": "'", "\u201e": "'",
+    # Hyphens and dashes, the minus sign aside.
+    "\u2010": "-", "\u2011": "-", "\u2012": "-", "\u2013": "-", "\u2014": "-",
+    "\u2015": "-",
+    # No-break and narrow no-break space (French puts one before "?" and ":").
+    "\u00a0": " ", "\u202f": " ",
+    "\u2026": "...",
+    # The middle dot of Catalan l.l becomes a full stop: that is how Catalan is
+    # written where the dot is missing (col.leccio), and keeping it would leave
+    # the name outside ASCII for one character.
+    "\u00b7": ".",
 }
 
 
@@ -129,12 +180,17 @@ def table_lines():
     for ch in LIGATURES_AND_STROKES:
         if not in_blocks(ch, LETTER_BLOCKS):
             raise SystemExit(f"U+{ord(ch):04X} lies outside the table's blocks")
+    for ch, replacement in BEYOND_THE_BLOCKS.items():
+        if in_blocks(ch, LETTER_BLOCKS) or ch.isascii():
+            raise SystemExit(f"U+{ord(ch):04X} belongs in LIGATURES_AND_STROKES")
+        by_replacement.setdefault(replacement, []).append(ch)
 
-    def order(replacement):  # a, A, ae, AE, ..., n, N, 'n, ..., then non-ASCII bases
+    # a, A, ae, AE, ..., n, N, 'n, ..., then punctuation, then non-ASCII bases
+    def order(replacement):
         letters = "".join(c for c in replacement if c.isalpha())
         case_rank = 0 if letters.islower() else 1 if letters.istitle() else 2
-        return (not replacement.isascii(), letters.lower(), letters != replacement, case_rank,
-                replacement)
+        return (not replacement.isascii(), not letters, letters.lower(), letters != replacement,
+                case_rank, replacement)
 
     lines = [r + "=" + "".join(sorted(chars)) for r, chars in
              sorted(by_replacement.items(), key=lambda item: order(item[0]))]
@@ -159,6 +215,11 @@ def render(unicode_version=unicodedata.unidata_version):
         if "=" in line:
             raise SystemExit(f"header line would be active: {line!r}")
     lines = table_lines()
+    for line in lines:
+        replacement = line.split("=", 1)[0]
+        refused = [ch for ch in replacement if ch in REFUSED]
+        if refused:
+            raise SystemExit(f"line {line!r} would write the refused {refused!r}")
     seen = {}
     for number, line in enumerate(lines):
         for ch in line.split("=", 1)[1]:
