@@ -1,5 +1,7 @@
 // The main window and the log dialog keep their layout across runs.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include "app/TestSandbox.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
+#include "tests/support/hang_guard.h"
 
 namespace glyphwash {
 
@@ -244,6 +247,48 @@ class LayoutPersistenceTest : public QObject {
     const bool tree_damaged = key.endsWith("tvShell");
     QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(),
              sandbox.Path(tree_damaged ? "desktop" : "desktop/work"));
+  }
+
+  void aStoreThatIsNoRegularFileIsNeitherReadNorReplaced_data() {
+    QTest::addColumn<QString>("in_place");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("too large") << "large";
+  }
+
+  // As with a store that cannot be read for any other reason: every control
+  // reports it and keeps its designed layout, and nothing replaces the file.
+  void aStoreThatIsNoRegularFileIsNeitherReadNorReplaced() {
+    QFETCH(QString, in_place);
+    Sandbox sandbox;
+    sandbox.root.MakeFolder("config");
+    sandbox.root.MakeFolder("config/Korvane");
+    const std::string store(Sandbox::kLayoutFile);
+    if (in_place == "fifo") sandbox.root.MakeFifo(store);
+    if (in_place == "zero") sandbox.root.MakeLink(store, "/dev/zero");
+    if (in_place == "large") sandbox.root.MakeSparseFile(store, std::size_t{1} << 30);
+    struct stat before {};
+    QCOMPARE(lstat(sandbox.root.PathOf(store).c_str(), &before), 0);
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    {
+      const testing::HangGuard guard(20);  // a FIFO must not block the start
+      TfoMain window(sandbox.paths, fs);
+      QVERIFY(!window.StartupFailure());
+      QCOMPARE(window.pos(), QPoint(534, 243));
+      QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
+      ShowActive(window);
+      window.close();
+    }
+    QVERIFY(!answerer.Boxes().empty());
+    for (const auto& box : answerer.Boxes()) {
+      QCOMPARE(box.text, QStringLiteral("Registry access error"));
+    }
+    struct stat after {};
+    QCOMPARE(lstat(sandbox.root.PathOf(store).c_str(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_size, before.st_size);
   }
 
   void aWindowBeyondThePrimaryScreenComesBackAtZero() {

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/name_codec.h"
 #include "platform/rename_no_replace.h"
@@ -27,6 +30,9 @@ bool ToSystemPath(const std::u16string& path, std::string& bytes) {
 }
 
 std::u16string ErrorText(int error) { return NameFromBytes(std::strerror(error)); }
+
+// The system has no error number for it; worded as its texts are.
+constexpr char16_t kNotRegularFile[] = u"Not a regular file";
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -214,29 +220,55 @@ bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
   return stat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-ReadResult RealFileSystem::ReadFile(const std::u16string& path) {
+ReadResult RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
   ReadResult result;
-  auto fail = [&result](int error) {
-    result.status = error == ENOENT ? ReadResult::Status::Missing : ReadResult::Status::Failed;
+  auto fail_with = [&result](ReadResult::Status status, std::u16string error) {
+    result.status = status;
     result.bytes.clear();
-    if (result.status == ReadResult::Status::Failed) result.error = ErrorText(error);
+    result.error = std::move(error);
     return result;
+  };
+  auto fail = [&fail_with](int error) {
+    return error == ENOENT ? fail_with(ReadResult::Status::Missing, {})
+                           : fail_with(ReadResult::Status::Failed, ErrorText(error));
+  };
+  // Checked before the open, so that a device is never even opened, and
+  // again on what was opened, in case the entry was swapped in between.
+  auto refusal = [&](const struct stat& status) -> std::optional<ReadResult> {
+    if (S_ISDIR(status.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(status.st_mode)) return fail_with(ReadResult::Status::Failed, kNotRegularFile);
+    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return fail(EFBIG);
+    return std::nullopt;
   };
   std::string bytes;
   if (!ToSystemPath(path, bytes)) return fail(EINVAL);
-  FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (stat(bytes.c_str(), &status) != 0) return fail(errno);
+  if (auto refused = refusal(status)) return *refused;
+  // Without O_NONBLOCK, opening a FIFO swapped in after the check would wait
+  // for a writer forever.
+  FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return fail(errno);
-  if (struct stat status{}; fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-    result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  if (fstat(fd.get(), &status) != 0) return fail(errno);
+  if (auto refused = refusal(status)) return *refused;
+  if (const int flags = fcntl(fd.get(), F_GETFL); flags >= 0) {
+    fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
+  result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  // The size may have grown since, or be reported as 0 (/proc): the limit
+  // holds for what is read, not for what fstat said.
   char buffer[65536];
   while (true) {
-    const ssize_t count = read(fd.get(), buffer, sizeof buffer);
+    const std::size_t room = max_bytes - std::min(max_bytes, result.bytes.size());
+    // One byte beyond the limit tells a file that is too large.
+    const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+    const ssize_t count = read(fd.get(), buffer, want);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
     }
+    if (static_cast<std::size_t>(count) > room) return fail(EFBIG);
     result.bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return result;

@@ -10,12 +10,15 @@
 #include <algorithm>
 
 #include "platform/name_codec.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash {
 namespace {
 
 using testing::TempFolder;
+
+constexpr std::size_t kLimit = std::size_t{1} << 20;
 
 class RealFileSystemTest : public ::testing::Test {
  protected:
@@ -174,7 +177,7 @@ TEST_F(RealFileSystemTest, PathWithNulNamesNothing) {
   EXPECT_FALSE(fs.Exists(cut));
   EXPECT_FALSE(fs.Rename(cut, P("c")));
   EXPECT_FALSE(fs.Rename(P("a"), cut));
-  EXPECT_EQ(fs.ReadFile(cut).status, ReadResult::Status::Failed);
+  EXPECT_EQ(fs.ReadFile(cut, kLimit).status, ReadResult::Status::Failed);
   EXPECT_FALSE(fs.WriteFileAtomic(cut, "x").ok);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a"});
 }
@@ -214,10 +217,10 @@ TEST_F(RealFileSystemTest, ReadsWholeFile) {
   content.back() = '\xFF';
   folder.WriteFile("big", content);
   folder.WriteFile("empty", "");
-  const ReadResult big = fs.ReadFile(P("big"));
+  const ReadResult big = fs.ReadFile(P("big"), kLimit);
   EXPECT_EQ(big.status, ReadResult::Status::Ok);
   EXPECT_EQ(big.bytes, content);
-  const ReadResult empty = fs.ReadFile(P("empty"));
+  const ReadResult empty = fs.ReadFile(P("empty"), kLimit);
   EXPECT_EQ(empty.status, ReadResult::Status::Ok);
   EXPECT_EQ(empty.bytes, "");
 }
@@ -225,13 +228,75 @@ TEST_F(RealFileSystemTest, ReadsWholeFile) {
 TEST_F(RealFileSystemTest, ReadReportsMissingApartFromFailure) {
   folder.WriteFile("file", "");
   folder.MakeFolder("dir");
-  EXPECT_EQ(fs.ReadFile(P("missing")).status, ReadResult::Status::Missing);
-  const ReadResult dir = fs.ReadFile(P("dir"));
+  EXPECT_EQ(fs.ReadFile(P("missing"), kLimit).status, ReadResult::Status::Missing);
+  const ReadResult dir = fs.ReadFile(P("dir"), kLimit);
   EXPECT_EQ(dir.status, ReadResult::Status::Failed);
   EXPECT_EQ(dir.error, u"Is a directory");
-  const ReadResult under_file = fs.ReadFile(P("file/x"));
+  const ReadResult under_file = fs.ReadFile(P("file/x"), kLimit);
   EXPECT_EQ(under_file.status, ReadResult::Status::Failed);
   EXPECT_EQ(under_file.error, u"Not a directory");
+}
+
+// What may stand in place of one of the program's files: each is refused at
+// once, without blocking and without reading it.
+// Small, so that a file that reads on and on (/proc) passes it soon.
+constexpr std::size_t kSmallLimit = 256;
+
+struct RefusedReadCase {
+  const char* name;
+  void (*make)(const TempFolder& folder);  // puts something at "file"
+  const char16_t* error;
+};
+
+void PrintTo(const RefusedReadCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedReadTest : public RealFileSystemTest,
+                        public ::testing::WithParamInterface<RefusedReadCase> {};
+
+TEST_P(RefusedReadTest, FailsAtOnceWithTheReason) {
+  GetParam().make(folder);
+  const testing::HangGuard guard(20);
+  const ReadResult read = fs.ReadFile(P("file"), kSmallLimit);
+  EXPECT_EQ(read.status, ReadResult::Status::Failed);
+  EXPECT_EQ(read.error, GetParam().error);
+  EXPECT_EQ(read.bytes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedReadTest,
+    ::testing::Values(
+        RefusedReadCase{"Fifo", [](const TempFolder& f) { f.MakeFifo("file"); },
+                        u"Not a regular file"},
+        RefusedReadCase{"LinkToFifo",
+                        [](const TempFolder& f) {
+                          f.MakeFifo("fifo");
+                          f.MakeLink("file", "fifo");
+                        },
+                        u"Not a regular file"},
+        RefusedReadCase{"LinkToDevZero",
+                        [](const TempFolder& f) { f.MakeLink("file", "/dev/zero"); },
+                        u"Not a regular file"},
+        RefusedReadCase{"OverTheLimit",
+                        [](const TempFolder& f) { f.MakeSparseFile("file", kSmallLimit + 1); },
+                        u"File too large"},
+        // A regular file that says it is empty yet reads on and on: the limit
+        // holds for what is read.
+        RefusedReadCase{"ReadsBeyondItsSize",
+                        [](const TempFolder& f) { f.MakeLink("file", "/proc/self/maps"); },
+                        u"File too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealFileSystemTest, ReadsAFileOfExactlyTheLimitAndThroughALink) {
+  folder.MakeSparseFile("full", kSmallLimit);
+  folder.MakeFolder("etc");
+  folder.WriteFile("etc/table.ini", "a=b");
+  folder.MakeLink("table.ini", "etc/table.ini");  // as the package links the table
+  const ReadResult full = fs.ReadFile(P("full"), kSmallLimit);
+  EXPECT_EQ(full.status, ReadResult::Status::Ok);
+  EXPECT_EQ(full.bytes, std::string(kSmallLimit, '\0'));
+  const ReadResult linked = fs.ReadFile(P("table.ini"), kSmallLimit);
+  EXPECT_EQ(linked.status, ReadResult::Status::Ok);
+  EXPECT_EQ(linked.bytes, "a=b");
 }
 
 TEST_F(RealFileSystemTest, AtomicWriteCreatesAndReplaces) {
