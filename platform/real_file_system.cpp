@@ -143,23 +143,43 @@ int CreateLockedTemp(const std::string& pattern, std::string& path) {
   return -1;
 }
 
+// The random part mkostemp puts in place of "XXXXXX".
+constexpr std::size_t kRandomLength = 6;
+
+bool IsTempName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix)) return false;
+  for (const char c : name.substr(prefix.size())) {
+    const bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit) return false;
+  }
+  return true;
+}
+
 // Removes the temporary files of earlier saves of the same target that were
-// killed before their rename: those that match `prefix` + six characters and
-// that no living save holds locked.
+// killed before their rename. Only what a save of ours can have left: a name
+// of exactly the temporary shape, a regular file of this user, and not
+// locked by a save that is still running. Anything else beside the target
+// is the user's.
 void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) return;
   const int dir_fd = dirfd(dir.get());
+  const uid_t user = geteuid();
+  auto ours = [user](const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == user;
+  };
   while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    if (!IsTempName(entry->d_name, prefix)) continue;
+    struct stat named {};
+    if (fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !ours(named)) continue;
     FileDescriptor file(
         openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0 || flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    // Still the file we locked: its save may have renamed it away meanwhile.
+    // Still the file we checked and locked: its save may have renamed it
+    // away meanwhile, and another file taken the name.
     struct stat locked {};
-    struct stat named {};
-    if (fstat(file.get(), &locked) == 0 && S_ISREG(locked.st_mode) &&
+    if (fstat(file.get(), &locked) == 0 && ours(locked) &&
         fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
       unlinkat(dir_fd, entry->d_name, 0);
@@ -283,7 +303,7 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   // that it stays within the system's limit however long the target's is.
   const std::string name = target.substr(target.rfind('/') + 1);
   std::string temp_prefix = ".";
-  temp_prefix.append(name, 0, 200).append(".");
+  temp_prefix.append(name, 0, 200).append(".").append(kTempMarker);
   std::string temp_path;
   FileDescriptor temp(CreateLockedTemp(folder + "/" + temp_prefix + "XXXXXX", temp_path));
   if (temp.get() < 0) return IoResult::Failure(ErrorText(errno));

@@ -1,10 +1,13 @@
 #include "platform/real_file_system.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -321,6 +324,69 @@ TEST_F(RealFileSystemTest, AtomicWriteThroughLinkKeepsLink) {
   ASSERT_EQ(lstat(folder.PathOf("link.reg").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(folder.ReadFile("dotfiles/real.reg"), "new");
+}
+
+// Beside the log, the way a save killed before its rename leaves it: the
+// temporary file made by the save's own pattern, whose lock went with the
+// process.
+std::string LeaveKilledSaveTemp(const TempFolder& folder, std::string_view target) {
+  std::string path = folder.Path() + "/." + std::string(target) + "." +
+                     std::string(RealFileSystem::kTempMarker) + "XXXXXX";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    _exit(fd >= 0 && flock(fd, LOCK_EX) == 0 && write(fd, "half", 4) == 4 ? 0 : 1);
+  }
+  int status = 1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> names = folder.Names();
+  std::erase_if(names, [](const std::string& name) {
+    return name.find(RealFileSystem::kTempMarker) == std::string::npos;
+  });
+  EXPECT_EQ(names.size(), 1u);
+  return names.empty() ? std::string() : names[0];
+}
+
+TEST_F(RealFileSystemTest, AtomicWriteRemovesAKilledSavesLeftoverButNothingOfTheUsers) {
+  folder.WriteFile("glyphwash.log", "old");
+  const std::string leftover = LeaveKilledSaveTemp(folder, "glyphwash.log");
+  const std::string marked =
+      std::string(".glyphwash.log.") + std::string(RealFileSystem::kTempMarker);
+  // Names a user may give a copy, including the shape temporary files had
+  // before they carried the marker, and marked names that are no temporary
+  // file of ours.
+  std::vector<std::string> users = {".glyphwash.log.backup", ".glyphwash.log.Ab12Cd",
+                                    "glyphwash.log.backup",  marked + "Ab12Cd.bak",
+                                    marked + "Ab-2Cd",       marked + "link01",
+                                    marked + "fifo01",       marked + "dir123"};
+  for (std::size_t i = 0; i < 5; ++i) folder.WriteFile(users[i], "mine");
+  folder.MakeLink(users[5], "glyphwash.log");
+  folder.MakeFifo(users[6]);
+  folder.MakeFolder(users[7]);
+  if (geteuid() == 0) {
+    // Of the right shape, but another user's.
+    users.push_back(marked + "nobody");
+    folder.WriteFile(users.back(), "theirs");
+    ASSERT_EQ(chown(folder.PathOf(users.back()).c_str(), 65534, 65534), 0);
+  }
+  // A save that is still running holds its file locked.
+  const std::string running = marked + "Runs01";
+  folder.WriteFile(running, "");
+  const int lock = open(folder.PathOf(running).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+  ASSERT_TRUE(fs.WriteFileAtomic(P("glyphwash.log"), "new").ok);
+  close(lock);
+
+  std::vector<std::string> expected = users;
+  expected.push_back("glyphwash.log");
+  expected.push_back(running);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.Names(), expected);
+  EXPECT_FALSE(folder.Exists(leftover));
+  EXPECT_EQ(folder.ReadFile("glyphwash.log"), "new");
+  EXPECT_EQ(folder.ReadFile(".glyphwash.log.backup"), "mine");
 }
 
 struct WriteFailureCase {

@@ -102,7 +102,9 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
 
     const std::vector<std::string> leftovers = Leftovers(folder);
     for (const std::string& name : leftovers) {
-      EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + ".")) << name;
+      EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + "." +
+                                   std::string(RealFileSystem::kTempMarker)))
+          << name;
       if (seen_leftovers.insert(name).second) ++interrupted_writes;
     }
     most_leftovers = std::max(most_leftovers, leftovers.size());
