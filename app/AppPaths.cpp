@@ -13,13 +13,17 @@ namespace glyphwash {
 
 namespace {
 
+// A line or two in practice; a FIFO or a huge file in its place is skipped
+// like a missing one.
+constexpr std::size_t kUserDirsSizeLimit = std::size_t{1} << 20;
+
 // The value of XDG_DESKTOP_DIR in user-dirs.dirs: a line
 // XDG_DESKTOP_DIR="$HOME/Desktop" or with an absolute path.
 std::optional<std::u16string> ConfiguredDesktop(const Environment& environment, FileSystem& fs,
                                                 const std::u16string& home) {
   std::u16string config = environment.Variable("XDG_CONFIG_HOME");
   if (!config.starts_with(u'/')) config = JoinPath(home, u".config");
-  const ReadResult file = fs.ReadFile(JoinPath(config, u"user-dirs.dirs"));
+  const ReadResult file = fs.ReadFile(JoinPath(config, u"user-dirs.dirs"), kUserDirsSizeLimit);
   if (file.status != ReadResult::Status::Ok) return std::nullopt;
   constexpr std::u16string_view kKey = u"XDG_DESKTOP_DIR=\"";
   for (const std::u16string& line : SplitLines(DecodeText(file.bytes))) {

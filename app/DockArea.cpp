@@ -17,6 +17,14 @@ void DockArea::Dock(QWidget* bottom, QWidget* left, QWidget* splitter, QWidget* 
   Align();
 }
 
+void DockArea::FitDocked(QSize size) {
+  if (!client_) return;
+  const int widest = std::max(size.width() - splitter_->width() - kMinimumPane, kMinimumPane);
+  left_->resize(std::clamp(left_->width(), kMinimumPane, widest), left_->height());
+  const int highest = std::max(size.height() - kMinimumPane, 0);
+  bottom_->resize(bottom_->width(), std::min(bottom_->height(), highest));
+}
+
 void DockArea::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Align();

@@ -13,9 +13,18 @@ class DockArea : public QWidget {
   Q_OBJECT
 
  public:
+  // What a docked panel leaves beside or above it at least, and the
+  // narrowest the left panel gets: enough to keep each pane in sight.
+  static constexpr int kMinimumPane = 30;
+
   explicit DockArea(QWidget* parent = nullptr);
 
   void Dock(QWidget* bottom, QWidget* left, QWidget* splitter, QWidget* client);
+
+  // Sizes the docked panels (restored ones may be absurd) so that in an area
+  // of `size` the left panel, the client and the space above the bottom
+  // panel each keep kMinimumPane.
+  void FitDocked(QSize size);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

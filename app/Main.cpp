@@ -36,6 +36,10 @@ constexpr int kDesignedTop = 243;
 constexpr int kShellPanelWidth = 252;
 constexpr int kSplitterWidth = 2;
 constexpr int kToolbarHeight = 39;
+// The smallest size a restored layout gets: the check box and Apply in the
+// bottom bar, and a few rows of the tree and the list above it.
+constexpr int kMinimumWidth = 440;
+constexpr int kMinimumHeight = 300;
 
 QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
   auto* action = new QAction(caption, owner);
@@ -89,6 +93,7 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent)
   CreateMenu();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   move(kDesignedLeft, kDesignedTop);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
 
   connect(cbRenamesOnly, &QCheckBox::stateChanged, this, &TfoMain::cbRenamesOnlyClick);
   AfterConstruction();
@@ -115,6 +120,7 @@ void TfoMain::CreateActions() {
 
 void TfoMain::CreateControls() {
   auto* client = new DockArea(this);  // a helper without a name of its own
+  client_area_ = client;
   setCentralWidget(client);
 
   pnlShell = new QFrame(client);
@@ -219,7 +225,12 @@ void TfoMain::AfterConstruction() {
   }
 }
 
-void TfoMain::RestoreLayout() { LoadControlTree(layout_, this, QString()); }
+void TfoMain::RestoreLayout() {
+  LoadControlTree(layout_, this, QString());
+  // The panels were restored before the window's own size; they are fitted
+  // to the client area of the size it has now.
+  client_area_->FitDocked(QSize(width(), height() - menuBar()->sizeHint().height()));
+}
 
 void TfoMain::SaveLayout() { SaveControlTree(layout_, this, QString()); }
 

@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace glyphwash {
 
+class DockArea;
 class PanelSplitter;
 class RenameGrid;
 class RenameListModel;
@@ -92,6 +93,7 @@ class TfoMain : public QMainWindow {
   std::vector<UserMessage> deferred_messages_;
 
   RenameListModel* rename_rows_ = nullptr;
+  DockArea* client_area_ = nullptr;
   QFrame* pnlShell = nullptr;
   TShellTreeView* tvShell = nullptr;
   PanelSplitter* spltFiles = nullptr;

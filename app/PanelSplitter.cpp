@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/DockArea.h"
+
 namespace glyphwash {
 
 PanelSplitter::PanelSplitter(QWidget* panel, int width, QWidget* parent)
@@ -31,9 +33,10 @@ void PanelSplitter::mousePressEvent(QMouseEvent* event) {
 void PanelSplitter::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) return QWidget::mouseMoveEvent(event);
   // Both panes keep a usable width.
-  const int widest = std::max(parentWidget()->width() - width() - kMinimumPane, kMinimumPane);
+  constexpr int kMinimum = DockArea::kMinimumPane;
+  const int widest = std::max(parentWidget()->width() - width() - kMinimum, kMinimum);
   const int wanted = press_width_ + qRound(event->globalPosition().x()) - press_x_;
-  panel_->resize(std::clamp(wanted, kMinimumPane, widest), panel_->height());
+  panel_->resize(std::clamp(wanted, kMinimum, widest), panel_->height());
 }
 
 void PanelSplitter::mouseReleaseEvent(QMouseEvent* event) {

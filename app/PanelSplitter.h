@@ -19,8 +19,6 @@ class PanelSplitter : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  static constexpr int kMinimumPane = 30;
-
   QWidget* panel_;
   bool dragging_ = false;
   int press_x_ = 0;

@@ -1,5 +1,7 @@
 // The main window and the log dialog keep their layout across runs.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -16,6 +18,8 @@
 #include "app/TestSandbox.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
+#include "tests/support/hang_guard.h"
+#include "util/layout_values.h"
 
 namespace glyphwash {
 
@@ -145,7 +149,7 @@ class LayoutPersistenceTest : public QObject {
       TfoMain window(sandbox.paths, fs);
       ShowActive(window);
       window.move(40, 30);
-      window.resize(900, 600);
+      window.resize(720, 560);
       QWidget& splitter = Find<QWidget>(window, "spltFiles");
       QTest::mousePress(&splitter, Qt::LeftButton, {}, QPoint(1, 20));
       QTest::mouseMove(&splitter, QPoint(49, 20));
@@ -166,7 +170,7 @@ class LayoutPersistenceTest : public QObject {
       TfoMain window(sandbox.paths, fs);
       ShowActive(window);
       QCOMPARE(window.pos(), QPoint(40, 30));
-      QCOMPARE(window.size(), QSize(900, 600));
+      QCOMPARE(window.size(), QSize(720, 560));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 300);
       QVERIFY(Find<QCheckBox>(window, "cbRenamesOnly").isChecked());
       QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(), sandbox.Path("desktop/work"));
@@ -244,6 +248,148 @@ class LayoutPersistenceTest : public QObject {
     const bool tree_damaged = key.endsWith("tvShell");
     QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(),
              sandbox.Path(tree_damaged ? "desktop" : "desktop/work"));
+  }
+
+  void aStoreThatIsNoRegularFileIsNeitherReadNorReplaced_data() {
+    QTest::addColumn<QString>("in_place");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("too large") << "large";
+  }
+
+  // As with a store that cannot be read for any other reason: every control
+  // reports it and keeps its designed layout, and nothing replaces the file.
+  void aStoreThatIsNoRegularFileIsNeitherReadNorReplaced() {
+    QFETCH(QString, in_place);
+    Sandbox sandbox;
+    sandbox.root.MakeFolder("config");
+    sandbox.root.MakeFolder("config/Korvane");
+    const std::string store(Sandbox::kLayoutFile);
+    if (in_place == "fifo") sandbox.root.MakeFifo(store);
+    if (in_place == "zero") sandbox.root.MakeLink(store, "/dev/zero");
+    if (in_place == "large") sandbox.root.MakeSparseFile(store, std::size_t{1} << 30);
+    struct stat before {};
+    QCOMPARE(lstat(sandbox.root.PathOf(store).c_str(), &before), 0);
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    {
+      const testing::HangGuard guard(20);  // a FIFO must not block the start
+      TfoMain window(sandbox.paths, fs);
+      QVERIFY(!window.StartupFailure());
+      QCOMPARE(window.pos(), QPoint(534, 243));
+      QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
+      ShowActive(window);
+      window.close();
+    }
+    QVERIFY(!answerer.Boxes().empty());
+    for (const auto& box : answerer.Boxes()) {
+      QCOMPARE(box.text, QStringLiteral("Registry access error"));
+    }
+    struct stat after {};
+    QCOMPARE(lstat(sandbox.root.PathOf(store).c_str(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_size, before.st_size);
+  }
+
+  void absurdGeometryIsFittedToTheScreenAndSavedFitted_data() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("size");    // the stored Size
+    QTest::addColumn<QSize>("expected");  // the window's size; invalid: as saved before
+    QTest::newRow("window of no size") << "foMain"
+                                       << "dword:00000000" << QSize(440, 300);
+    QTest::newRow("window of 65535 x 65535") << "foMain"
+                                             << "dword:ffffffff" << screen.size();
+    QTest::newRow("folder panel as wide as can be") << "foMain\\pnlShell"
+                                                    << "dword:7fff7fff" << QSize();
+    QTest::newRow("bottom bar as high as can be") << "foMain\\pnlToolbar"
+                                                  << "dword:7fff7fff" << QSize();
+  }
+
+  // The window lies wholly on the screen, no smaller than its minimum, the
+  // tree and the list are in sight, and what is saved at close is what was
+  // shown, not the absurd value.
+  void absurdGeometryIsFittedToTheScreenAndSavedFitted() {
+    QFETCH(QString, key);
+    QFETCH(QString, size);
+    QFETCH(QSize, expected);
+    Sandbox sandbox;
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    QSize before;
+    {
+      TfoMain window(sandbox.paths, fs);
+      window.move(40, 30);
+      window.resize(720, 560);
+      before = window.size();
+      window.close();
+    }
+    sandbox.WriteLayout(PatchValue(sandbox.Layout(), key, "Size", "\"Size\"=" + size));
+
+    TfoMain window(sandbox.paths, fs);
+    ShowActive(window);
+    QCOMPARE(window.size(), expected.isValid() ? expected : before);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(QRect(window.pos(), window.size())));
+    for (const char* name : {"tvShell", "vlRenameList"}) {
+      auto& pane = Find<QWidget>(window, name);
+      const QRect shown(pane.mapTo(&window, QPoint(0, 0)), pane.size());
+      QVERIFY2(pane.isVisible() && shown.width() >= 30 && shown.height() >= 30 &&
+                   window.rect().contains(shown),
+               name);
+    }
+    QWidget& shell = Find<QWidget>(window, "pnlShell");
+    QWidget& toolbar = Find<QWidget>(window, "pnlToolbar");
+    const QMap<QString, QString> shown{
+        {"foMain", Dword(PackPair(window.width(), window.height()))},
+        {"foMain\\pnlShell", Dword(PackPair(shell.width(), shell.height()))},
+        {"foMain\\pnlToolbar", Dword(PackPair(toolbar.width(), toolbar.height()))}};
+    window.close();
+    const QMap<QString, Values> saved = SavedKeys(sandbox);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+      QCOMPARE(saved[it.key()]["Size"], it.value());
+    }
+    QVERIFY2(answerer.Boxes().empty(), qPrintable(answerer.Texts().join("; ")));
+  }
+
+  void theLogDialogIsFittedToTheScreen_data() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("no size") << "dword:00000000" << QSize(340, 120);
+    QTest::newRow("65535 x 65535") << "dword:ffffffff" << screen.size();
+  }
+
+  void theLogDialogIsFittedToTheScreen() {
+    QFETCH(QString, size);
+    QFETCH(QSize, expected);
+    Sandbox sandbox;
+    sandbox.WriteLayout(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Korvane\\glyphwash\\"
+                                       "dlgRenameLog]\r\n\"Origin\"=dword:00000000\r\n"
+                                       "\"Size\"=%1\r\n")
+                            .arg(size)
+                            .toStdString());
+    RealFileSystem fs;
+    ModalAnswerer answerer;
+    TfoMain window(sandbox.paths, fs);
+    ShowActive(window);
+    QSize shown;
+    answerer.OnDialog([&](QDialog& dialog) {
+      shown = dialog.size();
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      QVERIFY(screen.contains(QRect(dialog.pos(), dialog.size())));
+      QVERIFY(Find<QWidget>(dialog, "btDeleteSelected").geometry().bottom() < dialog.height());
+      dialog.accept();
+    });
+    Find<QAction>(window, "acOpenLog").trigger();
+    QVERIFY(answerer.DialogHandled());
+    QCOMPARE(shown, expected);
+    QCOMPARE(SavedKeys(sandbox)["dlgRenameLog"]["Size"],
+             Dword(PackPair(expected.width(), expected.height())));
+    window.close();
+    QVERIFY2(answerer.Boxes().empty(), qPrintable(answerer.Texts().join("; ")));
   }
 
   void aWindowBeyondThePrimaryScreenComesBackAtZero() {

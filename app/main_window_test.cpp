@@ -16,6 +16,7 @@
 #include "renamelist/RenameGrid.h"
 #include "renaming/RenameLog.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/hang_guard.h"
 
 namespace glyphwash {
 
@@ -457,43 +458,56 @@ class MainWindowTest : public QObject {
   }
 
   void startupFailuresEndTheProgram_data() {
-    QTest::addColumn<QString>("failure");
-    QTest::newRow("data folder") << "data folder";
-    QTest::newRow("log file") << "log file";
-    QTest::newRow("table file") << "table file";
+    QTest::addColumn<QString>("file");      // "data folder", "log" or "table"
+    QTest::addColumn<QString>("in_place");  // what stands where the file should be
+    QTest::addColumn<QString>("reason");    // the system's text after the path
+    QTest::newRow("data folder") << "data folder"
+                                 << ""
+                                 << "";
+    for (const char* file : {"log", "table"}) {
+      QTest::addRow("%s: a folder", file) << file << "folder"
+                                          << "Is a directory";
+      QTest::addRow("%s: a FIFO", file) << file << "fifo"
+                                        << "Not a regular file";
+      QTest::addRow("%s: a link to /dev/zero", file) << file << "zero"
+                                                     << "Not a regular file";
+      QTest::addRow("%s: too large", file) << file << "large"
+                                           << "File too large";
+    }
   }
 
   void startupFailuresEndTheProgram() {
-    QFETCH(QString, failure);
+    QFETCH(QString, file);
+    QFETCH(QString, in_place);
+    QFETCH(QString, reason);
     Sandbox sandbox;
     QString expected;
-    if (failure == "data folder") {
+    if (file == "data folder") {
       sandbox.root.WriteFile("blocker", "");
       sandbox.paths.data_folder = sandbox.Path("blocker/glyphwash/");
       sandbox.paths.log_file = sandbox.Path("blocker/glyphwash/glyphwash.log");
       expected = "Error accessing the application data directory\n" + Q(sandbox.paths.data_folder);
-    } else if (failure == "log file") {
-      sandbox.WriteLog("");
-      std::remove(sandbox.root.PathOf("data/glyphwash/glyphwash.log").c_str());
-      sandbox.root.MakeFolder("data/glyphwash/glyphwash.log");  // exists, cannot be read
-      expected = "Cannot open file \"" + Q(sandbox.paths.log_file) + "\". ";
     } else {
-      sandbox.root.MakeFolder("bin/glyphwash.ini");
-      expected = "Cannot open file \"" + Q(sandbox.paths.subst_table) + "\". ";
+      sandbox.root.MakeFolder("data");
+      sandbox.root.MakeFolder("data/glyphwash");
+      const std::string name = file == "log" ? "data/glyphwash/glyphwash.log" : "bin/glyphwash.ini";
+      if (in_place == "folder") sandbox.root.MakeFolder(name);
+      if (in_place == "fifo") sandbox.root.MakeFifo(name);
+      if (in_place == "zero") sandbox.root.MakeLink(name, "/dev/zero");
+      if (in_place == "large") sandbox.root.MakeSparseFile(name, std::size_t{1} << 30);
+      const std::u16string& path =
+          file == "log" ? sandbox.paths.log_file : sandbox.paths.subst_table;
+      expected = "Cannot open file \"" + Q(path) + "\". " + reason;
     }
     RealFileSystem fs;
     ModalAnswerer answerer;
-    QVERIFY(RunGlyphwash(sandbox.paths, fs) != 0);
-    QCOMPARE(answerer.Texts().size(), 1);
-    const QString text = answerer.Texts()[0];
-    if (failure == "data folder") {
-      QCOMPARE(text, expected);
-      QVERIFY(!sandbox.root.Exists("blocker/glyphwash"));
-    } else {
-      // ... and the system's reason after it.
-      QVERIFY2(text.startsWith(expected) && text.size() > expected.size(), qPrintable(text));
+    {
+      const testing::HangGuard guard(20);  // a FIFO must not block the start
+      QVERIFY(RunGlyphwash(sandbox.paths, fs) != 0);
     }
+    QCOMPARE(answerer.Texts(), QStringList{expected});
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
+    if (file == "data folder") QVERIFY(!sandbox.root.Exists("blocker/glyphwash"));
   }
 };
 

@@ -32,7 +32,7 @@ class NoFileSystem : public FileSystem {
   }
   bool Exists(const std::u16string&) override { return false; }
   bool CreateFolderPath(const std::u16string&) override { return false; }
-  ReadResult ReadFile(const std::u16string&) override {
+  ReadResult ReadFile(const std::u16string&, std::size_t) override {
     return {ReadResult::Status::Missing, {}, {}};
   }
   IoResult WriteFileAtomic(const std::u16string&, std::string_view) override {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,7 +88,12 @@ class FileSystem {
   // folder exists afterwards.
   virtual bool CreateFolderPath(const std::u16string& path) = 0;
 
-  virtual ReadResult ReadFile(const std::u16string& path) = 0;
+  // Reads a regular file whole (a link is followed). Anything else fails at
+  // once and is never read: a folder with "Is a directory", a FIFO, device
+  // or socket with "Not a regular file"; and so does a file of more than
+  // `max_bytes` with "File too large", so no file can block the program or
+  // take its memory.
+  virtual ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) = 0;
 
   // Replaces the file's content durably and atomically: a crash leaves the
   // old content or the new, never a mix.

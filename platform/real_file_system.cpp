@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/name_codec.h"
@@ -28,6 +31,9 @@ bool ToSystemPath(const std::u16string& path, std::string& bytes) {
 }
 
 std::u16string ErrorText(int error) { return NameFromBytes(std::strerror(error)); }
+
+// The system has no error number for it; worded as its texts are.
+constexpr char16_t kNotRegularFile[] = u"Not a regular file";
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -140,23 +146,43 @@ int CreateLockedTemp(const std::string& pattern, std::string& path) {
   return -1;
 }
 
+// The random part mkostemp puts in place of "XXXXXX".
+constexpr std::size_t kRandomLength = 6;
+
+bool IsTempName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix)) return false;
+  for (const char c : name.substr(prefix.size())) {
+    const bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit) return false;
+  }
+  return true;
+}
+
 // Removes the temporary files of earlier saves of the same target that were
-// killed before their rename: those that match `prefix` + six characters and
-// that no living save holds locked.
+// killed before their rename. Only what a save of ours can have left: a name
+// of exactly the temporary shape, a regular file of this user, and not
+// locked by a save that is still running. Anything else beside the target
+// is the user's.
 void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) return;
   const int dir_fd = dirfd(dir.get());
+  const uid_t user = geteuid();
+  auto ours = [user](const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == user;
+  };
   while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    if (!IsTempName(entry->d_name, prefix)) continue;
+    struct stat named {};
+    if (fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !ours(named)) continue;
     FileDescriptor file(
         openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0 || flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    // Still the file we locked: its save may have renamed it away meanwhile.
+    // Still the file we checked and locked: its save may have renamed it
+    // away meanwhile, and another file taken the name.
     struct stat locked {};
-    struct stat named {};
-    if (fstat(file.get(), &locked) == 0 && S_ISREG(locked.st_mode) &&
+    if (fstat(file.get(), &locked) == 0 && ours(locked) &&
         fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
       unlinkat(dir_fd, entry->d_name, 0);
@@ -261,29 +287,55 @@ bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
   return stat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-ReadResult RealFileSystem::ReadFile(const std::u16string& path) {
+ReadResult RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
   ReadResult result;
-  auto fail = [&result](int error) {
-    result.status = error == ENOENT ? ReadResult::Status::Missing : ReadResult::Status::Failed;
+  auto fail_with = [&result](ReadResult::Status status, std::u16string error) {
+    result.status = status;
     result.bytes.clear();
-    if (result.status == ReadResult::Status::Failed) result.error = ErrorText(error);
+    result.error = std::move(error);
     return result;
+  };
+  auto fail = [&fail_with](int error) {
+    return error == ENOENT ? fail_with(ReadResult::Status::Missing, {})
+                           : fail_with(ReadResult::Status::Failed, ErrorText(error));
+  };
+  // Checked before the open, so that a device is never even opened, and
+  // again on what was opened, in case the entry was swapped in between.
+  auto refusal = [&](const struct stat& status) -> std::optional<ReadResult> {
+    if (S_ISDIR(status.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(status.st_mode)) return fail_with(ReadResult::Status::Failed, kNotRegularFile);
+    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return fail(EFBIG);
+    return std::nullopt;
   };
   std::string bytes;
   if (!ToSystemPath(path, bytes)) return fail(EINVAL);
-  FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (stat(bytes.c_str(), &status) != 0) return fail(errno);
+  if (auto refused = refusal(status)) return *refused;
+  // Without O_NONBLOCK, opening a FIFO swapped in after the check would wait
+  // for a writer forever.
+  FileDescriptor fd(open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return fail(errno);
-  if (struct stat status{}; fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-    result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  if (fstat(fd.get(), &status) != 0) return fail(errno);
+  if (auto refused = refusal(status)) return *refused;
+  if (const int flags = fcntl(fd.get(), F_GETFL); flags >= 0) {
+    fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
+  result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  // The size may have grown since, or be reported as 0 (/proc): the limit
+  // holds for what is read, not for what fstat said.
   char buffer[65536];
   while (true) {
-    const ssize_t count = read(fd.get(), buffer, sizeof buffer);
+    const std::size_t room = max_bytes - std::min(max_bytes, result.bytes.size());
+    // One byte beyond the limit tells a file that is too large.
+    const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+    const ssize_t count = read(fd.get(), buffer, want);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
     }
+    if (static_cast<std::size_t>(count) > room) return fail(EFBIG);
     result.bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return result;
@@ -298,7 +350,7 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   // that it stays within the system's limit however long the target's is.
   const std::string name = target.substr(target.rfind('/') + 1);
   std::string temp_prefix = ".";
-  temp_prefix.append(name, 0, 200).append(".");
+  temp_prefix.append(name, 0, 200).append(".").append(kTempMarker);
   std::string temp_path;
   FileDescriptor temp(CreateLockedTemp(folder + "/" + temp_prefix + "XXXXXX", temp_path));
   if (temp.get() < 0) return IoResult::Failure(ErrorText(errno));

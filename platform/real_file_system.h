@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/file_system.h"
 
 namespace glyphwash {
@@ -7,11 +9,17 @@ namespace glyphwash {
 // The local POSIX file system.
 class RealFileSystem : public FileSystem {
  public:
+  // A save writes to a temporary file beside the target, named "." + the
+  // target's name + "." + kTempMarker + six letters or digits. A name that
+  // no user would choose, so that removing what a killed save left behind
+  // never takes a file of the user's.
+  static constexpr std::string_view kTempMarker = "~glyphwash-save~";
+
   bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   IoResult Rename(const std::u16string& from, const std::u16string& to) override;
   bool Exists(const std::u16string& path) override;
   bool CreateFolderPath(const std::u16string& path) override;
-  ReadResult ReadFile(const std::u16string& path) override;
+  ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override;
   IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
   std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
   LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;

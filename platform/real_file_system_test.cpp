@@ -1,21 +1,27 @@
 #include "platform/real_file_system.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/name_codec.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash {
 namespace {
 
 using testing::TempFolder;
+
+constexpr std::size_t kLimit = std::size_t{1} << 20;
 
 class RealFileSystemTest : public ::testing::Test {
  protected:
@@ -174,7 +180,7 @@ TEST_F(RealFileSystemTest, PathWithNulNamesNothing) {
   EXPECT_FALSE(fs.Exists(cut));
   EXPECT_FALSE(fs.Rename(cut, P("c")).ok);
   EXPECT_FALSE(fs.Rename(P("a"), cut).ok);
-  EXPECT_EQ(fs.ReadFile(cut).status, ReadResult::Status::Failed);
+  EXPECT_EQ(fs.ReadFile(cut, kLimit).status, ReadResult::Status::Failed);
   EXPECT_FALSE(fs.WriteFileAtomic(cut, "x").ok);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a"});
 }
@@ -214,10 +220,10 @@ TEST_F(RealFileSystemTest, ReadsWholeFile) {
   content.back() = '\xFF';
   folder.WriteFile("big", content);
   folder.WriteFile("empty", "");
-  const ReadResult big = fs.ReadFile(P("big"));
+  const ReadResult big = fs.ReadFile(P("big"), kLimit);
   EXPECT_EQ(big.status, ReadResult::Status::Ok);
   EXPECT_EQ(big.bytes, content);
-  const ReadResult empty = fs.ReadFile(P("empty"));
+  const ReadResult empty = fs.ReadFile(P("empty"), kLimit);
   EXPECT_EQ(empty.status, ReadResult::Status::Ok);
   EXPECT_EQ(empty.bytes, "");
 }
@@ -225,13 +231,75 @@ TEST_F(RealFileSystemTest, ReadsWholeFile) {
 TEST_F(RealFileSystemTest, ReadReportsMissingApartFromFailure) {
   folder.WriteFile("file", "");
   folder.MakeFolder("dir");
-  EXPECT_EQ(fs.ReadFile(P("missing")).status, ReadResult::Status::Missing);
-  const ReadResult dir = fs.ReadFile(P("dir"));
+  EXPECT_EQ(fs.ReadFile(P("missing"), kLimit).status, ReadResult::Status::Missing);
+  const ReadResult dir = fs.ReadFile(P("dir"), kLimit);
   EXPECT_EQ(dir.status, ReadResult::Status::Failed);
   EXPECT_EQ(dir.error, u"Is a directory");
-  const ReadResult under_file = fs.ReadFile(P("file/x"));
+  const ReadResult under_file = fs.ReadFile(P("file/x"), kLimit);
   EXPECT_EQ(under_file.status, ReadResult::Status::Failed);
   EXPECT_EQ(under_file.error, u"Not a directory");
+}
+
+// What may stand in place of one of the program's files: each is refused at
+// once, without blocking and without reading it.
+// Small, so that a file that reads on and on (/proc) passes it soon.
+constexpr std::size_t kSmallLimit = 256;
+
+struct RefusedReadCase {
+  const char* name;
+  void (*make)(const TempFolder& folder);  // puts something at "file"
+  const char16_t* error;
+};
+
+void PrintTo(const RefusedReadCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedReadTest : public RealFileSystemTest,
+                        public ::testing::WithParamInterface<RefusedReadCase> {};
+
+TEST_P(RefusedReadTest, FailsAtOnceWithTheReason) {
+  GetParam().make(folder);
+  const testing::HangGuard guard(20);
+  const ReadResult read = fs.ReadFile(P("file"), kSmallLimit);
+  EXPECT_EQ(read.status, ReadResult::Status::Failed);
+  EXPECT_EQ(read.error, GetParam().error);
+  EXPECT_EQ(read.bytes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedReadTest,
+    ::testing::Values(
+        RefusedReadCase{"Fifo", [](const TempFolder& f) { f.MakeFifo("file"); },
+                        u"Not a regular file"},
+        RefusedReadCase{"LinkToFifo",
+                        [](const TempFolder& f) {
+                          f.MakeFifo("fifo");
+                          f.MakeLink("file", "fifo");
+                        },
+                        u"Not a regular file"},
+        RefusedReadCase{"LinkToDevZero",
+                        [](const TempFolder& f) { f.MakeLink("file", "/dev/zero"); },
+                        u"Not a regular file"},
+        RefusedReadCase{"OverTheLimit",
+                        [](const TempFolder& f) { f.MakeSparseFile("file", kSmallLimit + 1); },
+                        u"File too large"},
+        // A regular file that says it is empty yet reads on and on: the limit
+        // holds for what is read.
+        RefusedReadCase{"ReadsBeyondItsSize",
+                        [](const TempFolder& f) { f.MakeLink("file", "/proc/self/maps"); },
+                        u"File too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealFileSystemTest, ReadsAFileOfExactlyTheLimitAndThroughALink) {
+  folder.MakeSparseFile("full", kSmallLimit);
+  folder.MakeFolder("etc");
+  folder.WriteFile("etc/table.ini", "a=b");
+  folder.MakeLink("table.ini", "etc/table.ini");  // as the package links the table
+  const ReadResult full = fs.ReadFile(P("full"), kSmallLimit);
+  EXPECT_EQ(full.status, ReadResult::Status::Ok);
+  EXPECT_EQ(full.bytes, std::string(kSmallLimit, '\0'));
+  const ReadResult linked = fs.ReadFile(P("table.ini"), kSmallLimit);
+  EXPECT_EQ(linked.status, ReadResult::Status::Ok);
+  EXPECT_EQ(linked.bytes, "a=b");
 }
 
 TEST_F(RealFileSystemTest, AtomicWriteCreatesAndReplaces) {
@@ -256,6 +324,69 @@ TEST_F(RealFileSystemTest, AtomicWriteThroughLinkKeepsLink) {
   ASSERT_EQ(lstat(folder.PathOf("link.reg").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(folder.ReadFile("dotfiles/real.reg"), "new");
+}
+
+// Beside the log, the way a save killed before its rename leaves it: the
+// temporary file made by the save's own pattern, whose lock went with the
+// process.
+std::string LeaveKilledSaveTemp(const TempFolder& folder, std::string_view target) {
+  std::string path = folder.Path() + "/." + std::string(target) + "." +
+                     std::string(RealFileSystem::kTempMarker) + "XXXXXX";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    _exit(fd >= 0 && flock(fd, LOCK_EX) == 0 && write(fd, "half", 4) == 4 ? 0 : 1);
+  }
+  int status = 1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> names = folder.Names();
+  std::erase_if(names, [](const std::string& name) {
+    return name.find(RealFileSystem::kTempMarker) == std::string::npos;
+  });
+  EXPECT_EQ(names.size(), 1u);
+  return names.empty() ? std::string() : names[0];
+}
+
+TEST_F(RealFileSystemTest, AtomicWriteRemovesAKilledSavesLeftoverButNothingOfTheUsers) {
+  folder.WriteFile("glyphwash.log", "old");
+  const std::string leftover = LeaveKilledSaveTemp(folder, "glyphwash.log");
+  const std::string marked =
+      std::string(".glyphwash.log.") + std::string(RealFileSystem::kTempMarker);
+  // Names a user may give a copy, including the shape temporary files had
+  // before they carried the marker, and marked names that are no temporary
+  // file of ours.
+  std::vector<std::string> users = {".glyphwash.log.backup", ".glyphwash.log.Ab12Cd",
+                                    "glyphwash.log.backup",  marked + "Ab12Cd.bak",
+                                    marked + "Ab-2Cd",       marked + "link01",
+                                    marked + "fifo01",       marked + "dir123"};
+  for (std::size_t i = 0; i < 5; ++i) folder.WriteFile(users[i], "mine");
+  folder.MakeLink(users[5], "glyphwash.log");
+  folder.MakeFifo(users[6]);
+  folder.MakeFolder(users[7]);
+  if (geteuid() == 0) {
+    // Of the right shape, but another user's.
+    users.push_back(marked + "nobody");
+    folder.WriteFile(users.back(), "theirs");
+    ASSERT_EQ(chown(folder.PathOf(users.back()).c_str(), 65534, 65534), 0);
+  }
+  // A save that is still running holds its file locked.
+  const std::string running = marked + "Runs01";
+  folder.WriteFile(running, "");
+  const int lock = open(folder.PathOf(running).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+  ASSERT_TRUE(fs.WriteFileAtomic(P("glyphwash.log"), "new").ok);
+  close(lock);
+
+  std::vector<std::string> expected = users;
+  expected.push_back("glyphwash.log");
+  expected.push_back(running);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.Names(), expected);
+  EXPECT_FALSE(folder.Exists(leftover));
+  EXPECT_EQ(folder.ReadFile("glyphwash.log"), "new");
+  EXPECT_EQ(folder.ReadFile(".glyphwash.log.backup"), "mine");
 }
 
 struct WriteFailureCase {

@@ -337,7 +337,7 @@ void RegistryStore::Load() {
   keys_.clear();
   index_.clear();
   unreadable_ = false;
-  const ReadResult read = file_system_.ReadFile(file_path_);
+  const ReadResult read = file_system_.ReadFile(file_path_, kFileSizeLimit);
   if (read.status == ReadResult::Status::Failed) {
     unreadable_ = true;
   } else if (read.status == ReadResult::Status::Ok) {

@@ -65,8 +65,12 @@ class RegistryStore {
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
 
+  // The largest file that is read; a layout takes a few kilobytes.
+  static constexpr std::size_t kFileSizeLimit = std::size_t{16} << 20;
+
   // Reads the file. A missing file is an empty store. A file that exists but
-  // cannot be read makes every key fail to open, and is never overwritten.
+  // cannot be read (also one that is not a regular file, or is larger than
+  // kFileSizeLimit) makes every key fail to open, and is never overwritten.
   void Load();
   // Rewrites the whole file atomically when something was written since the
   // last load, creating its folder when needed.

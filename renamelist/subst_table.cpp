@@ -115,7 +115,7 @@ std::u16string SubstTablePath(std::u16string_view executable_path) {
 std::optional<std::u16string> LoadSubstTable(FileSystem& fs, const std::u16string& path,
                                              SubstTable& table) {
   table = SubstTable();
-  ReadResult read = fs.ReadFile(path);
+  ReadResult read = fs.ReadFile(path, kSubstTableSizeLimit);
   switch (read.status) {
     case ReadResult::Status::Missing:
       return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,8 +48,13 @@ std::u16string FilterNameByScan(const std::vector<std::u16string>& lines, std::u
 // The table file beside the executable: its path with the extension ".ini".
 std::u16string SubstTablePath(std::u16string_view executable_path);
 
+// The largest table file that is read: thousands of times the default
+// table, and still a bound on what a hostile file can take.
+inline constexpr std::size_t kSubstTableSizeLimit = std::size_t{16} << 20;
+
 // Loads the table file. A missing file gives an empty table; a file that
-// exists but cannot be read gives the message
+// exists but cannot be read (also one that is not a regular file, or is
+// larger than kSubstTableSizeLimit) gives the message
 // `Cannot open file "<path>". <system error text>`.
 std::optional<std::u16string> LoadSubstTable(FileSystem& fs, const std::u16string& path,
                                              SubstTable& table);

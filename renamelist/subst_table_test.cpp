@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Reads fail on request; everything else is unused.
 class UnreadableFileSystem : public RealFileSystem {
  public:
-  ReadResult ReadFile(const std::u16string&) override {
+  ReadResult ReadFile(const std::u16string&, std::size_t) override {
     return {ReadResult::Status::Failed, {}, u"Permission denied"};
   }
 };

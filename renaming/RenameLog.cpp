@@ -17,6 +17,9 @@ namespace {
 constexpr int kItemHeight = 13;
 constexpr int kButtonBarHeight = 35;  // below the list
 constexpr int kButtonTopInBar = 6;
+// The smallest size a restored layout gets: both buttons and a few rows.
+constexpr int kMinimumWidth = 340;
+constexpr int kMinimumHeight = 120;
 
 // Folder names in alphabetical order, letter case aside.
 class FolderItem : public QListWidgetItem {
@@ -74,6 +77,7 @@ TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
   tahoma.setPointSize(8);
   setFont(tahoma);
   resize(452, 262);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
 
   lbRenameLog = new QListWidget(this);
   lbRenameLog->setObjectName(QStringLiteral("lbRenameLog"));

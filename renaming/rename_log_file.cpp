@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kNoKey = std::string::npos;
+// A larger file is refused rather than read: 60 times the log of 100,000
+// renames (4.4 MB), so no real log comes near it, while a hostile file (a
+// link to /dev/zero) cannot take more memory than that.
+constexpr std::size_t kLogSizeLimit = std::size_t{256} << 20;
 
 // Lines are trimmed of codes up to the space. In UTF-8 those are single
 // bytes, and no byte of a longer sequence (nor a byte the name codec keeps
@@ -427,7 +431,7 @@ void RenameLogFile::ParseBytes() {
 }
 
 std::optional<std::u16string> RenameLogFile::Load() {
-  ReadResult read = fs_.ReadFile(path_);
+  ReadResult read = fs_.ReadFile(path_, kLogSizeLimit);
   switch (read.status) {
     case ReadResult::Status::Missing:
       Parse({});

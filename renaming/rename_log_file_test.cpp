@@ -32,7 +32,7 @@ class MemoryFileSystem : public FileSystem {
   }
   bool Exists(const std::u16string& path) override { return files.contains(path); }
   bool CreateFolderPath(const std::u16string&) override { return true; }
-  ReadResult ReadFile(const std::u16string& path) override {
+  ReadResult ReadFile(const std::u16string& path, std::size_t) override {
     if (fail_reads) return {ReadResult::Status::Failed, {}, u"Permission denied"};
     auto it = files.find(path);
     if (it == files.end()) return {ReadResult::Status::Missing, {}, {}};

@@ -24,6 +24,7 @@ namespace {
 constexpr int kEntries = 50'000;
 constexpr int kKills = 240;
 constexpr char kLogName[] = "glyphwash.log";
+constexpr std::size_t kReadLimit = std::size_t{64} << 20;  // far above the 1.6 MB log
 
 // 50 folders of 1,000 renames; `variant` tells the two contents apart in
 // every line, so a mix of them matches neither.
@@ -91,7 +92,7 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a save failed";
 
-    const ReadResult read = fs.ReadFile(path);
+    const ReadResult read = fs.ReadFile(path, kReadLimit);
     ASSERT_EQ(read.status, ReadResult::Status::Ok);
     const bool now_a = read.bytes == bytes_a;
     ASSERT_TRUE(now_a || read.bytes == bytes_b)
@@ -101,7 +102,9 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
 
     const std::vector<std::string> leftovers = Leftovers(folder);
     for (const std::string& name : leftovers) {
-      EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + ".")) << name;
+      EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + "." +
+                                   std::string(RealFileSystem::kTempMarker)))
+          << name;
       if (seen_leftovers.insert(name).second) ++interrupted_writes;
     }
     most_leftovers = std::max(most_leftovers, leftovers.size());
@@ -114,7 +117,7 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
   // What a killed save left is cleared by the next save.
   ASSERT_EQ(a.Save(), std::nullopt);
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
-  EXPECT_EQ(fs.ReadFile(path).bytes, bytes_a);
+  EXPECT_EQ(fs.ReadFile(path, kReadLimit).bytes, bytes_a);
 
   std::printf(
       "%d kills over %lld us (two saves of %zu bytes): %d kept the old log, %d the new one, "
@@ -152,7 +155,7 @@ TEST(CrashSafetyTest, ConcurrentSavesNeverRemoveEachOthersFiles) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
   }
-  const std::string bytes = fs.ReadFile(path).bytes;
+  const std::string bytes = fs.ReadFile(path, kReadLimit).bytes;
   EXPECT_TRUE(bytes == a.Serialize() || bytes == b.Serialize());
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
 }

@@ -82,6 +82,10 @@ void ResizeInSplitter(QSplitter& splitter, QWidget* panel, const Placement& plac
   splitter.setSizes(sizes);
 }
 
+// After the screen check, a window is made to fit the screen's free area at
+// no less than its minimum size (and never less than this).
+constexpr QSize kSmallestWindow(120, 80);
+
 bool LoadGeometry(const RegistryKey& key, QWidget* control) {
   int origin = 0;
   int size = 0;
@@ -91,8 +95,13 @@ bool LoadGeometry(const RegistryKey& key, QWidget* control) {
   const Placement placement =
       UnpackPlacement(origin, size, screen_size.width(), screen_size.height());
   if (control->isWindow()) {
-    control->move(placement.left, placement.top);
-    control->resize(placement.width, placement.height);
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QSize minimum = control->minimumSize().expandedTo(kSmallestWindow);
+    const Placement fitted =
+        FitPlacement(placement, {area.x(), area.y(), area.width(), area.height()}, minimum.width(),
+                     minimum.height());
+    control->move(fitted.left, fitted.top);
+    control->resize(fitted.width, fitted.height);
     return true;
   }
   control->setGeometry(placement.left, placement.top, placement.width, placement.height);

@@ -232,6 +232,10 @@ class ControlTreeTest : public QObject {
   Q_OBJECT
 
  private:
+  // A window that fits on any screen, for the screen check.
+  static constexpr int kWidth = 300;
+  static constexpr int kHeight = 200;
+
   std::unique_ptr<testing::TempFolder> folder_;
   RealFileSystem file_system_;
   std::unique_ptr<LayoutStore> store_;
@@ -506,6 +510,9 @@ class ControlTreeTest : public QObject {
     QCOMPARE(reports_, QStringList{"foTest"});
   }
 
+  // A coordinate beyond the screen goes back to 0; one that is on the
+  // screen's edge stays for the check, and then the window is moved in so
+  // that all of it is on the screen.
   void screenCheck_data() {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QTest::addColumn<QPoint>("saved");
@@ -513,10 +520,10 @@ class ControlTreeTest : public QObject {
     QTest::newRow("on screen") << QPoint(30, 40) << QPoint(30, 40);
     QTest::newRow("left beyond width") << QPoint(screen.width() + 1, 40) << QPoint(0, 40);
     QTest::newRow("left equal to width")
-        << QPoint(screen.width(), 40) << QPoint(screen.width(), 40);
+        << QPoint(screen.width(), 40) << QPoint(screen.width() - kWidth, 40);
     QTest::newRow("top beyond height") << QPoint(30, screen.height() + 1) << QPoint(30, 0);
     QTest::newRow("top equal to height")
-        << QPoint(30, screen.height()) << QPoint(30, screen.height());
+        << QPoint(30, screen.height()) << QPoint(30, screen.height() - kHeight);
     QTest::newRow("maximized") << QPoint(-4, -4) << QPoint(0, 0);
   }
 
@@ -526,14 +533,14 @@ class ControlTreeTest : public QObject {
     {
       TestWindow t;
       t.window.move(saved);
-      t.window.resize(1000, 700);
+      t.window.resize(kWidth, kHeight);
       SaveControlTree(*store_, &t.window, QString());
     }
     TestWindow t;
     LoadControlTree(*store_, &t.window, QString());
     QVERIFY(reports_.isEmpty());
     QCOMPARE(t.window.pos(), restored);
-    QCOMPARE(t.window.size(), QSize(1000, 700));
+    QCOMPARE(t.window.size(), QSize(kWidth, kHeight));
   }
 
   void folderPathAppliedOnlyWhenItExists_data() {

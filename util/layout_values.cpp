@@ -71,6 +71,15 @@ Placement UnpackPlacement(std::int32_t origin, std::int32_t size, int screen_wid
   return placement;
 }
 
+Placement FitPlacement(Placement window, const Placement& area, int min_width, int min_height) {
+  if (area.width <= 0 || area.height <= 0) return window;
+  window.width = std::clamp(window.width, std::min(min_width, area.width), area.width);
+  window.height = std::clamp(window.height, std::min(min_height, area.height), area.height);
+  window.left = std::clamp(window.left, area.left, area.left + area.width - window.width);
+  window.top = std::clamp(window.top, area.top, area.top + area.height - window.height);
+  return window;
+}
+
 std::u16string JoinWidths(const std::vector<int>& widths) {
   std::u16string text;
   for (std::size_t i = 0; i < widths.size(); ++i) {

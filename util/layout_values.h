@@ -48,6 +48,12 @@ struct Placement {
 Placement UnpackPlacement(std::int32_t origin, std::int32_t size, int screen_width,
                           int screen_height);
 
+// A restored window made to lie within `area` (the screen's free part): no
+// smaller than the minimum unless the area is, no larger than the area, and
+// moved in as far as it sticks out. A value from the store, hand-edited or
+// from another screen, never leaves a window unmapped, huge or out of sight.
+Placement FitPlacement(Placement window, const Placement& area, int min_width, int min_height);
+
 // Column widths saved as decimals joined by ";".
 std::u16string JoinWidths(const std::vector<int>& widths);
 

@@ -94,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"NegativeTopOnly", 10, -4, 800, 600, {10, 0, 800, 600}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
+TEST(FitPlacementTest, PutsTheWindowOnTheAreaAtAUsableSize) {
+  const Placement area{0, 30, 1920, 1050};  // below a panel of 30 pixels
+  const struct {
+    const char* name;
+    Placement saved, fitted;
+  } cases[] = {
+      {"fits already", {534, 243, 825, 491}, {534, 243, 825, 491}},
+      {"no size", {534, 243, 0, 0}, {534, 243, 400, 300}},
+      {"larger than the area", {0, 0, 65535, 65535}, {0, 30, 1920, 1050}},
+      {"sticks out right and below", {1900, 1000, 825, 491}, {1095, 589, 825, 491}},
+      {"left equal to the width", {1920, 243, 825, 491}, {1095, 243, 825, 491}},
+      {"above the area", {534, 0, 825, 491}, {534, 30, 825, 491}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitPlacement(c.saved, area, 400, 300), c.fitted) << c.name;
+  }
+  // A screen smaller than the minimum: the screen wins.
+  EXPECT_EQ(FitPlacement({10, 10, 0, 0}, {0, 0, 320, 200}, 400, 300), (Placement{0, 0, 320, 200}));
+}
+
 TEST(WidthsTest, RoundTripAndFailures) {
   EXPECT_EQ(JoinWidths(std::vector<int>{282, 283}), u"282;283");
   EXPECT_EQ(JoinWidths({}), u"");

@@ -14,9 +14,7 @@ for tool in dpkg dpkg-deb; do
 done
 
 work=$(mktemp -d)
-program_pid=
 cleanup() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,30 +37,39 @@ check_link() {  # link, expected resolved path
 }
 
 # Starts the program through `link`, offscreen, with a home whose desktop holds
-# a name to wash, and the table file replaced by a FIFO. The FIFO opens for
-# writing only once the program opens it for reading, so feeding the default
-# table through it proves that the program found exactly this table file. The
-# program has no command line and runs until closed: still running when its
-# timeout ends is success.
-start_and_feed_table() {  # link, table file to replace, label
+# a name to wash, and watches the table file (inotify, set up before the start)
+# for the program to open it: proof that the program found exactly this table
+# file. (A FIFO in its place, which would show it as well, is refused by the
+# program.) The program has no command line and runs until closed: still
+# running when its timeout ends is success.
+start_and_watch_table() {  # link, table file, label
   local link=$1 table=$2 label=$3
   local run="$work/run-$label"
   mkdir -p "$run/home/Desktop" "$run/config" "$run/data" "$run/runtime"
   chmod 700 "$run/runtime"
   touch "$run/home/Desktop/café.txt"
-  rm -f "$table"
-  mkfifo "$table"
 
-  env QT_QPA_PLATFORM=offscreen HOME="$run/home" XDG_CONFIG_HOME="$run/config" \
+  local result
+  result=$(env QT_QPA_PLATFORM=offscreen HOME="$run/home" XDG_CONFIG_HOME="$run/config" \
       LOCALAPPDATA="$run/data" XDG_RUNTIME_DIR="$run/runtime" \
-      timeout 6 "$link" >"$run/output" 2>&1 &
-  program_pid=$!
-  if ! timeout 5 cp "$source/data/glyphwash.ini" "$table"; then
-    fail "$label: the program started by $link did not open its table $table"
-  fi
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=
+      python3 - "$table" "$run/output" timeout 6 "$link" <<'PY'
+import ctypes, os, select, subprocess, sys
+table, output, *command = sys.argv[1:]
+libc = ctypes.CDLL(None, use_errno=True)
+IN_OPEN = 0x20
+watch = libc.inotify_init1(os.O_CLOEXEC)
+if watch < 0 or libc.inotify_add_watch(watch, os.fsencode(table), IN_OPEN) < 0:
+    print("nowatch -1")
+    sys.exit(0)
+with open(output, "wb") as out:
+    program = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT)
+    opened = bool(select.select([watch], [], [], 5)[0])
+    print("opened" if opened else "unopened", program.wait())
+PY
+  )
+  local opened=${result% *} status=${result##* }
+  [ "$opened" != nowatch ] || { echo "SKIP: inotify is not available"; exit 77; }
+  [ "$opened" = opened ] || fail "$label: the program started by $link did not open its table $table"
   if [ "$status" -ne 124 ]; then
     fail "$label: the program ended with status $status instead of running until closed"
     sed 's/^/  | /' "$run/output"
@@ -112,7 +119,7 @@ check_link "$root/usr/lib/glyphwash/glyphwash.ini" "$root/etc/glyphwash/glyphwas
 check "the package's table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
-start_and_feed_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb
+start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb
 
 # dpkg itself keeps an edited table when the package is installed again
 # (into a root of our own, with an empty package database).
@@ -150,7 +157,7 @@ echo "my=line" >>"$prefix/lib/glyphwash/glyphwash.ini"
 install_project
 [ "$(tail -n 1 "$prefix/lib/glyphwash/glyphwash.ini")" = "my=line" ] \
   || fail "installing again replaced the user's table"
-start_and_feed_table "$prefix/bin/glyphwash" "$prefix/lib/glyphwash/glyphwash.ini" install
+start_and_watch_table "$prefix/bin/glyphwash" "$prefix/lib/glyphwash/glyphwash.ini" install
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -46,7 +46,9 @@ bool FaultyFileSystem::CreateFolderPath(const std::u16string& path) {
   return inner_.CreateFolderPath(path);
 }
 
-ReadResult FaultyFileSystem::ReadFile(const std::u16string& path) { return inner_.ReadFile(path); }
+ReadResult FaultyFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
+  return inner_.ReadFile(path, max_bytes);
+}
 
 IoResult FaultyFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
   if (writes_left_ == 0) return IoResult::Failure(u"Input/output error");

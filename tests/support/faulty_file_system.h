@@ -30,7 +30,7 @@ class FaultyFileSystem : public FileSystem {
   IoResult Rename(const std::u16string& from, const std::u16string& to) override;
   bool Exists(const std::u16string& path) override;
   bool CreateFolderPath(const std::u16string& path) override;
-  ReadResult ReadFile(const std::u16string& path) override;
+  ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override;
   IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
   std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
   LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;

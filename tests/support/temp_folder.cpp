@@ -82,6 +82,27 @@ void TempFolder::MakeFolder(std::string_view name) const {
   if (mkdir(path.c_str(), 0755) != 0) ThrowSystemError("Cannot create folder", path);
 }
 
+void TempFolder::MakeFifo(std::string_view name) const {
+  const std::string path = PathOf(name);
+  if (mkfifo(path.c_str(), 0600) != 0) ThrowSystemError("Cannot create FIFO", path);
+}
+
+void TempFolder::MakeLink(std::string_view name, std::string_view target) const {
+  const std::string path = PathOf(name);
+  if (symlink(std::string(target).c_str(), path.c_str()) != 0) {
+    ThrowSystemError("Cannot create link", path);
+  }
+}
+
+void TempFolder::MakeSparseFile(std::string_view name, std::size_t size) const {
+  const std::string path = PathOf(name);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemError("Cannot create file", path);
+  const bool sized = ftruncate(fd, static_cast<off_t>(size)) == 0;
+  close(fd);
+  if (!sized) ThrowSystemError("Cannot size file", path);
+}
+
 bool TempFolder::Exists(std::string_view name) const {
   struct stat status {};
   return lstat(PathOf(name).c_str(), &status) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ class TempFolder {
 
   void WriteFile(std::string_view name, std::string_view content) const;
   void MakeFolder(std::string_view name) const;
+  void MakeFifo(std::string_view name) const;
+  void MakeLink(std::string_view name, std::string_view target) const;
+  // A file of `size` zero bytes that takes no room on disk.
+  void MakeSparseFile(std::string_view name, std::size_t size) const;
   bool Exists(std::string_view name) const;
   std::string ReadFile(std::string_view name) const;  // throws when missing
   // Names of the direct entries, sorted by bytes, hidden ones included.
