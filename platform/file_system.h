@@ -80,6 +80,14 @@ class FileSystem {
   // an existing entry is never replaced. A failure carries the system's
   // reason ("File exists").
   virtual IoResult Rename(const std::u16string& from, const std::u16string& to) = 0;
+  // Renames the entry `from` of `folder` to `to` (a name, or a path below
+  // the folder), as Rename does. A batch renames in one folder many times
+  // over; an implementation may keep what it worked out for the folder.
+  virtual IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                                  std::u16string_view to) {
+    const std::u16string prefix = folder.ends_with(u'/') ? folder : folder + u'/';
+    return Rename(prefix + std::u16string(from), prefix + std::u16string(to));
+  }
 
   // True when the path names an existing entry (symbolic links not followed).
   virtual bool Exists(const std::u16string& path) = 0;

@@ -109,7 +109,12 @@ std::u16string NameFromBytes(std::string_view bytes) {
 
 std::string NameToBytes(std::u16string_view name) {
   std::string bytes;
-  bytes.reserve(name.size());
+  AppendNameBytes(name, bytes);
+  return bytes;
+}
+
+void AppendNameBytes(std::u16string_view name, std::string& bytes) {
+  bytes.reserve(bytes.size() + name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char32_t unit = name[i];
     if (unit < 0x80) {
@@ -125,7 +130,6 @@ std::string NameToBytes(std::u16string_view name) {
       AppendUtf8(unit, bytes);
     }
   }
-  return bytes;
 }
 
 }  // namespace glyphwash

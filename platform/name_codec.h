@@ -11,5 +11,7 @@ namespace glyphwash {
 // bytes -> UTF-16 -> bytes exactly.
 std::u16string NameFromBytes(std::string_view bytes);
 std::string NameToBytes(std::u16string_view name);
+// The same, appended to `bytes`: a buffer used again costs no allocation.
+void AppendNameBytes(std::u16string_view name, std::string& bytes);
 
 }  // namespace glyphwash

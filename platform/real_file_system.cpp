@@ -267,6 +267,25 @@ IoResult RealFileSystem::Rename(const std::u16string& from, const std::u16string
   return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
 }
 
+IoResult RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                                        std::u16string_view to) {
+  if (folder != folder_ || folder_bytes_.empty()) {
+    folder_ = folder;
+    folder_bytes_ = NameToBytes(folder);
+    if (!folder_bytes_.ends_with('/')) folder_bytes_ += '/';
+  }
+  for (auto [name, path] : {std::pair{from, &from_bytes_}, std::pair{to, &to_bytes_}}) {
+    path->assign(folder_bytes_);
+    AppendNameBytes(name, *path);
+    // A path with a NUL would reach the system cut short and name another
+    // entry, so it names nothing.
+    if (path->find('\0') != std::string::npos) return IoResult::Failure(ErrorText(EINVAL));
+  }
+  SystemRenameCalls calls;
+  const int error = RenameWithoutReplacing(calls, from_bytes_, to_bytes_);
+  return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
+}
+
 bool RealFileSystem::Exists(const std::u16string& path) {
   std::string bytes;
   struct stat status {};

@@ -17,6 +17,8 @@ class RealFileSystem : public FileSystem {
 
   bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   IoResult Rename(const std::u16string& from, const std::u16string& to) override;
+  IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                          std::u16string_view to) override;
   bool Exists(const std::u16string& path) override;
   bool CreateFolderPath(const std::u16string& path) override;
   ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override;
@@ -24,6 +26,14 @@ class RealFileSystem : public FileSystem {
   std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
   LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;
   NameComparison Comparison() const override { return NameComparison::Exact; }
+
+ private:
+  // RenameInFolder's folder, its path as bytes with a "/" at the end, and
+  // the two paths it builds: used again for every rename of a batch.
+  std::u16string folder_;
+  std::string folder_bytes_;
+  std::string from_bytes_;
+  std::string to_bytes_;
 };
 
 }  // namespace glyphwash

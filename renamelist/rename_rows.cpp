@@ -19,11 +19,18 @@ int CompareUnits(const std::u16string& a, const std::u16string& b) {
 
 RenameRowStore::RenameRowStore(NameComparison comparison) : comparison_(comparison) {}
 
-std::optional<std::u16string> RenameRowStore::Refusal(const std::u16string& name) const {
-  if (name.find(u'=') == std::u16string::npos && !keys_.contains(NameKey(name, comparison_))) {
+std::u16string_view RenameRowStore::Key(std::u16string_view name, std::u16string& folded) const {
+  if (comparison_ == NameComparison::Exact) return name;
+  folded = NameKey(name, comparison_);
+  return folded;
+}
+
+std::optional<std::u16string> RenameRowStore::Refusal(std::u16string_view name) const {
+  std::u16string folded;
+  if (name.find(u'=') == std::u16string_view::npos && !keys_.contains(Key(name, folded))) {
     return std::nullopt;
   }
-  return u"A key with the name of \"" + name + u"\" already exists";
+  return u"A key with the name of \"" + std::u16string(name) + u"\" already exists";
 }
 
 std::optional<std::u16string> RenameRowStore::Add(RenameRow row) {
@@ -42,6 +49,26 @@ std::optional<std::u16string> RenameRowStore::Replace(std::size_t index, RenameR
   }
   keys_.insert(NameKey(row.name, comparison_));
   rows_[index] = std::move(row);
+  return std::nullopt;
+}
+
+// The key's node is reused: no allocation when the new name fits where the
+// old one was.
+std::optional<std::u16string> RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
+  std::u16string folded;
+  auto old_key = keys_.find(Key(rows_[index].name, folded));
+  auto node = old_key == keys_.end() ? decltype(keys_)::node_type() : keys_.extract(old_key);
+  if (auto refusal = Refusal(name)) {
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    return refusal;
+  }
+  if (node.empty()) {
+    keys_.emplace(Key(name, folded));
+  } else {
+    node.value().assign(Key(name, folded));
+    keys_.insert(std::move(node));
+  }
+  rows_[index].name.assign(name);
   return std::nullopt;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +40,10 @@ class RenameRowStore {
   // old row leaves first: on refusal it is gone and the message comes back.
   std::optional<std::u16string> Replace(std::size_t index, RenameRow row);
 
+  // Gives the row another name, its value unchanged: Apply's row after the
+  // rename. Refused as Replace refuses.
+  std::optional<std::u16string> SetName(std::size_t index, std::u16string_view name);
+
   // The new name as the user edits it.
   void SetValue(std::size_t index, std::u16string value);
 
@@ -48,11 +54,22 @@ class RenameRowStore {
   void Sort();
 
  private:
-  std::optional<std::u16string> Refusal(const std::u16string& name) const;
+  std::optional<std::u16string> Refusal(std::u16string_view name) const;
+  // The set's key of a name: the name itself where names compare exactly,
+  // else its fold, made in `folded`.
+  std::u16string_view Key(std::u16string_view name, std::u16string& folded) const;
+
+  // Lets the key set be searched with a view, without a string made for it.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view key) const {
+      return std::hash<std::u16string_view>{}(key);
+    }
+  };
 
   NameComparison comparison_;
   std::vector<RenameRow> rows_;
-  std::unordered_set<std::u16string> keys_;  // NameKey of every row name
+  std::unordered_set<std::u16string, KeyHash, std::equal_to<>> keys_;  // Key of every row name
 };
 
 // The order of rows: folders before files, then the lower-cased names by

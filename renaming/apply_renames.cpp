@@ -25,13 +25,15 @@ UserMessage RenameError(std::u16string_view old_name, std::u16string_view new_na
 // rename can happen that the log lacks.
 std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
                                       RenameLogFile& log, LogJournal& journal, FileSystem& fs) {
+  std::u16string old_name;  // reused for every row: no allocation per row
+  std::u16string new_encoded;
   const std::size_t count = rows.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const RenameRow& row = rows.At(i);
-    const std::u16string old_name = DecodeName(row.name);
-    const std::u16string new_name = row.value;
+    DecodeNameInto(row.name, old_name);
+    const std::u16string& new_name = row.value;
     if (old_name == new_name) continue;
-    std::u16string new_encoded = EncodeName(new_name);
+    EncodeNameInto(new_name, new_encoded);
     // A key recorded twice would keep only the later entry: the first renamed
     // entry would lose its way back. Names with "/" can get here, since
     // earlier rows may have moved the folders they pass through.
@@ -41,7 +43,7 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     if (auto failure = journal.Record(new_encoded, row.name)) return Error(std::move(*failure));
     IoResult renamed;
     try {
-      renamed = fs.Rename(JoinPath(folder, old_name), JoinPath(folder, new_name));
+      renamed = fs.RenameInFolder(folder, old_name, new_name);
     } catch (...) {
       journal.Retract();
       throw;
@@ -50,11 +52,9 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
       journal.Retract();
       return RenameError(old_name, new_name, renamed.error);
     }
-    // The list drops a row it refuses; the rename is recorded all the same.
-    const EntryKind kind = row.kind;
-    if (auto refusal = rows.Replace(i, RenameRow{std::move(new_encoded), new_name, kind})) {
-      return Error(std::move(*refusal));
-    }
+    // The row now shows the new name on both sides. The list drops a row it
+    // refuses; the rename is recorded all the same.
+    if (auto refusal = rows.SetName(i, new_encoded)) return Error(std::move(*refusal));
   }
   return std::nullopt;
 }

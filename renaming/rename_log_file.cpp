@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/name_codec.h"
@@ -12,6 +13,14 @@ namespace glyphwash {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Lets the key index be searched with a view, without a string made for it.
+struct BytesHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view bytes) const {
+    return std::hash<std::string_view>{}(bytes);
+  }
+};
 constexpr std::size_t kNoKey = std::string::npos;
 // A larger file is refused rather than read: 60 times the log of 100,000
 // renames (4.4 MB), so no real log comes near it, while a hostile file (a
@@ -117,7 +126,7 @@ struct RenameLogFile::Section {
   bool indexed = false;
   // IndexKey of an entry's key -> index in `lines` of the first live line
   // with that key.
-  std::unordered_map<std::string, std::size_t> keys;
+  std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> keys;
   // Only a hand-edited file can repeat a key; deleting one then has to find
   // the next.
   bool repeats_keys = false;
@@ -148,11 +157,17 @@ std::u16string RenameLogFile::KeyOf(std::u16string_view name) const {
 // Keys are matched as they read back from the file. Their bytes are that
 // form exactly, so with exact comparison they are the key; otherwise the key
 // is the UTF-16 of the name's fold, kept as bytes.
-std::string RenameLogFile::IndexKey(std::string key_bytes) const {
+std::string_view RenameLogFile::IndexKey(std::string_view key_bytes, std::string& folded) const {
   if (fs_.Comparison() == NameComparison::Exact) return key_bytes;
-  const std::u16string folded = KeyOf(NameFromBytes(key_bytes));
-  return std::string(reinterpret_cast<const char*>(folded.data()),
-                     folded.size() * sizeof(char16_t));
+  const std::u16string key = KeyOf(NameFromBytes(key_bytes));
+  folded.assign(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(char16_t));
+  return folded;
+}
+
+std::string_view RenameLogFile::KeyBytes(std::u16string_view key) const {
+  line_.clear();
+  AppendNameBytes(key, line_);
+  return IndexKey(line_, folded_);
 }
 
 RenameLogFile::Section* RenameLogFile::Find(std::u16string_view folder) const {
@@ -194,8 +209,9 @@ void RenameLogFile::IndexKeys(Section& section) const {
     const Section::Line& line = section.lines[i];
     if (!line.live || line.key_length == kNoKey) continue;
     const std::string_view key(bytes_.data() + line.offset, line.key_length);
-    if (!section.keys.try_emplace(IndexKey(std::string(key)), i).second)
+    if (!section.keys.try_emplace(std::string(IndexKey(key, folded_)), i).second) {
       section.repeats_keys = true;
+    }
   }
   section.indexed = true;
 }
@@ -254,11 +270,13 @@ std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16s
                                            std::u16string_view value) {
   Section& section = FindOrAdd(folder);
   IndexKeys(section);
-  std::string text = NameToBytes(key);
-  const std::size_t key_length = text.size();
-  std::string name_key = IndexKey(text);
-  text += '=';
-  text += NameToBytes(value);
+  line_.clear();
+  AppendNameBytes(key, line_);
+  const std::size_t key_length = line_.size();
+  line_ += '=';
+  AppendNameBytes(value, line_);
+  const std::string_view text = line_;
+  const std::string_view name_key = IndexKey(text.substr(0, key_length), folded_);
 
   auto it = section.keys.find(name_key);
   if (it != section.keys.end()) {
@@ -274,7 +292,7 @@ std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16s
   section.lines.push_back({AppendBytes(text), text.size(), key_length, true});
   ++section.live_count;
   try {
-    section.keys.emplace(std::move(name_key), section.lines.size() - 1);
+    section.keys.emplace(std::string(name_key), section.lines.size() - 1);
   } catch (...) {
     section.indexed = false;
     throw;
@@ -286,14 +304,14 @@ bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key
   Section* section = Find(folder);
   if (section == nullptr) return false;
   IndexKeys(*section);
-  return section->keys.contains(IndexKey(NameToBytes(key)));
+  return section->keys.contains(KeyBytes(key));
 }
 
 void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view key) {
   Section* section = Find(folder);
   if (section == nullptr) return;
   IndexKeys(*section);
-  const std::string name_key = IndexKey(NameToBytes(key));
+  const std::string_view name_key = KeyBytes(key);
   auto it = section->keys.find(name_key);
   if (it == section->keys.end()) return;
   const std::size_t index = it->second;
@@ -304,11 +322,13 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
   --section->live_count;
 
   if (section->repeats_keys) {
+    const std::string wanted(name_key);  // the scan below reuses its buffers
     for (std::size_t i = index + 1; i < section->lines.size(); ++i) {
       const Section::Line& next = section->lines[i];
       if (next.live && next.key_length != kNoKey &&
-          IndexKey(bytes_.substr(next.offset, next.key_length)) == name_key) {
-        section->keys.emplace(name_key, i);
+          IndexKey(std::string_view(bytes_).substr(next.offset, next.key_length), folded_) ==
+              wanted) {
+        section->keys.emplace(wanted, i);
         break;
       }
     }

@@ -92,7 +92,9 @@ class RenameLogFile {
   void IndexFolders();
   void IndexKeys(Section& section) const;
   std::u16string KeyOf(std::u16string_view name) const;
-  std::string IndexKey(std::string key_bytes) const;
+  std::string_view IndexKey(std::string_view key_bytes, std::string& folded) const;
+  // A key's bytes in line_, and its IndexKey.
+  std::string_view KeyBytes(std::u16string_view key) const;
   void ParseBytes();
   std::size_t AppendBytes(std::string_view bytes);
   void CollectGarbage();
@@ -111,6 +113,10 @@ class RenameLogFile {
   // rest.
   std::string bytes_;
   std::size_t garbage_ = 0;
+  // Reused for every entry operation, so that a batch allocates nothing per
+  // entry for them.
+  mutable std::string line_;
+  mutable std::string folded_;
 };
 
 }  // namespace glyphwash

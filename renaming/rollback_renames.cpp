@@ -24,6 +24,8 @@ using Reasons = std::map<std::u16string, std::size_t>;
 std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
                        Reasons& reasons) {
   std::size_t left = 0;
+  std::u16string renamed;  // reused for every entry: no allocation per entry
+  std::u16string original;
   for (const std::u16string& line : log.ReadRecord(folder)) {
     const std::size_t equals = line.find(u'=');
     if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
@@ -32,14 +34,14 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       continue;
     }
     const std::u16string_view key = std::u16string_view(line).substr(0, equals);
-    const std::u16string renamed = JoinPath(folder, DecodeName(key));
-    const std::u16string original =
-        JoinPath(folder, DecodeName(std::u16string_view(line).substr(equals + 1)));
-    const IoResult result = fs.Rename(renamed, original);
+    DecodeNameInto(key, renamed);
+    DecodeNameInto(std::u16string_view(line).substr(equals + 1), original);
+    const IoResult result = fs.RenameInFolder(folder, renamed, original);
     // An entry whose new name is gone and whose old name is there again is
     // back already: a Rollback that was killed got that far, or Apply was
     // killed between recording the entry and renaming.
-    if (result.ok || (!fs.Exists(renamed) && fs.Exists(original))) {
+    if (result.ok ||
+        (!fs.Exists(JoinPath(folder, renamed)) && fs.Exists(JoinPath(folder, original)))) {
       log.DeleteEntry(folder, key);
     } else {
       ++left;

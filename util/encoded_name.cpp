@@ -35,6 +35,12 @@ bool NeedsHexEscape(std::u16string_view name, std::size_t i) {
 
 std::u16string EncodeName(std::u16string_view name) {
   std::u16string out;
+  EncodeNameInto(name, out);
+  return out;
+}
+
+void EncodeNameInto(std::u16string_view name, std::u16string& out) {
+  out.clear();
   out.reserve(name.size() + 2);
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t c = name[i];
@@ -49,7 +55,6 @@ std::u16string EncodeName(std::u16string_view name) {
       out += c;
     }
   }
-  return out;
 }
 
 // Malformed escapes (a lone "\" at the end, "\x" without two hex digits, "\"
@@ -57,6 +62,12 @@ std::u16string EncodeName(std::u16string_view name) {
 // to something definite.
 std::u16string DecodeName(std::u16string_view encoded) {
   std::u16string out;
+  DecodeNameInto(encoded, out);
+  return out;
+}
+
+void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
+  out.clear();
   out.reserve(encoded.size());
   std::size_t i = 0;
   while (i < encoded.size()) {
@@ -85,7 +96,6 @@ std::u16string DecodeName(std::u16string_view encoded) {
       i += 2;
     }
   }
-  return out;
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {

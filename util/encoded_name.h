@@ -14,6 +14,10 @@ namespace glyphwash {
 // A name with none of these encodes as plain "=" -> ":". "/" is left alone.
 std::u16string EncodeName(std::u16string_view name);
 std::u16string DecodeName(std::u16string_view encoded);
+// The same into `out`, replacing what it held: a buffer used again for every
+// row of a batch costs no allocation.
+void EncodeNameInto(std::u16string_view name, std::u16string& out);
+void DecodeNameInto(std::u16string_view encoded, std::u16string& out);
 
 // The path of an entry: the folder, a "/" unless the folder already ends with
 // one, and the name.
