@@ -99,8 +99,11 @@ void BM_Apply(benchmark::State& state) {
     const CommandResult result = ApplyRenames(f.Folder(), rows, *log, f.fs);
 
     state.PauseTiming();
-    if (!result.messages.empty()) state.SkipWithError("apply failed");
-    if (!f.RenameAll(false)) state.SkipWithError("restore failed");
+    // A skipped benchmark must not touch the timer again.
+    if (!result.messages.empty() || !f.RenameAll(false)) {
+      state.SkipWithError("apply or restore failed");
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
@@ -116,13 +119,17 @@ void BM_Rollback(benchmark::State& state) {
     auto log = f.FreshLog();
     if (!ApplyRenames(f.Folder(), rows, *log, f.fs).messages.empty()) {
       state.SkipWithError("apply failed");
+      break;
     }
     state.ResumeTiming();
 
     const std::vector<UserMessage> messages = RollbackRenames(f.Folder(), *log, f.fs);
 
     state.PauseTiming();
-    if (!messages.empty()) state.SkipWithError("rollback failed");
+    if (!messages.empty()) {
+      state.SkipWithError("rollback failed");
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
@@ -132,9 +139,12 @@ BENCHMARK(BM_Rollback)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_RenameFloor(benchmark::State& state) {
   BatchFixture& f = Fixture();
   for (auto _ : state) {
-    if (!f.RenameAll(true)) state.SkipWithError("rename failed");
+    const bool renamed = f.RenameAll(true);
     state.PauseTiming();
-    if (!f.RenameAll(false)) state.SkipWithError("restore failed");
+    if (!renamed || !f.RenameAll(false)) {
+      state.SkipWithError("rename or restore failed");
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
@@ -164,9 +174,11 @@ void BM_RenameAndRecordFloor(benchmark::State& state) {
     }
     all = all && fdatasync(fd) == 0;
     if (fd >= 0) close(fd);
-    if (!all) state.SkipWithError("record or rename failed");
     state.PauseTiming();
-    if (!f.RenameAll(false)) state.SkipWithError("restore failed");
+    if (!all || !f.RenameAll(false)) {
+      state.SkipWithError("record, rename or restore failed");
+      break;
+    }
     state.ResumeTiming();
   }
   unlink(log_path.c_str());

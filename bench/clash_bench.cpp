@@ -44,7 +44,10 @@ void BM_FindClashes(benchmark::State& state) {
   const std::vector<std::u16string> unlisted = Unlisted();
   for (auto _ : state) {
     ClashReport report = FindClashes(rows, unlisted);
-    if (report.clashes.size() != 1) state.SkipWithError("wrong clash count");
+    if (report.clashes.size() != 1) {
+      state.SkipWithError("wrong clash count");
+      break;
+    }
     benchmark::DoNotOptimize(report);
   }
   state.SetItemsProcessed(state.iterations() * kRows);

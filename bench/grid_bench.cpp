@@ -24,15 +24,6 @@ namespace {
 using bench::BigFolder;
 using bench::kFileCount;
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "glyphwash_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
 // The grid at the list's designed size, shown, over the big folder.
 struct ShownGrid {
   ShownGrid() {
@@ -49,7 +40,6 @@ struct ShownGrid {
     return result;
   }
 
-  QApplication& application = Application();  // before any widget
   BigFolder& big = BigFolder::Get();
   RealFileSystem fs;
   RenameLogFile log{fs, big.folder.Path16() + u"/none.log"};
@@ -68,7 +58,10 @@ void BM_GridFill(benchmark::State& state) {
     grid.SetPosition(PositionAfterListing(false, grid.Position(), grid.GridRowCount()));
     grid.repaint();
     benchmark::DoNotOptimize(result);
-    if (grid.GridRowCount() != kFileCount + 1) state.SkipWithError("wrong row count");
+    if (grid.GridRowCount() != kFileCount + 1) {
+      state.SkipWithError("wrong row count");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kFileCount);
 }

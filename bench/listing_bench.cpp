@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/big_folder.h"
@@ -32,17 +33,22 @@ void BM_Listing(benchmark::State& state) {
   for (auto _ : state) {
     ListingResult result = ListFolder(big.folder.Path16(), big.table, false, log, fs, rows);
     benchmark::DoNotOptimize(result);
-    if (rows.Count() != kFileCount) state.SkipWithError("wrong row count");
+    if (rows.Count() != kFileCount) {
+      state.SkipWithError("wrong row count");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kFileCount);
 }
 BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond);
 
-// What any listing of the folder costs at least: read the entries, look at
-// each one's type and sort the names without regard to case.
+// What any listing of the folder costs at least: read the entries, take each
+// one's kind from the directory entry (asking the file system only where it
+// does not say, as the listing does), and sort folders first, then the names
+// without regard to case.
 void BM_ListingFloor(benchmark::State& state) {
   BigFolder& big = BigFolder::Get();
-  std::vector<std::string> names;
+  std::vector<std::pair<bool, std::string>> names;  // {file, name}
   for (auto _ : state) {
     names.clear();
     DIR* dir = opendir(big.folder.Path().c_str());
@@ -52,13 +58,18 @@ void BM_ListingFloor(benchmark::State& state) {
     }
     while (const dirent* entry = readdir(dir)) {
       if (entry->d_name[0] == '.') continue;
-      struct stat status {};
-      if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      names.emplace_back(entry->d_name);
+      bool folder = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat status {};
+        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        folder = S_ISDIR(status.st_mode);
+      }
+      names.emplace_back(!folder, entry->d_name);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      return strcasecmp(a.c_str(), b.c_str()) < 0;
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return strcasecmp(a.second.c_str(), b.second.c_str()) < 0;
     });
     benchmark::DoNotOptimize(names.data());
   }

@@ -48,7 +48,10 @@ LogFixture& Fixture() {
 void BM_LogSave(benchmark::State& state) {
   LogFixture& f = Fixture();
   for (auto _ : state) {
-    if (f.log->Save()) state.SkipWithError("save failed");
+    if (f.log->Save()) {
+      state.SkipWithError("save failed");
+      break;
+    }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));
 }
@@ -72,7 +75,10 @@ void BM_LogLoad(benchmark::State& state) {
   if (f.log->Save()) state.SkipWithError("save failed");
   RenameLogFile loaded(f.fs, f.log->Path());
   for (auto _ : state) {
-    if (loaded.Load()) state.SkipWithError("load failed");
+    if (loaded.Load()) {
+      state.SkipWithError("load failed");
+      break;
+    }
     benchmark::DoNotOptimize(loaded.HasRecord(u"/"));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));

@@ -364,7 +364,10 @@ std::uint64_t RenameLogFile::RecordFingerprint(std::u16string_view folder) const
 }
 
 std::string RenameLogFile::HeadingLine(std::u16string_view folder) {
-  return "[" + NameToBytes(HeadingText(folder)) + "]\r\n";
+  std::string line(1, '[');
+  AppendNameBytes(HeadingText(folder), line);
+  line += "]\r\n";
+  return line;
 }
 
 std::string RenameLogFile::Serialize() const {

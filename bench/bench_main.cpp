@@ -1,0 +1,63 @@
+// The benchmarks' own main. The application object the grid benchmarks need
+// lives here, so it is gone before the exit handlers run (a static one
+// outlived Qt's own teardown and crashed the exit), and the shared folders,
+// statics of their own, are removed on every ordinary exit. At the end it
+// prints how far each measurement is from its floor.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Remembers each benchmark's time per iteration: the median where
+// repetitions were asked for, else the single run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    // {measured, floor}
+    static const char* const kPairs[][2] = {
+        {"BM_Listing", "BM_ListingFloor"}, {"BM_Apply", "BM_RenameAndRecordFloor"},
+        {"BM_Rollback", "BM_RenameFloor"}, {"BM_GridFill", "BM_Listing"},
+        {"BM_LogSave", "BM_LogSaveFloor"}, {"BM_LogLoad", "BM_LogLoadFloor"},
+    };
+    for (const auto& [measured, floor] : kPairs) {
+      const auto m = times_.find(measured);
+      const auto f = times_.find(floor);
+      if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
+      std::printf("%-12s %.2fx %s\n", measured, m->second / f->second, floor);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
