@@ -23,6 +23,7 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
   rows.Clear();
   std::vector<FolderEntry> entries;
   if (!folder.empty() && fs.ListFolder(folder, entries)) {
+    rows.Reserve(entries.size());
     for (FolderEntry& entry : entries) {
       if (entry.name == u"." || entry.name == u"..") continue;
       if (result.refusal) {  // no more rows, but the entries are still there

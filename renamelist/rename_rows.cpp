@@ -86,17 +86,33 @@ void RenameRowStore::Clear() {
   keys_.clear();
 }
 
-// The lower-cased names are worked out once rather than in every comparison:
-// a large folder sorts in a fraction of the time.
+void RenameRowStore::Reserve(std::size_t count) {
+  rows_.reserve(count);
+  keys_.reserve(count);
+}
+
+// The lower-cased names are worked out once rather than in every comparison,
+// as big-endian bytes in one buffer: comparing two of them is then a memcmp,
+// in code-unit order. A large folder sorts in a fraction of the time.
 void RenameRowStore::Sort() {
-  std::vector<std::u16string> lowered;
-  lowered.reserve(rows_.size());
-  for (const RenameRow& row : rows_) lowered.push_back(LowerCase(row.name));
+  std::string keys;
+  std::vector<std::size_t> ends(rows_.size());  // of each row's key in `keys`
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    for (const char16_t unit : LowerCase(rows_[i].name)) {
+      keys += static_cast<char>(unit >> 8);
+      keys += static_cast<char>(unit & 0xFF);
+    }
+    ends[i] = keys.size();
+  }
+  auto key = [&](std::size_t i) {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(keys).substr(begin, ends[i] - begin);
+  };
   std::vector<std::size_t> order(rows_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
     if (rows_[i].kind != rows_[j].kind) return rows_[i].kind < rows_[j].kind;
-    return lowered[i] < lowered[j];
+    return key(i) < key(j);
   });
   std::vector<RenameRow> sorted;
   sorted.reserve(rows_.size());

@@ -50,6 +50,10 @@ class RenameRowStore {
   void Remove(std::size_t index);
   void Clear();
 
+  // Room for `count` rows, so that adding them never moves the rows already
+  // there nor rebuilds the key set.
+  void Reserve(std::size_t count);
+
   // Sorts by CompareRenameRows.
   void Sort();
 
