@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -72,8 +74,9 @@ constexpr std::string_view kHelp =
     "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
     "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
     "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
-    "  Messages go to stderr, with the texts the window shows. On a terminal, a\n"
-    "  command that takes longer than a second shows its progress there.\n"
+    "  Messages go to stderr, with the texts the window shows, each after the\n"
+    "  folder it concerns. On a terminal, a command that takes longer than a\n"
+    "  second shows its progress there.\n"
     "\n"
     "Exit status: 0 when everything was done, 1 when anything failed (the last\n"
     "line says how many folders and entries), 2 for a wrong command line.\n";
@@ -171,6 +174,7 @@ class Runner {
   Progress progress_;
   std::size_t failed_folders_ = 0;
   std::size_t failed_entries_ = 0;
+  std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
 };
 
 // A message as the window's box shows it: its "\r" become line breaks.
@@ -361,7 +365,7 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
       for (std::u16string& below : SubFolders(folder)) queue.push_back(std::move(below));
     }
   }
-  return Finish(seen.size());
+  return Finish(seen.size() + unresolved_);
 }
 
 int Runner::Log() {
@@ -401,6 +405,7 @@ int Runner::Run() {
       targets.push_back(std::move(*folder));
     } else {
       ++failed_folders_;
+      ++unresolved_;
     }
   }
   if (options_.command == Command::Rollback) return Rollback(std::move(targets));
@@ -484,7 +489,14 @@ int RunCommandLine(int argc, char* argv[]) {
   CommandLineIo io;
   io.progress = IsTerminal(stderr);
   io.current_folder = CurrentFolder(environment);
-  return RunCommand(std::vector<std::string>(argv + 1, argv + argc), environment, fs, io);
+  const int status =
+      RunCommand(std::vector<std::string>(argv + 1, argv + argc), environment, fs, io);
+  // Output that never arrived (a full disk under a redirection) is a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "glyphwash: cannot write the output: %s\n", std::strerror(errno));
+    return kExitFailed;
+  }
+  return status;
 }
 
 }  // namespace glyphwash

@@ -294,6 +294,16 @@ TEST_F(CommandLineTest, RunsWithoutAnyDisplay) {
   EXPECT_EQ(list.err, "");
 }
 
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xB1.txt", "");
+  const ProcessResult list = testing::RunProcess(
+      {"/bin/sh", "-c", program_->PathOf("bin/glyphwash") + " list work >/dev/full"},
+      {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_EQ(list.err, "glyphwash: cannot write the output: No space left on device\n");
+}
+
 TEST_F(CommandLineTest, AFolderReachedThroughALinkKeepsTheNameTheShellGaveIt) {
   root_.MakeFolder("real");
   root_.WriteFile("real/\xC3\xA9.txt", "");
