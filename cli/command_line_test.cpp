@@ -3,6 +3,7 @@
 // display at all.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,6 +233,35 @@ TEST_F(CommandLineTest, AFailedFolderIsReportedAndTheWalkGoesOn) {
     EXPECT_TRUE(root_.Exists(file)) << file;
   }
   EXPECT_EQ(Log(), kBom);
+}
+
+// A folder the user cannot read is reported and the walk goes on. Root
+// reads anything, so the program then runs as nobody.
+TEST_F(CommandLineTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn) {
+  for (const char* folder : {"t", "t/a", "t/locked", "t/c"}) {
+    root_.MakeFolder(folder);
+    root_.WriteFile(std::string(folder) + "/\xC3\xA9.txt", "");
+  }
+  for (const char* folder : {"", "data", "t", "t/a", "t/locked", "t/c"}) {
+    ASSERT_EQ(chmod((root_.Path() + "/" + folder).c_str(), 0777), 0);
+  }
+  ASSERT_EQ(chmod(program_->Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(root_.PathOf("t/locked").c_str(), 0), 0);
+  std::vector<std::string> argv = {program_->PathOf("bin/glyphwash"), "apply", "-r", "t"};
+  if (geteuid() == 0) {
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
+  const ProcessResult apply = testing::RunProcess(
+      argv, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  EXPECT_EQ(apply.exit_status, 1);
+  EXPECT_EQ(apply.err, "glyphwash: Cannot open folder \"" + root_.PathOf("t/locked") +
+                           "\". Permission denied\n"
+                           "glyphwash: 1 of 4 folders failed; 0 entries were not renamed\n");
+  for (const char* file : {"t/e.txt", "t/a/e.txt", "t/c/e.txt"}) {
+    EXPECT_TRUE(root_.Exists(file)) << file;
+  }
 }
 
 struct ExitCase {
