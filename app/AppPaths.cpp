@@ -4,8 +4,6 @@
 
 #include "platform/registry.h"
 #include "platform/text_decoding.h"
-#include "renamelist/subst_table.h"
-#include "renaming/log_location.h"
 #include "util/encoded_name.h"
 #include "util/layout_values.h"
 
@@ -56,10 +54,7 @@ std::u16string DesktopFolder(const Environment& environment, FileSystem& fs) {
 
 AppPaths AppPathsFor(const Environment& environment, FileSystem& fs) {
   AppPaths paths;
-  paths.executable = environment.ExecutablePath();
-  paths.subst_table = SubstTablePath(paths.executable);
-  paths.data_folder = DataFolderPath(environment);
-  paths.log_file = LogFilePath(environment);
+  static_cast<ProgramFiles&>(paths) = ProgramFilesFor(environment);
   paths.home = HomeFolder(environment);
   paths.desktop = DesktopFolder(environment, fs);
   paths.layout_store = RegistryFilePath(environment);

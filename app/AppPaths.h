@@ -4,16 +4,14 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "renaming/log_location.h"
 
 namespace glyphwash {
 
 // Every place on disk the main window uses, worked out once at program start
 // so that tests can point the window at temporary folders instead.
-struct AppPaths {
-  std::u16string executable;
-  std::u16string subst_table;  // the executable's path with ".ini"
-  std::u16string data_folder;  // ends with "/"
-  std::u16string log_file;
+// The program's own files come first; the rest is the window's alone.
+struct AppPaths : ProgramFiles {
   std::u16string desktop;        // root of the folder tree
   std::u16string home;           // the tree's "Home" node
   std::u16string layout_store;   // the registry stand-in's file

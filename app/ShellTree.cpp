@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/encoded_name.h"
+#include "util/folder_path.h"
 
 namespace glyphwash {
 
@@ -36,11 +37,6 @@ std::vector<std::u16string> PathParts(std::u16string_view rest) {
     start = slash + 1;
   }
   return parts;
-}
-
-std::u16string WithoutTrailingSlash(std::u16string path) {
-  while (path.size() > 1 && path.back() == u'/') path.pop_back();
-  return path;
 }
 
 }  // namespace

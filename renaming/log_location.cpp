@@ -1,5 +1,7 @@
 #include "renaming/log_location.h"
 
+#include "renamelist/subst_table.h"
+
 namespace glyphwash {
 
 namespace {
@@ -28,6 +30,15 @@ std::u16string DataFolderPath(const Environment& environment) {
 
 std::u16string LogFilePath(const Environment& environment) {
   return DataFolderPath(environment) + StemOf(ExecutableName(environment)) + u".log";
+}
+
+ProgramFiles ProgramFilesFor(const Environment& environment) {
+  ProgramFiles files;
+  files.executable = environment.ExecutablePath();
+  files.subst_table = SubstTablePath(files.executable);
+  files.data_folder = DataFolderPath(environment);
+  files.log_file = LogFilePath(environment);
+  return files;
 }
 
 }  // namespace glyphwash

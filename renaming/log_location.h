@@ -14,4 +14,16 @@ std::u16string DataFolderPath(const Environment& environment);
 // data folder (Tool -> Tool.log, My.Tool.exe -> My.Tool.log).
 std::u16string LogFilePath(const Environment& environment);
 
+// The files every way into the program shares, the window and the command
+// line alike: the executable, the substitution table beside it, the data
+// folder and the rename log in it.
+struct ProgramFiles {
+  std::u16string executable;
+  std::u16string subst_table;  // the executable's path with ".ini"
+  std::u16string data_folder;  // ends with "/"
+  std::u16string log_file;
+};
+
+ProgramFiles ProgramFilesFor(const Environment& environment);
+
 }  // namespace glyphwash

@@ -57,6 +57,29 @@ void EncodeNameInto(std::u16string_view name, std::u16string& out) {
   }
 }
 
+std::u16string EscapeForDisplay(std::u16string_view name) {
+  std::u16string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    // The low half of a surrogate pair can look like an escaped byte.
+    const bool paired = i > 0 && name[i - 1] >= 0xD800 && name[i - 1] <= 0xDBFF;
+    if (c == kEscape) {
+      out += kEscape;
+      out += kEscape;
+    } else if (c < 0x20 || c == 0x7F || (c >= 0xDC80 && c <= 0xDCFF && !paired)) {
+      AppendHexEscape(out, c);  // the low byte: the escaped byte itself
+    } else if (c >= 0x80 && c <= 0x9F) {
+      // A C1 control character, as its two UTF-8 bytes.
+      AppendHexEscape(out, static_cast<char16_t>(0xC0 | (c >> 6)));
+      AppendHexEscape(out, static_cast<char16_t>(0x80 | (c & 0x3F)));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Malformed escapes (a lone "\" at the end, "\x" without two hex digits, "\"
 // before any other character) are kept as they stand, so any text decodes
 // to something definite.

@@ -19,6 +19,14 @@ std::u16string DecodeName(std::u16string_view encoded);
 void EncodeNameInto(std::u16string_view name, std::u16string& out);
 void DecodeNameInto(std::u16string_view encoded, std::u16string& out);
 
+// A name as it is printed for a person or a script: every byte that is not
+// part of valid UTF-8 (the name codec's U+DC80..U+DCFF), and every byte of a
+// control character (U+0000..U+001F, U+007F, U+0080..U+009F), is written
+// "\x" + two hex digits, and "\" is doubled; everything else stays. So the
+// result holds no control character and no lone surrogate, each "\xNN" is
+// a byte of the name on disk, and the name can be told back exactly.
+std::u16string EscapeForDisplay(std::u16string_view name);
+
 // The path of an entry: the folder, a "/" unless the folder already ends with
 // one, and the name.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);

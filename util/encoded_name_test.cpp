@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "platform/name_codec.h"
+
 namespace glyphwash {
 namespace {
 
@@ -106,6 +108,69 @@ TEST(EncodeNameProperty, DecodingArbitraryTextNeverFails) {
     const std::u16string text = RandomName(rng);
     const std::u16string decoded = DecodeName(text);
     ASSERT_LE(decoded.size(), text.size());
+  }
+}
+
+struct DisplayCase {
+  const char* label;
+  std::string name;  // bytes on disk
+  std::u16string shown;
+};
+
+class EscapeForDisplayTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(EscapeForDisplayTest, ShowsEveryByteThatCannotBePrintedAsHex) {
+  EXPECT_EQ(EscapeForDisplay(NameFromBytes(GetParam().name)), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeForDisplayTest,
+    ::testing::Values(DisplayCase{"Plain", "Caf\xC3\xA9 = 1: a.txt", u"Café = 1: a.txt"},
+                      DisplayCase{"Backslash", "a\\b", u"a\\\\b"},
+                      DisplayCase{"TabAndNewline", "a\tb\nc", u"a\\x09b\\x0Ac"},
+                      DisplayCase{"EscapeAndDelete", "\x1B[31m\x7F", u"\\x1B[31m\\x7F"},
+                      DisplayCase{"C1Control",
+                                  "a\xC2\x85"
+                                  "b",
+                                  u"a\\xC2\\x85b"},
+                      DisplayCase{"InvalidUtf8", "caf\xE9\xFF", u"caf\\xE9\\xFF"},
+                      DisplayCase{"Emoji", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                      // Its second UTF-16 unit is U+DC80, as an escaped byte 0x80 is.
+                      DisplayCase{"EmojiLikeAnEscape", "\xF0\x9F\x92\x80", u"\U0001F480"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Undoes EscapeForDisplay into the bytes on disk, as a script would.
+std::string Unescape(const std::string& shown) {
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\\' && shown[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else if (shown[i] == '\\' && shown[i + 1] == 'x') {
+      bytes += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      bytes += shown[i];
+    }
+  }
+  return bytes;
+}
+
+TEST(EscapeForDisplayTest, AnyNameIsPrintableAndToldBackExactly) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(1, 255);
+  for (int i = 0; i < 20000; ++i) {
+    std::string name(static_cast<std::size_t>(byte(rng) % 12), '\0');
+    for (char& c : name) c = static_cast<char>(byte(rng));
+    const std::u16string shown = EscapeForDisplay(NameFromBytes(name));
+    // What is left is valid UTF-16 without control characters.
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      const char16_t c = shown[k];
+      ASSERT_FALSE(c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) << name;
+      const bool paired = k > 0 && shown[k - 1] >= 0xD800 && shown[k - 1] <= 0xDBFF;
+      ASSERT_FALSE(c >= 0xDC00 && c <= 0xDFFF && !paired) << name;
+    }
+    ASSERT_EQ(Unescape(NameToBytes(shown)), name);
   }
 }
 

@@ -1,0 +1,145 @@
+// A batch applied from the command line is the window's batch, and the
+// other way round: both name the folder's record as the folder tree does,
+// and share the log under its lock while the window stays open.
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Main.h"
+#include "app/ModalAnswerer.h"
+#include "app/ShellTree.h"
+#include "app/TestSandbox.h"
+#include "platform/real_file_system.h"
+#include "renamelist/RenameGrid.h"
+#include "tests/support/run_process.h"
+
+namespace glyphwash {
+
+namespace {
+
+using testing::ModalAnswerer;
+using testing::ProcessResult;
+using testing::Sandbox;
+
+const std::string kBom(Sandbox::kBom);
+
+template <class T>
+T& Find(QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no %s", name);
+  return *found;
+}
+
+QStringList GridRows(RenameGrid& grid) {
+  QStringList rows;
+  const QAbstractItemModel& model = *grid.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
+  }
+  return rows;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The sandbox's program, a copy of the built one beside the sandbox's
+// table, run in the sandbox's root with its data folder and no display.
+ProcessResult RunProgram(const Sandbox& sandbox, const std::vector<std::string>& args) {
+  const std::string program = sandbox.root.PathOf("bin/glyphwash");
+  if (!sandbox.root.Exists("bin/glyphwash")) testing::InstallProgram(GLYPHWASH_BINARY, program);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing::RunProcess(argv,
+                             {"LOCALAPPDATA=" + sandbox.root.PathOf("data"),
+                              "HOME=" + sandbox.root.PathOf("home"), "PATH=/usr/bin:/bin"},
+                             sandbox.root.Path());
+}
+
+}  // namespace
+
+class CommandLineWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static void ShowWork(TfoMain& window, const Sandbox& sandbox) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
+    QTRY_VERIFY(Find<TShellTreeView>(window, "tvShell").Path() == sandbox.Path("desktop/work"));
+  }
+
+ private slots:
+  void aScriptAppliesWhileTheWindowIsOpenAndTheWindowRollsBack() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.MakeFolder("desktop/work/d\xC3\xA9");
+    sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    ModalAnswerer answerer;
+    ShowWork(window, sandbox);
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QTRY_COMPARE(GridRows(grid), QStringList({"dé|de", "bé.txt|be.txt"}));
+
+    const ProcessResult apply = RunProgram(sandbox, {"apply", "desktop/./work/"});
+    QCOMPARE(apply.exit_status, 0);
+    QCOMPARE(Q(apply.err), QString());
+    const std::string record =
+        kBom + "[" + sandbox.Work() + "]\r\nde=d\xC3\xA9\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n";
+    QCOMPARE(Q(sandbox.Log()), Q(record));
+
+    // The window still shows the folder as it was; its Apply finds the
+    // script's record and renames nothing.
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+    QCOMPARE(answerer.Texts().size(), 1);
+    QVERIFY(answerer.Texts()[0].startsWith(
+        "Renames have been recorded for this folder since it was listed"));
+    QCOMPARE(Q(sandbox.Log()), Q(record));
+
+    auto& rollback = Find<QPushButton>(window, "btRollback");
+    QVERIFY(rollback.isEnabled());
+    QTest::mouseClick(&rollback, Qt::LeftButton);
+    QCOMPARE(GridRows(grid), QStringList({"dé|de", "bé.txt|be.txt"}));
+    QVERIFY(sandbox.root.Exists("desktop/work/d\xC3\xA9"));
+    QVERIFY(sandbox.root.Exists("desktop/work/b\xC3\xA9.txt"));
+    QCOMPARE(Q(sandbox.Log()), Q(kBom));
+    QCOMPARE(answerer.Texts().size(), 1);
+  }
+
+  void theWindowAppliesAndAScriptRollsBack() {
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
+    RealFileSystem fs;
+    TfoMain window(sandbox.paths, fs);
+    ModalAnswerer answerer;
+    ShowWork(window, sandbox);
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QTRY_COMPARE(GridRows(grid), QStringList({"bé.txt|be.txt"}));
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+    QVERIFY(sandbox.root.Exists("desktop/work/be.txt"));
+
+    const ProcessResult log = RunProgram(sandbox, {"log"});
+    QCOMPARE(Q(log.out), Q(sandbox.Work() + "\n"));
+    // Spelled another way, still the window's folder.
+    const ProcessResult rollback =
+        RunProgram(sandbox, {"rollback", sandbox.root.Path() + "//desktop/work/."});
+    QCOMPARE(rollback.exit_status, 0);
+    QCOMPARE(Q(rollback.err), QString());
+    QVERIFY(sandbox.root.Exists("desktop/work/b\xC3\xA9.txt"));
+    QCOMPARE(Q(sandbox.Log()), Q(kBom));
+
+    // The window's next command sees it.
+    Find<QAction>(window, "acRefresh").trigger();
+    QCOMPARE(GridRows(grid), QStringList({"bé.txt|be.txt"}));
+    QVERIFY(Find<QPushButton>(window, "btRename").isEnabled());
+    QVERIFY(!Find<QPushButton>(window, "btRollback").isEnabled());
+    QCOMPARE(answerer.Texts(), QStringList());
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::CommandLineWindowTest)
+#include "command_line_window_test.moc"

@@ -1,0 +1,502 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "cli/progress.h"
+#include "cli/system.h"
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renamelist/listing.h"
+#include "renamelist/rename_rows.h"
+#include "renamelist/subst_table.h"
+#include "renaming/apply_renames.h"
+#include "renaming/log_location.h"
+#include "renaming/rename_log_file.h"
+#include "renaming/rollback_renames.h"
+#include "util/encoded_name.h"
+#include "util/folder_path.h"
+
+namespace glyphwash {
+
+namespace {
+
+enum class Command { List, Apply, Rollback, Log };
+
+struct Options {
+  Command command = Command::List;
+  bool recursive = false;
+  bool all = false;
+  std::vector<std::string> folders;
+};
+
+constexpr std::string_view kUsage =
+    "Usage:\n"
+    "  glyphwash                                   start the window\n"
+    "  glyphwash list     [-r] [--all] FOLDER...   show what Apply would do; rename nothing\n"
+    "  glyphwash apply    [-r] FOLDER...           rename as the window's Apply does\n"
+    "  glyphwash rollback [-r] FOLDER...           undo as the window's Rollback does\n"
+    "  glyphwash log                               the folders that have a record\n"
+    "  glyphwash --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Options:\n"
+    "  -r, --recursive  also every folder below each FOLDER; hidden folders (names\n"
+    "                   beginning with \".\") and symbolic links are left out. apply\n"
+    "                   works on the deepest folders first, so that renaming a\n"
+    "                   folder never moves one still to come, and rollback on the\n"
+    "                   shallowest first; one record per folder. A folder that\n"
+    "                   fails is reported and the others go on.\n"
+    "  --all            list: also the entries whose name would not change.\n"
+    "  --               what follows is a FOLDER, even when it begins with \"-\".\n"
+    "\n"
+    "Everything is as in the window: the same substitution table, the same\n"
+    "listing (hidden entries left out, folders first), the same proposals, renames\n"
+    "in list order that never replace an existing entry, and the same rename log,\n"
+    "shared safely with open windows. A folder is named as the window's folder tree\n"
+    "names it (absolute, without \".\", \"..\" or a \"/\" at the end; symbolic links\n"
+    "in the path as you typed them), so a batch applied here can be rolled back\n"
+    "in the window and the other way round. apply refuses a folder that already\n"
+    "has a record while it still has names to change: roll the record back first.\n"
+    "\n"
+    "Output:\n"
+    "  list prints one line per entry that would be renamed, in the order apply\n"
+    "  renames them: the old name, a tab, the new name. When several folders are\n"
+    "  listed, each folder's lines follow a line with the folder's path and \":\"\n"
+    "  (such a line holds no tab). log prints one folder a line.\n"
+    "  Names are printed escaped: \"\\\" as \"\\\\\", and every byte that belongs to a\n"
+    "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
+    "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
+    "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
+    "  Messages go to stderr, with the texts the window shows, each after the\n"
+    "  folder it concerns. On a terminal, a command that takes longer than a\n"
+    "  second shows its progress there.\n"
+    "\n"
+    "Exit status: 0 when everything was done, 1 when anything failed (the last\n"
+    "line says how many folders and entries), 2 for a wrong command line.\n";
+
+std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
+
+std::u16string Number(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::size_t ChangedRows(const RenameRowStore& rows) {
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    if (DecodeName(rows.At(i).name) != rows.At(i).value) ++changed;
+  }
+  return changed;
+}
+
+// The real file system, with every rename counted for the progress line.
+class CountingFileSystem : public FileSystem {
+ public:
+  CountingFileSystem(FileSystem& inner, Progress& progress) : inner_(inner), progress_(progress) {}
+
+  bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
+    return inner_.ListFolder(folder, entries);
+  }
+  IoResult Rename(const std::u16string& from, const std::u16string& to) override {
+    IoResult result = inner_.Rename(from, to);
+    progress_.Step();
+    return result;
+  }
+  bool Exists(const std::u16string& path) override { return inner_.Exists(path); }
+  bool CreateFolderPath(const std::u16string& path) override {
+    return inner_.CreateFolderPath(path);
+  }
+  ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override {
+    return inner_.ReadFile(path, max_bytes);
+  }
+  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
+    return inner_.WriteFileAtomic(path, bytes);
+  }
+  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override {
+    return inner_.OpenForAppend(path, result);
+  }
+  LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override {
+    return inner_.LockExclusive(path, wait);
+  }
+  NameComparison Comparison() const override { return inner_.Comparison(); }
+
+ private:
+  FileSystem& inner_;
+  Progress& progress_;
+};
+
+class Runner {
+ public:
+  Runner(Options options, const Environment& environment, FileSystem& fs, const CommandLineIo& io)
+      : options_(std::move(options)),
+        files_(ProgramFilesFor(environment)),
+        fs_(fs),
+        io_(io),
+        log_(fs, files_.log_file),
+        progress_(io.progress, [err = io.err](std::string_view text) {
+          std::fwrite(text.data(), 1, text.size(), err);
+          std::fflush(err);
+        }) {}
+
+  int Run();
+
+ private:
+  bool Start();
+  std::optional<std::u16string> Resolve(const std::string& argument);
+  std::vector<std::u16string> SubFolders(const std::u16string& folder);
+  bool Listable(const std::u16string& folder);
+
+  void ListOne(const std::u16string& folder, bool heading);
+  void ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count);
+  void RollbackOne(const std::u16string& folder, bool named);
+  int ListOrApply(const std::vector<std::u16string>& targets);
+  int Rollback(std::vector<std::u16string> targets);
+  int Log();
+
+  void Say(std::u16string_view text);
+  void SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages);
+  void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), io_.out); }
+  int Finish(std::size_t folders);
+
+  Options options_;
+  ProgramFiles files_;
+  FileSystem& fs_;
+  const CommandLineIo& io_;
+  RenameLogFile log_;
+  SubstTable table_;
+  Progress progress_;
+  std::size_t failed_folders_ = 0;
+  std::size_t failed_entries_ = 0;
+  std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
+};
+
+// A message as the window's box shows it: its "\r" become line breaks.
+void Runner::Say(std::u16string_view text) {
+  progress_.Clear();
+  std::string printed = "glyphwash: ";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find(u'\r', start), text.size());
+    printed += Shown(text.substr(start, end - start));
+    printed += '\n';
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  std::fputs(printed.c_str(), io_.err);
+  std::fflush(io_.err);
+}
+
+// The window's messages name no folder: it is the one selected. Here the
+// folder goes first.
+void Runner::SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages) {
+  for (const UserMessage& message : messages) Say(u"In " + folder + u":\r" + message.text);
+}
+
+std::u16string RecordedMessage(const std::u16string& folder) {
+  return u"Renames are recorded for this folder\r" + folder +
+         u"\rRoll them back first (glyphwash rollback), or delete the record in the log "
+         u"dialog.";
+}
+
+bool Runner::Start() {
+  const bool changes = options_.command == Command::Apply || options_.command == Command::Rollback;
+  // Only a command that writes the log needs its folder; the window makes
+  // it at start with the same message.
+  if (changes && !fs_.CreateFolderPath(files_.data_folder)) {
+    Say(u"Error accessing the application data directory\r" + files_.data_folder);
+    return false;
+  }
+  if (auto failure = log_.Load()) {
+    Say(*failure);
+    return false;
+  }
+  if (options_.command == Command::List || options_.command == Command::Apply) {
+    if (auto failure = LoadSubstTable(fs_, files_.subst_table, table_)) {
+      Say(*failure);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::u16string> Runner::Resolve(const std::string& argument) {
+  const std::u16string path = NameFromBytes(argument);
+  if (!path.starts_with(u'/') && io_.current_folder.empty()) {
+    Say(u"Cannot open folder \"" + path + u"\". The current folder no longer exists");
+    return std::nullopt;
+  }
+  return NormalFolderPath(path, io_.current_folder);
+}
+
+bool Runner::Listable(const std::u16string& folder) {
+  const std::u16string error = FolderError(folder);
+  if (error.empty()) return true;
+  Say(u"Cannot open folder \"" + folder + u"\". " + error);
+  return false;
+}
+
+// The folders directly below, by name: never a symbolic link (the listing
+// counts links as files) and never a hidden one (the listing skips those).
+std::vector<std::u16string> Runner::SubFolders(const std::u16string& folder) {
+  std::vector<FolderEntry> entries;
+  std::vector<std::u16string> folders;
+  if (!fs_.ListFolder(folder, entries)) return folders;
+  for (FolderEntry& entry : entries) {
+    if (entry.kind == EntryKind::Folder) folders.push_back(JoinPath(folder, entry.name));
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+void Runner::ListOne(const std::u16string& folder, bool heading) {
+  RenameRowStore rows(fs_.Comparison());
+  const ListingResult listing = ListFolder(folder, table_, !options_.all, log_, fs_, rows);
+  if (listing.refusal) {
+    SayAbout(folder, {{UserMessage::Icon::Error, *listing.refusal}});
+    ++failed_folders_;
+  }
+  if (heading && rows.Count() > 0) Out(Shown(folder) + ":\n");
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    Out(Shown(DecodeName(rows.At(i).name)) + "\t" + Shown(rows.At(i).value) + "\n");
+  }
+  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(folder));
+}
+
+void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
+  RenameRowStore rows(fs_.Comparison());
+  const ListingResult listing = ListFolder(folder, table_, true, log_, fs_, rows);
+  bool failed = false;
+  if (listing.refusal) {
+    SayAbout(folder, {{UserMessage::Icon::Error, *listing.refusal}});
+    failed = true;
+  }
+  const std::size_t changed = ChangedRows(rows);
+  if (changed > 0 && log_.HasRecord(folder)) {
+    // The window offers no Apply here: a second batch would mix with the first.
+    Say(RecordedMessage(folder));
+    failed_entries_ += changed;
+    failed = true;
+  } else if (changed > 0) {
+    progress_.StartFolder("Renamed", index, count, changed);
+    CountingFileSystem counting(fs_, progress_);
+    const CommandResult result = ApplyRenames(folder, rows, log_, counting);
+    SayAbout(folder, result.messages);
+    failed_entries_ += ChangedRows(rows);
+    failed = failed || !result.messages.empty();
+  }
+  if (failed) ++failed_folders_;
+}
+
+void Runner::RollbackOne(const std::u16string& folder, bool named) {
+  if (!log_.HasRecord(folder)) {
+    if (named && !options_.recursive) Say(u"No renames are recorded for this folder\r" + folder);
+    return;
+  }
+  progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
+  CountingFileSystem counting(fs_, progress_);
+  const std::vector<UserMessage> messages = RollbackRenames(folder, log_, counting);
+  SayAbout(folder, messages);
+  if (!messages.empty()) {
+    ++failed_folders_;
+    failed_entries_ += log_.ReadRecord(folder).size();
+  }
+}
+
+int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
+  // Every folder is found before anything is renamed, and each only once.
+  std::vector<std::u16string> folders;
+  std::set<std::u16string> seen;
+  std::vector<std::u16string> pending(targets.rbegin(), targets.rend());
+  while (!pending.empty()) {
+    std::u16string folder = std::move(pending.back());
+    pending.pop_back();
+    if (!seen.insert(folder).second) continue;
+    if (!Listable(folder)) {
+      ++failed_folders_;
+      continue;
+    }
+    if (options_.recursive) {
+      const std::vector<std::u16string> below = SubFolders(folder);
+      pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    folders.push_back(std::move(folder));
+  }
+  const std::size_t count = folders.size() + failed_folders_;
+  if (options_.command == Command::List) {
+    const bool headings = folders.size() > 1 || options_.recursive;
+    for (const std::u16string& folder : folders) ListOne(folder, headings);
+    return Finish(count);
+  }
+  // Deepest first: a folder is renamed only after everything below it.
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::u16string& a, const std::u16string& b) {
+                     return FolderDepth(a) > FolderDepth(b);
+                   });
+  for (std::size_t i = 0; i < folders.size(); ++i) ApplyOne(folders[i], i + 1, folders.size());
+  return Finish(count);
+}
+
+int Runner::Rollback(std::vector<std::u16string> targets) {
+  // Shallowest first: a folder gets its name back before what lies below it
+  // is looked for, and below it is found under the names of the records.
+  std::stable_sort(targets.begin(), targets.end(),
+                   [](const std::u16string& a, const std::u16string& b) {
+                     return FolderDepth(a) < FolderDepth(b);
+                   });
+  std::set<std::u16string> named(targets.begin(), targets.end());
+  std::set<std::u16string> seen;
+  std::vector<std::u16string> queue(targets.begin(), targets.end());
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const std::u16string folder = queue[next];
+    if (!seen.insert(folder).second) continue;
+    if (!Listable(folder)) {
+      ++failed_folders_;
+      continue;
+    }
+    RollbackOne(folder, named.contains(folder));
+    if (options_.recursive) {
+      for (std::u16string& below : SubFolders(folder)) queue.push_back(std::move(below));
+    }
+  }
+  return Finish(seen.size() + unresolved_);
+}
+
+int Runner::Log() {
+  std::set<std::u16string> shown;
+  for (const std::u16string& folder : log_.ListFolders()) {
+    if (log_.HasRecord(folder) && shown.insert(folder).second) Out(Shown(folder) + "\n");
+  }
+  return kExitDone;
+}
+
+int Runner::Finish(std::size_t folders) {
+  progress_.Clear();
+  if (failed_folders_ == 0) return kExitDone;
+  std::u16string summary = Number(failed_folders_) + u" of " + Number(folders) + u" folders";
+  switch (options_.command) {
+    case Command::List:
+      summary += u" could not be listed";
+      break;
+    case Command::Apply:
+      summary += u" failed; " + Number(failed_entries_) + u" entries were not renamed";
+      break;
+    case Command::Rollback:
+    case Command::Log:
+      summary += u" failed; " + Number(failed_entries_) + u" entries were not restored";
+      break;
+  }
+  Say(summary);
+  return kExitFailed;
+}
+
+int Runner::Run() {
+  if (!Start()) return kExitFailed;
+  if (options_.command == Command::Log) return Log();
+  std::vector<std::u16string> targets;
+  for (const std::string& argument : options_.folders) {
+    if (std::optional<std::u16string> folder = Resolve(argument)) {
+      targets.push_back(std::move(*folder));
+    } else {
+      ++failed_folders_;
+      ++unresolved_;
+    }
+  }
+  if (options_.command == Command::Rollback) return Rollback(std::move(targets));
+  return ListOrApply(targets);
+}
+
+int UsageError(const CommandLineIo& io, const std::string& problem) {
+  std::fprintf(io.err, "glyphwash: %s\n%.*sTry 'glyphwash --help' for more.\n", problem.c_str(),
+               static_cast<int>(kUsage.size()), kUsage.data());
+  return kExitUsage;
+}
+
+void Help(const Environment& environment, const CommandLineIo& io) {
+  const ProgramFiles files = ProgramFilesFor(environment);
+  std::string text(kUsage);
+  text += kHelp;
+  text += "\nFiles:\n  substitution table  " + Shown(files.subst_table) +
+          "\n  rename log          " + Shown(files.log_file) + "\n";
+  std::fputs(text.c_str(), io.out);
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, const Environment& environment, FileSystem& fs,
+               const CommandLineIo& io) {
+  if (args.empty()) return UsageError(io, "no command given");
+  const std::string& name = args[0];
+  if (name == "--help" || name == "-h" || name == "help") {
+    Help(environment, io);
+    return kExitDone;
+  }
+  if (name == "--version") {
+    std::fputs("glyphwash " GLYPHWASH_VERSION "\n", io.out);
+    return kExitDone;
+  }
+  Options options;
+  if (name == "list") {
+    options.command = Command::List;
+  } else if (name == "apply") {
+    options.command = Command::Apply;
+  } else if (name == "rollback") {
+    options.command = Command::Rollback;
+  } else if (name == "log") {
+    options.command = Command::Log;
+  } else {
+    return UsageError(io, "unknown command \"" + name + "\"");
+  }
+  bool options_end = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end || arg == "-" || !arg.starts_with('-')) {
+      if (arg.empty()) return UsageError(io, "a FOLDER cannot be empty");
+      options.folders.push_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "-h" || arg == "--help") {
+      Help(environment, io);
+      return kExitDone;
+    } else if ((arg == "-r" || arg == "--recursive") && options.command != Command::Log) {
+      options.recursive = true;
+    } else if (arg == "--all" && options.command == Command::List) {
+      options.all = true;
+    } else {
+      return UsageError(io, "\"" + name + "\" takes no option \"" + arg + "\"");
+    }
+  }
+  if (options.command == Command::Log && !options.folders.empty()) {
+    return UsageError(io, "\"log\" takes no FOLDER");
+  }
+  if (options.command != Command::Log && options.folders.empty()) {
+    return UsageError(io, "\"" + name + "\" needs at least one FOLDER");
+  }
+  return Runner(std::move(options), environment, fs, io).Run();
+}
+
+int RunCommandLine(int argc, char* argv[]) {
+  // Each line leaves at once, also into a pipe, so a script sees progress.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  ProcessEnvironment environment;
+  RealFileSystem fs;
+  CommandLineIo io;
+  io.progress = IsTerminal(stderr);
+  io.current_folder = CurrentFolder(environment);
+  const int status =
+      RunCommand(std::vector<std::string>(argv + 1, argv + argc), environment, fs, io);
+  // Output that never arrived (a full disk under a redirection) is a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "glyphwash: cannot write the output: %s\n", std::strerror(errno));
+    return kExitFailed;
+  }
+  return status;
+}
+
+}  // namespace glyphwash

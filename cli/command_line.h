@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace glyphwash {
+
+// Exit statuses of a command.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;  // something could not be done; stderr says what
+inline constexpr int kExitUsage = 2;   // the command line itself was wrong
+
+struct CommandLineIo {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool progress = false;  // err is a terminal
+  std::u16string current_folder;
+};
+
+// True when the program was started with a command rather than for the
+// window: any argument at all.
+inline bool IsCommandLine(int argc) { return argc > 1; }
+
+// Runs one command (`args` without the program's name) with the window's
+// rules, files and log, and returns the exit status. Touches no display.
+int RunCommand(const std::vector<std::string>& args, const Environment& environment, FileSystem& fs,
+               const CommandLineIo& io);
+
+// RunCommand for this process: its environment, file system, terminal and
+// working folder.
+int RunCommandLine(int argc, char* argv[]);
+
+}  // namespace glyphwash

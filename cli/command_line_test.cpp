@@ -1,0 +1,346 @@
+// The command line as scripts use it: the real program in its own process,
+// on real temporary folders, with a table of the test's beside it and no
+// display at all.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace glyphwash {
+namespace {
+
+using testing::ProcessResult;
+using testing::TempFolder;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// á à -> a, Ä Á -> A, é -> e, É -> E, ö -> o, ü ú -> u, Ü -> U, ñ Ñ -> n N.
+const std::string kTable = kBom +
+                           "a=\xC3\xA1\xC3\xA0\r\nA=\xC3\x84\xC3\x81\r\ne=\xC3\xA9\r\n"
+                           "E=\xC3\x89\r\no=\xC3\xB6\r\nu=\xC3\xBC\xC3\xBA\r\nU=\xC3\x9C\r\n"
+                           "n=\xC3\xB1\r\nN=\xC3\x91\r\n";
+
+// Every entry below `root` (hidden ones and links included, links not
+// followed) with its kind and its content or target: two equal snapshots
+// are byte-identical trees.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().native().substr(root.size());
+    if (entry.is_symlink()) {
+      entries[path] = "link " + fs::read_symlink(entry.path()).native();
+    } else if (entry.is_directory()) {
+      entries[path] = "folder";
+    } else {
+      entries[path] = "file " + ReadWhole(entry.path().native());
+    }
+  }
+  return entries;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    program_ = new TempFolder;
+    program_->MakeFolder("bin");
+    testing::InstallProgram(GLYPHWASH_BINARY, program_->PathOf("bin/glyphwash"));
+    program_->WriteFile("bin/glyphwash.ini", kTable);
+  }
+  static void TearDownTestSuite() {
+    delete program_;
+    program_ = nullptr;
+  }
+
+  CommandLineTest() { root_.MakeFolder("data"); }
+
+  // Runs glyphwash with `args` in `folder` (relative to the root), with no
+  // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM: a command needs none.
+  ProcessResult Run(std::vector<std::string> args, const std::string& folder = "") const {
+    args.insert(args.begin(), program_->PathOf("bin/glyphwash"));
+    const std::string cwd = folder.empty() ? root_.Path() : root_.PathOf(folder);
+    return testing::RunProcess(args,
+                               {"HOME=" + root_.Path(), "LOCALAPPDATA=" + root_.PathOf("data"),
+                                "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "PWD=" + cwd},
+                               cwd);
+  }
+
+  std::string Log() const {
+    const std::string log = "data/glyphwash/glyphwash.log";
+    return root_.Exists(log) ? root_.ReadFile(log) : "";
+  }
+
+  static TempFolder* program_;
+  TempFolder root_;
+};
+
+TempFolder* CommandLineTest::program_ = nullptr;
+
+TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
+  root_.MakeFolder("work");
+  root_.MakeFolder("work/\xC3\x84rger");  // Ärger
+  for (const char* name :
+       {"Caf\xC3\xA9.txt", "a=\xC3\xA9.txt", "x:\xC3\xA9.txt", "back\\\xC3\xA9.txt",
+        "caf\xE9 \xC3\xA9.txt", "tab\t\xC3\xA9.txt", ".hidden \xC3\xA9", "plain.txt"}) {
+    root_.WriteFile(std::string("work/") + name, name);
+  }
+  const auto before = Snapshot(root_.PathOf("work"));
+  const std::string rows =
+      "\xC3\x84rger\tArger\n"
+      "a=\xC3\xA9.txt\ta=e.txt\n"
+      "back\\\\\xC3\xA9.txt\tback\\\\e.txt\n"
+      "Caf\xC3\xA9.txt\tCafe.txt\n"
+      "caf\\xE9 \xC3\xA9.txt\tcaf\\xE9 e.txt\n";
+  const std::string rest =
+      "tab\\x09\xC3\xA9.txt\ttab\\x09e.txt\n"
+      "x:\xC3\xA9.txt\tx:e.txt\n";
+
+  ProcessResult list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 0) << list.err;
+  EXPECT_EQ(list.out, rows + rest);
+  EXPECT_EQ(list.err, "");
+  list = Run({"list", "--all", "work"});
+  EXPECT_EQ(list.out, rows + "plain.txt\tplain.txt\n" + rest);
+  EXPECT_EQ(Snapshot(root_.PathOf("work")), before);
+
+  // Spelled as no tree would spell it; recorded as the tree spells it.
+  const ProcessResult apply = Run({"apply", "./work//"});
+  EXPECT_EQ(apply.exit_status, 0) << apply.err;
+  EXPECT_EQ(apply.out + apply.err, "");
+  EXPECT_EQ(ReadWhole(root_.PathOf("work/caf\xE9 e.txt")), "caf\xE9 \xC3\xA9.txt");
+  for (const char* name : {"Arger", "Cafe.txt", "a=e.txt", "x:e.txt", "back\\e.txt", "tab\te.txt",
+                           ".hidden \xC3\xA9", "plain.txt"}) {
+    EXPECT_TRUE(root_.Exists(std::string("work/") + name)) << name;
+  }
+  EXPECT_EQ(Log(),
+            kBom + "[" + root_.PathOf("work") +
+                "]\r\nArger=\xC3\x84rger\r\na:e.txt=a:\xC3\xA9.txt\r\n"
+                "back\\\\e.txt=back\\\\\xC3\xA9.txt\r\nCafe.txt=Caf\xC3\xA9.txt\r\n"
+                "caf\xE9 e.txt=caf\xE9 \xC3\xA9.txt\r\ntab\\x09e.txt=tab\\x09\xC3\xA9.txt\r\n"
+                "x\\:e.txt=x\\:\xC3\xA9.txt\r\n\r\n");
+
+  // Nothing is left to rename: a second run changes nothing and is content.
+  EXPECT_EQ(Run({"apply", "work"}).exit_status, 0);
+  const ProcessResult log = Run({"log"});
+  EXPECT_EQ(log.exit_status, 0);
+  EXPECT_EQ(log.out, root_.PathOf("work") + "\n");
+
+  const ProcessResult rollback = Run({"rollback", root_.PathOf("work") + "/"}, "work/Arger");
+  EXPECT_EQ(rollback.exit_status, 0) << rollback.err;
+  EXPECT_EQ(rollback.out + rollback.err, "");
+  EXPECT_EQ(Snapshot(root_.PathOf("work")), before);
+  EXPECT_EQ(Log(), kBom);
+  EXPECT_EQ(Run({"log"}).out, "");
+}
+
+TEST_F(CommandLineTest, ATreeIsAppliedDeepestFirstAndRolledBackToTheSameBytes) {
+  // Accented folder names at every level, a hidden folder and a link to a
+  // folder, neither of which is walked into.
+  for (const char* folder : {"t", "t/\xC3\x89t\xC3\xA9",
+                             "t/\xC3\x89t\xC3\xA9/\xC3\x91"
+                             "and\xC3\xBA",
+                             "t/\xC3\x89t\xC3\xA9/\xC3\x91"
+                             "and\xC3\xBA/\xC3\x9C"
+                             "ber",
+                             "t/\xC3\x81rbol", "t/.s\xC3\xA1", "t/.s\xC3\xA1/d\xC3\xA9"}) {
+    root_.MakeFolder(folder);
+    root_.WriteFile(std::string(folder) + "/caf\xC3\xA9.txt", folder);
+    root_.WriteFile(std::string(folder) + "/plain.txt", "plain");
+  }
+  root_.MakeLink("t/l\xC3\xAFnk\xC3\xB6", "\xC3\x89t\xC3\xA9");
+  const auto before = Snapshot(root_.PathOf("t"));
+
+  const ProcessResult apply = Run({"apply", "-r", "t"});
+  EXPECT_EQ(apply.exit_status, 0) << apply.err;
+  EXPECT_EQ(apply.out + apply.err, "");
+  for (const char* file :
+       {"t/cafe.txt", "t/Ete/cafe.txt", "t/Ete/Nandu/cafe.txt", "t/Ete/Nandu/Uber/cafe.txt",
+        "t/Arbol/cafe.txt", "t/.s\xC3\xA1/caf\xC3\xA9.txt",
+        "t/.s\xC3\xA1/d\xC3\xA9/caf\xC3\xA9.txt"}) {
+    EXPECT_TRUE(root_.Exists(file)) << file;
+  }
+  // The link was renamed as an entry of t, and what it points to was not
+  // renamed a second time through it.
+  EXPECT_EQ(std::filesystem::read_symlink(root_.PathOf("t/l\xC3\xAFnko")).native(),
+            "\xC3\x89t\xC3\xA9");
+  // One record per folder, each under the name the folder had when it was
+  // applied: its parents were renamed after it.
+  const std::string log = Log();
+  for (const std::string folder : {"t", "t/\xC3\x81rbol", "t/\xC3\x89t\xC3\xA9",
+                                   "t/\xC3\x89t\xC3\xA9/\xC3\x91"
+                                   "and\xC3\xBA",
+                                   "t/\xC3\x89t\xC3\xA9/\xC3\x91"
+                                   "and\xC3\xBA/\xC3\x9C"
+                                   "ber"}) {
+    EXPECT_NE(log.find("[" + root_.PathOf(folder) + "]\r\n"), std::string::npos) << folder;
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), '['), 5);
+  const std::string folders = Run({"log"}).out;
+  EXPECT_EQ(std::count(folders.begin(), folders.end(), '\n'), 5);
+
+  const ProcessResult rollback = Run({"rollback", "-r", "t"});
+  EXPECT_EQ(rollback.exit_status, 0) << rollback.err;
+  EXPECT_EQ(rollback.out + rollback.err, "");
+  EXPECT_EQ(Snapshot(root_.PathOf("t")), before);
+  EXPECT_EQ(Log(), kBom);
+}
+
+TEST_F(CommandLineTest, AFailedFolderIsReportedAndTheWalkGoesOn) {
+  for (const char* folder : {"t", "t/a", "t/b", "t/c"}) root_.MakeFolder(folder);
+  for (const char* file : {"t/\xC3\xA9.txt", "t/a/\xC3\xA9.txt", "t/b/\xC3\xA9.txt", "t/b/e.txt",
+                           "t/b/\xC3\xB6.txt", "t/c/\xC3\xA9.txt"}) {
+    root_.WriteFile(file, file);
+  }
+  const ProcessResult apply = Run({"apply", "-r", "t"});
+  EXPECT_EQ(apply.exit_status, 1);
+  EXPECT_EQ(apply.out, "");
+  EXPECT_EQ(apply.err, "glyphwash: In " + root_.PathOf("t/b") +
+                           ":\nError renaming\n\xC3\xA9.txt\nto\ne.txt\nFile exists\n"
+                           "glyphwash: 1 of 4 folders failed; 2 entries were not renamed\n");
+  for (const char* file :
+       {"t/e.txt", "t/a/e.txt", "t/c/e.txt", "t/b/\xC3\xA9.txt", "t/b/\xC3\xB6.txt"}) {
+    EXPECT_TRUE(root_.Exists(file)) << file;
+  }
+  // The folder that still has names to change keeps its record: a second
+  // batch there is refused until the first is rolled back.
+  root_.WriteFile("t/a/\xC3\xBC.txt", "");
+  const ProcessResult again = Run({"apply", "-r", "t"});
+  EXPECT_EQ(again.exit_status, 1);
+  EXPECT_NE(again.err.find("glyphwash: Renames are recorded for this folder\n" +
+                           root_.PathOf("t/a") + "\n"),
+            std::string::npos)
+      << again.err;
+  EXPECT_TRUE(root_.Exists("t/a/\xC3\xBC.txt"));
+
+  const ProcessResult rollback = Run({"rollback", "-r", "t"});
+  EXPECT_EQ(rollback.exit_status, 0) << rollback.err;
+  for (const char* file : {"t/\xC3\xA9.txt", "t/a/\xC3\xA9.txt", "t/c/\xC3\xA9.txt", "t/b/e.txt"}) {
+    EXPECT_TRUE(root_.Exists(file)) << file;
+  }
+  EXPECT_EQ(Log(), kBom);
+}
+
+// A folder the user cannot read is reported and the walk goes on. Root
+// reads anything, so the program then runs as nobody.
+TEST_F(CommandLineTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn) {
+  for (const char* folder : {"t", "t/a", "t/locked", "t/c"}) {
+    root_.MakeFolder(folder);
+    root_.WriteFile(std::string(folder) + "/\xC3\xA9.txt", "");
+  }
+  for (const char* folder : {"", "data", "t", "t/a", "t/locked", "t/c"}) {
+    ASSERT_EQ(chmod((root_.Path() + "/" + folder).c_str(), 0777), 0);
+  }
+  ASSERT_EQ(chmod(program_->Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(root_.PathOf("t/locked").c_str(), 0), 0);
+  std::vector<std::string> argv = {program_->PathOf("bin/glyphwash"), "apply", "-r", "t"};
+  if (geteuid() == 0) {
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
+  const ProcessResult apply = testing::RunProcess(
+      argv, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  EXPECT_EQ(apply.exit_status, 1);
+  EXPECT_EQ(apply.err, "glyphwash: Cannot open folder \"" + root_.PathOf("t/locked") +
+                           "\". Permission denied\n"
+                           "glyphwash: 1 of 4 folders failed; 0 entries were not renamed\n");
+  for (const char* file : {"t/e.txt", "t/a/e.txt", "t/c/e.txt"}) {
+    EXPECT_TRUE(root_.Exists(file)) << file;
+  }
+}
+
+struct ExitCase {
+  const char* label;
+  std::vector<std::string> args;
+  int status;
+  const char* out;  // a part of stdout
+  const char* err;  // a part of stderr
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.label; }
+
+class ExitStatusTest : public CommandLineTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitStatusTest, SaysWhatHappenedInItsStatus) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xA9.txt", "");
+  const ExitCase& c = GetParam();
+  const ProcessResult result = Run(c.args);
+  EXPECT_EQ(result.exit_status, c.status) << result.err;
+  EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  EXPECT_TRUE(root_.Exists("work/\xC3\xA9.txt"));  // none of them renames
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitStatusTest,
+    ::testing::Values(
+        ExitCase{"List", {"list", "work"}, 0, "\xC3\xA9.txt\te.txt\n", ""},
+        ExitCase{"Help", {"--help"}, 0, "\\x", ""},
+        ExitCase{"HelpOfACommand", {"apply", "--help"}, 0, "rollback [-r] FOLDER", ""},
+        ExitCase{"Version", {"--version"}, 0, "glyphwash ", ""},
+        ExitCase{"RollbackOfNothing",
+                 {"rollback", "work"},
+                 0,
+                 "",
+                 "No renames are recorded for this folder"},
+        ExitCase{"MissingFolder",
+                 {"list", "work", "gone"},
+                 1,
+                 "\xC3\xA9.txt\te.txt\n",
+                 "gone\". No such file or directory\nglyphwash: 1 of 2 folders could not"},
+        ExitCase{"AFileIsNoFolder", {"apply", "work/\xC3\xA9.txt"}, 1, "", "Not a directory"},
+        ExitCase{"UnknownCommand", {"rename", "work"}, 2, "", "Try 'glyphwash --help'"},
+        ExitCase{"NoFolder", {"apply"}, 2, "", "\"apply\" needs at least one FOLDER"},
+        ExitCase{"AllIsForList", {"apply", "--all", "work"}, 2, "", "no option \"--all\""},
+        ExitCase{"UnknownOption", {"list", "-x", "work"}, 2, "", "no option \"-x\""},
+        ExitCase{"LogTakesNoFolder", {"log", "work"}, 2, "", "\"log\" takes no FOLDER"},
+        ExitCase{"EmptyFolder", {"apply", ""}, 2, "", "cannot be empty"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CommandLineTest, RunsWithoutAnyDisplay) {
+  // Run() passes neither DISPLAY nor QT_QPA_PLATFORM; the window could not
+  // even start so, and a command must not try.
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xB1.txt", "");
+  const ProcessResult list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 0) << list.err;
+  EXPECT_EQ(list.out, "\xC3\xB1.txt\tn.txt\n");
+  EXPECT_EQ(list.err, "");
+}
+
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xB1.txt", "");
+  const ProcessResult list = testing::RunProcess(
+      {"/bin/sh", "-c", program_->PathOf("bin/glyphwash") + " list work >/dev/full"},
+      {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_EQ(list.err, "glyphwash: cannot write the output: No space left on device\n");
+}
+
+TEST_F(CommandLineTest, AFolderReachedThroughALinkKeepsTheNameTheShellGaveIt) {
+  root_.MakeFolder("real");
+  root_.WriteFile("real/\xC3\xA9.txt", "");
+  root_.MakeLink("linked", "real");
+  EXPECT_EQ(Run({"apply", "."}, "linked").exit_status, 0);
+  EXPECT_EQ(Log(), kBom + "[" + root_.PathOf("linked") + "]\r\ne.txt=\xC3\xA9.txt\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace glyphwash

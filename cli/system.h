@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/environment.h"
+
+namespace glyphwash {
+
+// The working folder as the user's shell names it: $PWD when it is an
+// absolute path without "." or ".." that names the working folder (so a
+// folder reached through a symbolic link keeps that name, as in the
+// window's tree), else the system's own name for it. Empty when the
+// working folder has no name any more (it was removed).
+std::u16string CurrentFolder(const Environment& environment);
+
+// Why the folder cannot be listed (the system's text), or empty when it can.
+std::u16string FolderError(const std::u16string& folder);
+
+bool IsTerminal(std::FILE* stream);
+
+}  // namespace glyphwash
