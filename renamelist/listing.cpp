@@ -36,8 +36,15 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
         result.unlisted.push_back(std::move(entry.name));
         continue;
       }
-      result.refusal = rows.Add({EncodeName(entry.name), std::move(proposal), entry.kind});
-      if (result.refusal) result.unlisted.push_back(std::move(entry.name));
+      // Most names encode as they are: the entry's string then becomes the
+      // row's, rather than a copy of it.
+      std::u16string encoded = EncodeName(entry.name);
+      const bool as_is = encoded == entry.name;
+      if (as_is) encoded = std::move(entry.name);
+      RenameRow row{std::move(encoded), std::move(proposal), entry.kind};
+      // A refused row is left as it was.
+      result.refusal = rows.Add(std::move(row));
+      if (result.refusal) result.unlisted.push_back(as_is ? std::move(row.name) : entry.name);
     }
     rows.Sort();
   }

@@ -33,7 +33,7 @@ std::optional<std::u16string> RenameRowStore::Refusal(std::u16string_view name) 
   return u"A key with the name of \"" + std::u16string(name) + u"\" already exists";
 }
 
-std::optional<std::u16string> RenameRowStore::Add(RenameRow row) {
+std::optional<std::u16string> RenameRowStore::Add(RenameRow&& row) {
   if (auto refusal = Refusal(row.name)) return refusal;
   keys_.insert(NameKey(row.name, comparison_));
   rows_.push_back(std::move(row));
@@ -114,10 +114,21 @@ void RenameRowStore::Sort() {
     if (rows_[i].kind != rows_[j].kind) return rows_[i].kind < rows_[j].kind;
     return key(i) < key(j);
   });
-  std::vector<RenameRow> sorted;
-  sorted.reserve(rows_.size());
-  for (std::size_t i : order) sorted.push_back(std::move(rows_[i]));
-  rows_ = std::move(sorted);
+  // The rows move into their places in cycles, without a second vector of
+  // them: a large folder's peak memory stays lower.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    RenameRow carried = std::move(rows_[start]);
+    std::size_t to = start;
+    while (order[to] != start) {
+      const std::size_t from = order[to];
+      rows_[to] = std::move(rows_[from]);
+      order[to] = to;
+      to = from;
+    }
+    rows_[to] = std::move(carried);
+    order[to] = to;
+  }
 }
 
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {

@@ -33,8 +33,10 @@ class RenameRowStore {
   const RenameRow& At(std::size_t index) const { return rows_[index]; }
   NameComparison Comparison() const { return comparison_; }
 
-  // Appends the row; on refusal nothing changes and the message comes back.
-  std::optional<std::u16string> Add(RenameRow row);
+  // Appends the row, taking its strings; on refusal nothing changes (the row
+  // keeps them) and the message comes back.
+  std::optional<std::u16string> Add(RenameRow&& row);
+  std::optional<std::u16string> Add(const RenameRow& row) { return Add(RenameRow(row)); }
 
   // Puts `row` in place of the row at `index`. As in the list control, the
   // old row leaves first: on refusal it is gone and the message comes back.
