@@ -15,8 +15,8 @@ namespace glyphwash {
 std::u16string EncodeName(std::u16string_view name);
 std::u16string DecodeName(std::u16string_view encoded);
 
-// The path of an entry: the folder, a "/" unless the folder already ends with
-// one, and the name.
+// The path of an entry: the folder, the path delimiter ("/", on Windows "\")
+// unless the folder already ends with one, and the name.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);
 
 }  // namespace glyphwash
