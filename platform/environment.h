@@ -18,14 +18,16 @@ class Environment {
 class ProcessEnvironment : public Environment {
  public:
   std::u16string Variable(std::string_view name) const override;
-  std::u16string ExecutablePath() const override;  // from /proc/self/exe
+  // From /proc/self/exe; on Windows from GetModuleFileNameW.
+  std::u16string ExecutablePath() const override;
 };
 
 // The per-user local application data folder: LOCALAPPDATA, else
-// XDG_DATA_HOME, else $HOME/.local/share; empty when all are empty.
+// XDG_DATA_HOME, else $HOME/.local/share; empty when all are empty. On
+// Windows: LOCALAPPDATA, else the shell's FOLDERID_LocalAppData.
 std::u16string LocalAppDataFolder(const Environment& environment);
 
-// The file name of a path (the text after its last "/").
+// The file name of a path (the text after its last path delimiter).
 std::u16string FileNameOf(std::u16string_view path);
 
 }  // namespace glyphwash

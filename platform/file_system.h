@@ -84,10 +84,7 @@ class FileSystem {
   // the folder), as Rename does. A batch renames in one folder many times
   // over; an implementation may keep what it worked out for the folder.
   virtual IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                                  std::u16string_view to) {
-    const std::u16string prefix = folder.ends_with(u'/') ? folder : folder + u'/';
-    return Rename(prefix + std::u16string(from), prefix + std::u16string(to));
-  }
+                                  std::u16string_view to);
 
   // True when the path names an existing entry (symbolic links not followed).
   virtual bool Exists(const std::u16string& path) = 0;

@@ -3,10 +3,12 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/path_syntax.h"
 
 namespace glyphwash {
 
-// The local POSIX file system.
+// The local file system: POSIX (real_file_system.cpp) or Win32
+// (win32/real_file_system_win32.cpp), as the build's target.
 class RealFileSystem : public FileSystem {
  public:
   // A save writes to a temporary file beside the target, named "." + the
@@ -25,7 +27,7 @@ class RealFileSystem : public FileSystem {
   IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
   std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
   LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;
-  NameComparison Comparison() const override { return NameComparison::Exact; }
+  NameComparison Comparison() const override { return kHostNameComparison; }
 
  private:
   // RenameInFolder's folder, its path as bytes with a "/" at the end, and

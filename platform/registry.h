@@ -45,7 +45,9 @@ class RegistryKey {
   std::size_t index_ = 0;
 };
 
-// A stand-in for the registry under HKEY_CURRENT_USER, kept in one text file
+// On Windows (win32/registry_win32.cpp) this is the registry itself under
+// HKEY_CURRENT_USER, and the file, Parse and Serialize play no part.
+// Elsewhere (registry.cpp) it is a stand-in for it, kept in one text file
 // in the syntax of a registry export (UTF-8):
 //
 //   Windows Registry Editor Version 5.00

@@ -1,5 +1,6 @@
 #include "renaming/log_location.h"
 
+#include "platform/path_syntax.h"
 #include "renamelist/subst_table.h"
 
 namespace glyphwash {
@@ -22,9 +23,9 @@ std::u16string ExecutableName(const Environment& environment) {
 
 std::u16string DataFolderPath(const Environment& environment) {
   std::u16string folder = LocalAppDataFolder(environment);
-  if (folder.empty() || folder.back() != u'/') folder += u'/';
+  if (folder.empty() || folder.back() != kPathDelimiter) folder += kPathDelimiter;
   folder += StemOf(ExecutableName(environment));
-  folder += u'/';
+  folder += kPathDelimiter;
   return folder;
 }
 

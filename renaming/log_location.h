@@ -7,7 +7,7 @@
 namespace glyphwash {
 
 // The per-user data folder: the local application data folder, then the
-// executable's file name without its extension, each followed by "/".
+// executable's file name without its extension, each followed by the path delimiter.
 std::u16string DataFolderPath(const Environment& environment);
 
 // The log file: the executable's file name with the extension ".log", in the

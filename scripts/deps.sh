@@ -25,3 +25,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base
 
 # The end-to-end tests: a private X server, synthetic input, screenshots.
 E2E_PACKAGES=(xvfb xdotool imagemagick)
+
+# The Windows build: MinGW-w64 (posix threads) to cross-build, wine64 to run
+# its tests, GoogleTest's sources to build it for Windows.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)

@@ -1,5 +1,7 @@
 #include "util/encoded_name.h"
 
+#include "platform/path_syntax.h"
+
 namespace glyphwash {
 
 namespace {
@@ -125,7 +127,7 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
   std::u16string path;
   path.reserve(folder.size() + 1 + name.size());
   path += folder;
-  if (path.empty() || path.back() != u'/') path += u'/';
+  if (path.empty() || path.back() != kPathDelimiter) path += kPathDelimiter;
   path += name;
   return path;
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "platform/name_codec.h"
+#include "platform/path_syntax.h"
 
 namespace glyphwash {
 namespace {
@@ -183,8 +185,14 @@ struct JoinCase {
 
 class JoinPathTest : public ::testing::TestWithParam<JoinCase> {};
 
+// The cases are written with "/"; they hold for the host's delimiter.
+std::u16string OnHost(std::u16string path) {
+  std::replace(path.begin(), path.end(), u'/', kPathDelimiter);
+  return path;
+}
+
 TEST_P(JoinPathTest, AddsOneDelimiter) {
-  EXPECT_EQ(JoinPath(GetParam().folder, GetParam().name), GetParam().path);
+  EXPECT_EQ(JoinPath(OnHost(GetParam().folder), GetParam().name), OnHost(GetParam().path));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,13 @@
+# The command-line round trip under Wine: apply, then rollback, on a folder
+# of accented names, including case-only renames and names that differ only
+# by case. The command line does not exist yet; once it does, its CMakeLists
+# calls this with its executable target, e.g.
+#   glyphwash_add_cli_round_trip(glyphwash_cli)
+# and the test joins the others that scripts/test-windows runs.
+function(glyphwash_add_cli_round_trip cli_target)
+  add_test(NAME cli_round_trip_wine
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/cli_round_trip.sh
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${cli_target}>)
+  set_tests_properties(cli_round_trip_wine PROPERTIES
+    ENVIRONMENT "${GLYPHWASH_TEST_ENVIRONMENT}" TIMEOUT 120)
+endfunction()
