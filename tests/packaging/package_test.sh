@@ -176,11 +176,11 @@ check "the package's table is the default table" \
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
 check_metainfo "$root/usr/share" "$root"
 check_manual_page "$root/usr/share"
-if with_package_etc "$root" true 2>/dev/null; then
+if [ "$(id -u)" -eq 0 ]; then
   start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb \
     with_package_etc "$root"
 else
-  echo "SKIP (the unpacked package's start): /etc cannot be overlaid in a private mount namespace here (needs root)"
+  echo "SKIP (the unpacked package's start): overlaying /etc in a private mount namespace needs root"
 fi
 
 echo "-- lintian"
