@@ -6,4 +6,6 @@
 # Usage: help_for_man.sh <program> --help | --version
 program=$1
 shift
-LC_ALL=C.UTF-8 "$program" "$@" | sed -e '/^Files:$/,$d' -e 's/^Exit status:$/*Exit status*/'
+# A program that fails here fails the build rather than leave an empty page.
+text=$(LC_ALL=C.UTF-8 "$program" "$@") || exit
+printf '%s\n' "$text" | sed -e '/^Files:$/,$d' -e 's/^Exit status:$/*Exit status*/'
