@@ -35,16 +35,35 @@ struct Options {
   std::vector<std::string> folders;
 };
 
+// Laid out the way help2man reads it, since the manual page is made from it
+// (cmake/ManPage.cmake): "Usage:" and "or:" lines for the synopsis, "Options:"
+// for the options, "Exit status:" for its section, and lists indented with a
+// gap of two spaces or more between each item and its text.
 constexpr std::string_view kUsage =
-    "Usage:\n"
-    "  glyphwash                                   start the window\n"
-    "  glyphwash list     [-r] [--all] FOLDER...   show what Apply would do; rename nothing\n"
-    "  glyphwash apply    [-r] FOLDER...           rename as the window's Apply does\n"
-    "  glyphwash rollback [-r] FOLDER...           undo as the window's Rollback does\n"
-    "  glyphwash log                               the folders that have a record\n"
-    "  glyphwash --help | --version\n";
+    "Usage: glyphwash list [-r] [--all] FOLDER...\n"
+    "  or:  glyphwash apply [-r] FOLDER...\n"
+    "  or:  glyphwash rollback [-r] FOLDER...\n"
+    "  or:  glyphwash log\n"
+    "  or:  glyphwash --help | --version\n"
+    "  or:  glyphwash\n"
+    "\n"
+    "Commands:\n"
+    "  list      show what Apply would do; rename nothing\n"
+    "  apply     rename as the window's Apply does\n"
+    "  rollback  undo as the window's Rollback does\n"
+    "  log       print the folders that have a record\n"
+    "Without a command, glyphwash starts the window.\n";
 
 constexpr std::string_view kHelp =
+    "\n"
+    "Everything is as in the window: the same substitution table, the same\n"
+    "listing (hidden entries left out, folders first), the same proposals, renames\n"
+    "in list order that never replace an existing entry, and the same rename log,\n"
+    "shared safely with open windows. A folder is named as the window's folder tree\n"
+    "names it (absolute, without \".\", \"..\" or a \"/\" at the end; symbolic links\n"
+    "in the path as you typed them), so a batch applied here can be rolled back\n"
+    "in the window and the other way round. apply refuses a folder that already\n"
+    "has a record while it still has names to change: roll the record back first.\n"
     "\n"
     "Options:\n"
     "  -r, --recursive  also every folder below each FOLDER; hidden folders (names\n"
@@ -55,15 +74,8 @@ constexpr std::string_view kHelp =
     "                   fails is reported and the others go on.\n"
     "  --all            list: also the entries whose name would not change.\n"
     "  --               what follows is a FOLDER, even when it begins with \"-\".\n"
-    "\n"
-    "Everything is as in the window: the same substitution table, the same\n"
-    "listing (hidden entries left out, folders first), the same proposals, renames\n"
-    "in list order that never replace an existing entry, and the same rename log,\n"
-    "shared safely with open windows. A folder is named as the window's folder tree\n"
-    "names it (absolute, without \".\", \"..\" or a \"/\" at the end; symbolic links\n"
-    "in the path as you typed them), so a batch applied here can be rolled back\n"
-    "in the window and the other way round. apply refuses a folder that already\n"
-    "has a record while it still has names to change: roll the record back first.\n"
+    "  -h, --help       show this help and end.\n"
+    "  --version        show the version and end.\n"
     "\n"
     "Output:\n"
     "  list prints one line per entry that would be renamed, in the order apply\n"
@@ -78,8 +90,11 @@ constexpr std::string_view kHelp =
     "  folder it concerns. On a terminal, a command that takes longer than a\n"
     "  second shows its progress there.\n"
     "\n"
-    "Exit status: 0 when everything was done, 1 when anything failed (the last\n"
-    "line says how many folders and entries), 2 for a wrong command line.\n";
+    "Exit status:\n"
+    "  0  everything was done\n"
+    "  1  anything failed (the last line on stderr says how many folders and\n"
+    "     entries)\n"
+    "  2  a wrong command line\n";
 
 std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
 

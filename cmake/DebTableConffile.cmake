@@ -1,8 +1,10 @@
 # Run by CPack on its staging folder before the package is built. In the
 # Debian package the table is a conffile in /etc, so dpkg keeps a user's edit
 # on upgrade (and asks when the shipped default changed too); the program
-# reaches it through a link in its own folder. The link is relative so that
-# the layout also works in an unpacked tree (dpkg -x, a chroot being built).
+# reaches it through a link in its own folder. The link is absolute, as
+# Debian policy wants for a link between top-level folders (/usr and /etc);
+# the program resolves its own path, not the link's, so it still reads
+# <its folder>/glyphwash.ini and follows the link from there.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -16,5 +18,4 @@ endif()
 
 file(MAKE_DIRECTORY "${root}/etc/glyphwash")
 file(RENAME "${table}" "${conffile}")
-file(RELATIVE_PATH target "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/lib/glyphwash" "${conffile}")
-file(CREATE_LINK "${target}" "${table}" SYMBOLIC)
+file(CREATE_LINK /etc/glyphwash/glyphwash.ini "${table}" SYMBOLIC)

@@ -10,6 +10,9 @@
 #   share/glyphwash/glyphwash.ini     the default table as shipped, for reference
 #   share/applications/glyphwash.desktop
 #   share/icons/hicolor/scalable/apps/glyphwash.svg
+#   share/metainfo/org.example.glyphwash.metainfo.xml   for software centres
+#   share/man/man1/glyphwash.1.gz                        (cmake/ManPage.cmake)
+#   share/doc/glyphwash/copyright, changelog.gz          where Debian keeps them
 #
 # The live table is copied from the default only when it is missing, so a
 # reinstall or an upgrade never overwrites the user's edits. In the Debian
@@ -28,6 +31,24 @@ install(FILES ${glyphwash_bin_link} DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.ini DESTINATION share/glyphwash)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.example.glyphwash.metainfo.xml DESTINATION share/metainfo)
+
+include(${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake)
+install(FILES ${glyphwash_man_page}.gz DESTINATION share/man/man1)
+
+# The package is native (its version has no Debian revision), so its Debian
+# changelog is changelog.gz, compressed without a name or time stamp inside.
+set(glyphwash_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_command(
+  OUTPUT ${glyphwash_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/packaging/changelog ${glyphwash_changelog}
+  COMMAND ${GLYPHWASH_GZIP} -9nf ${glyphwash_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/packaging/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(glyphwash_changelog ALL DEPENDS ${glyphwash_changelog}.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/data/packaging/copyright ${glyphwash_changelog}.gz
+        DESTINATION share/doc/glyphwash)
 
 # Evaluated at install time, where CMAKE_INSTALL_PREFIX is the prefix given to
 # cmake --install (or CPack's staging folder). A link, even a dangling one,

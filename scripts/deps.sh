@@ -25,6 +25,8 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base
 
 # The end-to-end tests: a private X server, synthetic input, screenshots.
 E2E_PACKAGES=(xvfb xdotool imagemagick)
+BUILD_PACKAGES+=(help2man)  # the manual page, made from the built program's --help
+E2E_PACKAGES+=(lintian appstream)  # the packaging test checks the package with both
 
 # The Windows build: MinGW-w64 (posix threads) to cross-build, wine64 to run
 # its tests, GoogleTest's sources to build it for Windows.

@@ -3,14 +3,20 @@
 # into a scratch root, and installed there with dpkg where we may) and
 # cmake --install into a temporary prefix -- checks the installed layout, and
 # starts the installed program offscreen through its bin/ link to prove that it
-# runs and reads the table beside its real executable.
+# runs and reads the table beside its real executable. The package must pass
+# lintian and the AppStream validator without an error or a warning.
 # Usage: package_test.sh <build folder> <source folder> <cmake> <cpack>
-# Exits 77 (skipped) when the Debian tools are not there.
+# Exits 77 (skipped) when dpkg is not there; lintian and appstreamcli are
+# required (scripts/deps.sh installs them).
 set -euo pipefail
 build=$1 source=$2 cmake=$3 cpack=$4
 
 for tool in dpkg dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+for tool in lintian appstreamcli dpkg-parsechangelog; do
+  command -v "$tool" >/dev/null \
+    || { echo "FAIL: $tool is not installed (scripts/deps.sh installs it)"; exit 1; }
 done
 
 work=$(mktemp -d)
@@ -36,21 +42,30 @@ check_link() {  # link, expected resolved path
   [ "$(readlink -f "$1")" = "$(readlink -f "$2")" ] || fail "$1 resolves to $(readlink -f "$1"), not $2"
 }
 
+# An absolute symbolic link in an unpacked root, whose target exists in that root.
+check_absolute_link() {  # link, root, expected target
+  if [ ! -L "$1" ]; then fail "$1 is not a symbolic link"; return; fi
+  [ "$(readlink "$1")" = "$3" ] || fail "$1 links to $(readlink "$1"), not $3"
+  [ -f "$2$3" ] || fail "$1 links to $3, which the package does not hold"
+}
+
 # Starts the program through `link`, offscreen, with a home whose desktop holds
 # a name to wash, and watches the table file (inotify, set up before the start)
 # for the program to open it: proof that the program found exactly this table
 # file. (A FIFO in its place, which would show it as well, is refused by the
-# program.) The program has no command line and runs until closed: still
-# running when its timeout ends is success.
-start_and_watch_table() {  # link, table file, label
+# program.) Started without arguments, the program opens its window and runs
+# until closed: still running when its timeout ends is success. Any further
+# arguments are a command that runs it (for the package: with its /etc).
+start_and_watch_table() {  # link, table file, label, [launcher...]
   local link=$1 table=$2 label=$3
+  shift 3
   local run="$work/run-$label"
   mkdir -p "$run/home/Desktop" "$run/config" "$run/data" "$run/runtime"
   chmod 700 "$run/runtime"
   touch "$run/home/Desktop/café.txt"
 
   local result
-  result=$(env QT_QPA_PLATFORM=offscreen HOME="$run/home" XDG_CONFIG_HOME="$run/config" \
+  result=$("$@" env QT_QPA_PLATFORM=offscreen HOME="$run/home" XDG_CONFIG_HOME="$run/config" \
       LOCALAPPDATA="$run/data" XDG_RUNTIME_DIR="$run/runtime" \
       python3 - "$table" "$run/output" timeout 6 "$link" <<'PY'
 import ctypes, os, select, subprocess, sys
@@ -91,6 +106,46 @@ root = tree.parse(sys.argv[1]).getroot()
 sys.exit(root.tag != "{http://www.w3.org/2000/svg}svg")' "$svg"
 }
 
+# The package's table link is absolute (/etc/glyphwash/glyphwash.ini), so the
+# unpacked program can only reach the package's table with the package's /etc
+# laid over the machine's: in a private mount namespace (root only), which
+# the machine never sees.
+with_package_etc() {  # root, command...
+  local root=$1
+  shift
+  unshare --mount --propagation private sh -c \
+    'mount -t overlay overlay -o "lowerdir=$1/etc:/etc" /etc && shift && exec "$@"' \
+    sh "$root" "$@"
+}
+
+# Tags lintian must not fail on, each with its reason (none so far).
+lintian_suppressed="$source/tests/packaging/lintian-suppressed-tags"
+
+# The software-centre metadata: valid (without the network: the screenshot's
+# address cannot be fetched here), and the desktop entry it launches is there.
+check_metainfo() {  # share folder, root it is under
+  local metainfo="$1/metainfo/org.example.glyphwash.metainfo.xml"
+  [ -f "$metainfo" ] || { fail "no AppStream metainfo at $metainfo"; return; }
+  appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 \
+    || { sed 's/^/  | /' "$work/appstream.log"; fail "appstreamcli validate rejects $metainfo"; }
+  appstreamcli validate-tree --no-net "$2" >"$work/appstream.log" 2>&1 \
+    || { sed 's/^/  | /' "$work/appstream.log"; fail "appstreamcli validate-tree rejects $2"; }
+}
+
+# The manual page has its sections and documents every command and option.
+check_manual_page() {  # share folder
+  local page="$1/man/man1/glyphwash.1.gz"
+  [ -f "$page" ] || { fail "no manual page at $page"; return; }
+  local text
+  text=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+  for word in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES \
+              "glyphwash list" "glyphwash apply" "glyphwash rollback" "glyphwash log" \
+              --recursive --all --version XDG_CONFIG_HOME glyphwash.log hkcu.reg; do
+    [[ $text == *"$word"* ]] || fail "the manual page lacks \"$word\""
+  done
+  [[ $text != *"Files:"* ]] || fail "the manual page holds the build's own paths from --help"
+}
+
 echo "== Debian package"
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -115,11 +170,44 @@ check_link "$root/usr/bin/glyphwash" "$root/usr/lib/glyphwash/glyphwash"
 if [ ! -f "$root/usr/lib/glyphwash/glyphwash" ] || [ ! -x "$root/usr/lib/glyphwash/glyphwash" ]; then
   fail "the package has no program in /usr/lib/glyphwash"
 fi
-check_link "$root/usr/lib/glyphwash/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"
+check_absolute_link "$root/usr/lib/glyphwash/glyphwash.ini" "$root" /etc/glyphwash/glyphwash.ini
 check "the package's table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
-start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb
+check_metainfo "$root/usr/share" "$root"
+check_manual_page "$root/usr/share"
+if [ "$(id -u)" -eq 0 ]; then
+  start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb \
+    with_package_etc "$root"
+else
+  echo "SKIP (the unpacked package's start): overlaying /etc in a private mount namespace needs root"
+fi
+
+echo "-- lintian"
+lintian_options=(--fail-on error,warning)
+if grep -q '^[a-z]' "$lintian_suppressed"; then
+  lintian_options+=(--suppress-tags-from-file "$lintian_suppressed")
+fi
+lintian "${lintian_options[@]}" "$deb" >"$work/lintian.log" 2>&1 || fail "lintian reports errors or warnings"
+sed '/running with root privileges/d; s/^/  | /' "$work/lintian.log"
+
+# The copyright file carries the About menu's notice; the changelog's latest
+# entry and the metainfo's latest release are the package's version.
+doc="$root/usr/share/doc/glyphwash"
+notice=$(python3 -c '
+import re, sys
+source = open(sys.argv[1], encoding="utf-8").read()
+match = re.search(r"\"mnCopyright\",\s*QStringLiteral\(\"([^\"]*)\"\)", source)
+print(match.group(1).encode().decode("unicode_escape") if match else "")' "$source/app/Main.cpp")
+[ -n "$notice" ] || fail "the About menu's notice was not found in app/Main.cpp"
+grep -qF " $notice" "$doc/copyright" || fail "the copyright file does not hold the About notice \"$notice\""
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog_version" = "$version" ] \
+  || fail "the changelog's latest entry is $changelog_version, the package $version"
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+  "$root/usr/share/metainfo/org.example.glyphwash.metainfo.xml" | head -n 1)
+[ "$release" = "$version" ] || fail "the metainfo's latest release is $release, the package $version"
 
 # dpkg itself keeps an edited table when the package is installed again
 # (into a root of our own, with an empty package database).
@@ -152,6 +240,10 @@ check "the installed table is the default table" \
 check "the default table is kept for reference" \
   cmp -s "$source/data/glyphwash.ini" "$prefix/share/glyphwash/glyphwash.ini"
 check_desktop_entry "$prefix/share" "$prefix/bin"
+check_manual_page "$prefix/share"
+for file in metainfo/org.example.glyphwash.metainfo.xml doc/glyphwash/copyright doc/glyphwash/changelog.gz; do
+  [ -f "$prefix/share/$file" ] || fail "cmake --install put no $file in share/"
+done
 
 echo "my=line" >>"$prefix/lib/glyphwash/glyphwash.ini"
 install_project
