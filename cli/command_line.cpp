@@ -105,8 +105,10 @@ std::u16string Number(std::size_t n) {
 
 std::size_t ChangedRows(const RenameRowStore& rows) {
   std::size_t changed = 0;
+  std::u16string old_name;  // reused for every row
   for (std::size_t i = 0; i < rows.Count(); ++i) {
-    if (DecodeName(rows.At(i).name) != rows.At(i).value) ++changed;
+    DecodeNameInto(rows.At(i).name, old_name);
+    if (old_name != rows.At(i).value) ++changed;
   }
   return changed;
 }
@@ -121,6 +123,13 @@ class CountingFileSystem : public FileSystem {
   }
   IoResult Rename(const std::u16string& from, const std::u16string& to) override {
     IoResult result = inner_.Rename(from, to);
+    progress_.Step();
+    return result;
+  }
+  // Passed on as it is, so that the file system's batch path still serves.
+  IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                          std::u16string_view to) override {
+    IoResult result = inner_.RenameInFolder(folder, from, to);
     progress_.Step();
     return result;
   }
@@ -303,7 +312,8 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
     CountingFileSystem counting(fs_, progress_);
     const CommandResult result = ApplyRenames(folder, rows, log_, counting);
     SayAbout(folder, result.messages);
-    failed_entries_ += ChangedRows(rows);
+    // Rows Apply did not reach still differ; only a failure leaves any.
+    if (!result.messages.empty()) failed_entries_ += ChangedRows(rows);
     failed = failed || !result.messages.empty();
   }
   if (failed) ++failed_folders_;

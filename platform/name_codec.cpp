@@ -27,23 +27,25 @@ void AppendUtf16(char32_t code_point, std::u16string& out) {
 }
 
 // Generalized UTF-8: also encodes lone surrogates, which only reach here from
-// text that did not come from a file name on disk.
-void AppendUtf8(char32_t code_point, std::string& out) {
+// text that did not come from a file name on disk. Into a buffer with room
+// for it; returns the end of what it wrote.
+char* PutUtf8(char32_t code_point, char* out) {
   if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
+    *out++ = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (code_point >> 6));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (code_point >> 12));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (code_point >> 18));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  return out;
 }
 
 }  // namespace
@@ -114,22 +116,26 @@ std::string NameToBytes(std::u16string_view name) {
 }
 
 void AppendNameBytes(std::u16string_view name, std::string& bytes) {
-  bytes.reserve(bytes.size() + name.size());
+  // Sized for the worst case (three bytes a unit) and cut back at the end,
+  // so that no unit pays for a capacity check of its own.
+  const std::size_t start = bytes.size();
+  bytes.resize(start + 3 * name.size());
+  char* const first = bytes.data() + start;
+  char* out = first;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char32_t unit = name[i];
     if (unit < 0x80) {
-      bytes.push_back(static_cast<char>(unit));
-      continue;
-    }
-    if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
-      AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00), bytes);
+      *out++ = static_cast<char>(unit);
+    } else if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
+      out = PutUtf8(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00), out);
       ++i;
     } else if (IsEscapedByte(unit)) {
-      bytes.push_back(static_cast<char>(unit - kEscapeBase));
+      *out++ = static_cast<char>(unit - kEscapeBase);
     } else {
-      AppendUtf8(unit, bytes);
+      out = PutUtf8(unit, out);
     }
   }
+  bytes.resize(start + static_cast<std::size_t>(out - first));
 }
 
 }  // namespace glyphwash

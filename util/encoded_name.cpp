@@ -1,5 +1,7 @@
 #include "util/encoded_name.h"
 
+#include <algorithm>
+
 #include "platform/path_syntax.h"
 
 namespace glyphwash {
@@ -33,6 +35,18 @@ bool NeedsHexEscape(std::u16string_view name, std::size_t i) {
   return false;
 }
 
+// Almost every name: nothing to escape, so it is copied whole.
+bool EncodesAsItIs(std::u16string_view name) {
+  if (name.empty()) return true;
+  if (name.front() == u' ' || name.front() == u'[' || name.front() == u';' || name.back() == u' ') {
+    return false;
+  }
+  for (const char16_t c : name) {
+    if (c < 0x20 || c == u'=' || c == u':' || c == kEscape) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::u16string EncodeName(std::u16string_view name) {
@@ -42,6 +56,10 @@ std::u16string EncodeName(std::u16string_view name) {
 }
 
 void EncodeNameInto(std::u16string_view name, std::u16string& out) {
+  if (EncodesAsItIs(name)) {
+    out.assign(name);
+    return;
+  }
   out.clear();
   out.reserve(name.size() + 2);
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -92,6 +110,11 @@ std::u16string DecodeName(std::u16string_view encoded) {
 }
 
 void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
+  if (std::none_of(encoded.begin(), encoded.end(),
+                   [](char16_t c) { return c == u':' || c == kEscape; })) {
+    out.assign(encoded);  // nothing encoded in it
+    return;
+  }
   out.clear();
   out.reserve(encoded.size());
   std::size_t i = 0;
