@@ -16,16 +16,6 @@ bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool IsEscapedByte(char32_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
-void AppendUtf16(char32_t code_point, std::u16string& out) {
-  if (code_point < 0x10000) {
-    out.push_back(static_cast<char16_t>(code_point));
-    return;
-  }
-  code_point -= 0x10000;
-  out.push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
-  out.push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
-}
-
 // Generalized UTF-8: also encodes lone surrogates, which only reach here from
 // text that did not come from a file name on disk. Into a buffer with room
 // for it; returns the end of what it wrote.
@@ -83,19 +73,21 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t pos) {
 }
 
 std::u16string NameFromBytes(std::string_view bytes) {
-  std::u16string name;
-  name.reserve(bytes.size());
+  // Never more units than bytes: sized for that and cut back at the end, so
+  // that no unit pays for a capacity check of its own.
+  std::u16string name(bytes.size(), u'\0');
+  char16_t* out = name.data();
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
     if (lead < 0x80) {  // most names are mostly ASCII
-      name.push_back(lead);
+      *out++ = lead;
       ++pos;
       continue;
     }
     const std::size_t length = Utf8SequenceLength(bytes, pos);
     if (length == 0) {
-      name.push_back(static_cast<char16_t>(kEscapeBase + lead));
+      *out++ = static_cast<char16_t>(kEscapeBase + lead);
       ++pos;
       continue;
     }
@@ -103,9 +95,16 @@ std::u16string NameFromBytes(std::string_view bytes) {
     for (std::size_t i = 1; i < length; ++i) {
       code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[pos + i]) & 0x3F);
     }
-    AppendUtf16(code_point, name);
+    if (code_point < 0x10000) {
+      *out++ = static_cast<char16_t>(code_point);
+    } else {
+      code_point -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (code_point >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+    }
     pos += length;
   }
+  name.resize(static_cast<std::size_t>(out - name.data()));
   return name;
 }
 

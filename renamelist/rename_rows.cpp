@@ -98,9 +98,13 @@ void RenameRowStore::Sort() {
   std::string keys;
   std::vector<std::size_t> ends(rows_.size());  // of each row's key in `keys`
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    for (const char16_t unit : LowerCase(rows_[i].name)) {
-      keys += static_cast<char>(unit >> 8);
-      keys += static_cast<char>(unit & 0xFF);
+    const std::u16string lowered = LowerCase(rows_[i].name);
+    const std::size_t start = keys.size();
+    keys.resize(start + 2 * lowered.size());
+    char* out = keys.data() + start;
+    for (const char16_t unit : lowered) {
+      *out++ = static_cast<char>(unit >> 8);
+      *out++ = static_cast<char>(unit & 0xFF);
     }
     ends[i] = keys.size();
   }
