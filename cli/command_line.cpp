@@ -20,7 +20,6 @@
 #include "renaming/rename_log_file.h"
 #include "renaming/rollback_renames.h"
 #include "util/encoded_name.h"
-#include "util/folder_path.h"
 
 namespace glyphwash {
 
@@ -252,11 +251,11 @@ bool Runner::Start() {
 
 std::optional<std::u16string> Runner::Resolve(const std::string& argument) {
   const std::u16string path = NameFromBytes(argument);
-  if (!path.starts_with(u'/') && io_.current_folder.empty()) {
+  if (!IsAbsolutePath(path) && io_.current_folder.empty()) {
     Say(u"Cannot open folder \"" + path + u"\". The current folder no longer exists");
     return std::nullopt;
   }
-  return NormalFolderPath(path, io_.current_folder);
+  return FullFolderPath(path, io_.current_folder);
 }
 
 bool Runner::Listable(const std::u16string& folder) {
@@ -362,7 +361,7 @@ int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
   // Deepest first: a folder is renamed only after everything below it.
   std::stable_sort(folders.begin(), folders.end(),
                    [](const std::u16string& a, const std::u16string& b) {
-                     return FolderDepth(a) > FolderDepth(b);
+                     return FolderPathDepth(a) > FolderPathDepth(b);
                    });
   for (std::size_t i = 0; i < folders.size(); ++i) ApplyOne(folders[i], i + 1, folders.size());
   return Finish(count);
@@ -373,7 +372,7 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
   // is looked for, and below it is found under the names of the records.
   std::stable_sort(targets.begin(), targets.end(),
                    [](const std::u16string& a, const std::u16string& b) {
-                     return FolderDepth(a) < FolderDepth(b);
+                     return FolderPathDepth(a) < FolderPathDepth(b);
                    });
   std::set<std::u16string> named(targets.begin(), targets.end());
   std::set<std::u16string> seen;

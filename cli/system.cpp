@@ -39,6 +39,14 @@ std::u16string CurrentFolder(const Environment& environment) {
   return NameFromBytes(buffer);
 }
 
+bool IsAbsolutePath(const std::u16string& path) { return path.starts_with(u'/'); }
+
+std::u16string FullFolderPath(const std::u16string& path, const std::u16string& current_folder) {
+  return NormalFolderPath(path, current_folder);
+}
+
+std::size_t FolderPathDepth(const std::u16string& folder) { return FolderDepth(folder); }
+
 std::u16string FolderError(const std::u16string& folder) {
   DIR* handle = opendir(NameToBytes(folder).c_str());
   if (handle == nullptr) return NameFromBytes(std::strerror(errno));

@@ -14,6 +14,16 @@ namespace glyphwash {
 // working folder has no name any more (it was removed).
 std::u16string CurrentFolder(const Environment& environment);
 
+// True when `path` names a folder without the working folder's help.
+bool IsAbsolutePath(const std::u16string& path);
+
+// `path` in the folder tree's form (the form that names a log record), made
+// absolute against `current_folder` when it is relative.
+std::u16string FullFolderPath(const std::u16string& path, const std::u16string& current_folder);
+
+// How deep a folder in that form lies: more for a folder below another.
+std::size_t FolderPathDepth(const std::u16string& folder);
+
 // Why the folder cannot be listed (the system's text), or empty when it can.
 std::u16string FolderError(const std::u16string& folder);
 

@@ -1,9 +1,7 @@
 # The command-line round trip under Wine: apply, then rollback, on a folder
 # of accented names, including case-only renames and names that differ only
-# by case. The command line does not exist yet; once it does, its CMakeLists
-# calls this with its executable target, e.g.
-#   glyphwash_add_cli_round_trip(glyphwash_cli)
-# and the test joins the others that scripts/test-windows runs.
+# by case, on the command line's executable target (tests/CMakeLists.txt);
+# the test joins the others that scripts/test-windows runs.
 function(glyphwash_add_cli_round_trip cli_target)
   add_test(NAME cli_round_trip_wine
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/cli_round_trip.sh
