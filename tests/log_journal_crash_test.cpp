@@ -27,7 +27,10 @@ using testing::TempFolder;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 3000;
-constexpr int kKills = 32;
+// Kills go on until this many landed inside the batch, at most kMaxKills.
+constexpr int kPartialKills = 24;
+constexpr int kMaxKills = 120;
+constexpr int kKills = 32;  // the delays' grid
 
 std::string Number(int i) {
   char digits[8];
@@ -126,18 +129,21 @@ TEST_F(LogJournalCrashTest, ApplyKilledAtAnyMomentLeavesEveryRenameRecorded) {
   ExpectAllRestored();
 
   int partial = 0;
-  for (int n = 0; n < kKills; ++n) {
+  auto span = apply_time;
+  for (int n = 0; n < kMaxKills && partial < kPartialKills; ++n) {
     SCOPED_TRACE("kill " + std::to_string(n));
     // Killed, or done already when the kill came: both are moments to test.
-    ASSERT_NE(RunChild([this] { return Apply(); }, Delay(n, apply_time)), 1);
+    ASSERT_NE(RunChild([this] { return Apply(); }, Delay(n, span)), 1);
     const int renamed = RenamedAndRecorded();
     partial += renamed > 0 && renamed < kFiles;
+    // The timed run was slower than this one (a busy machine): aim earlier.
+    if (renamed == kFiles) span = span * 4 / 5;
     // A fresh program rolls everything back, and warns of nothing.
     ASSERT_EQ(RunChild([this] { return Rollback(); }), 0);
     ExpectAllRestored();
     if (HasFailure()) return;
   }
-  EXPECT_GT(partial, kKills / 2) << "the kills missed the batch";
+  EXPECT_GE(partial, kPartialKills) << "the kills missed the batch";
 }
 
 TEST_F(LogJournalCrashTest, RollbackKilledAtAnyMomentFinishesOnTheNextRun) {
@@ -146,17 +152,19 @@ TEST_F(LogJournalCrashTest, RollbackKilledAtAnyMomentFinishesOnTheNextRun) {
   ExpectAllRestored();
 
   int partial = 0;
-  for (int n = 0; n < kKills; ++n) {
+  auto span = rollback_time;
+  for (int n = 0; n < kMaxKills && partial < kPartialKills; ++n) {
     SCOPED_TRACE("kill " + std::to_string(n));
     ASSERT_TRUE(Apply());
-    ASSERT_NE(RunChild([this] { return Rollback(); }, Delay(n, rollback_time)), 1);
+    ASSERT_NE(RunChild([this] { return Rollback(); }, Delay(n, span)), 1);
     const int renamed = RenamedAndRecorded();
     partial += renamed > 0 && renamed < kFiles;
+    if (renamed == 0) span = span * 4 / 5;  // the rollback was done: aim earlier
     ASSERT_EQ(RunChild([this] { return Rollback(); }), 0) << "the next Rollback warned";
     ExpectAllRestored();
     if (HasFailure()) return;
   }
-  EXPECT_GT(partial, kKills / 2) << "the kills missed the rollback";
+  EXPECT_GE(partial, kPartialKills) << "the kills missed the rollback";
 }
 
 // Two programs apply in two folders at the same time: both records stay. A
