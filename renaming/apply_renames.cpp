@@ -24,9 +24,10 @@ UserMessage RenameError(std::u16string_view old_name, std::u16string_view new_na
 // message, if any. Each entry is in the file before its rename starts, so no
 // rename can happen that the log lacks.
 std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
-                                      RenameLogFile& log, LogJournal& journal, FileSystem& fs) {
+                                      LogJournal& journal, FileSystem& fs) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
+  std::u16string error;
   const std::size_t count = rows.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const RenameRow& row = rows.At(i);
@@ -34,13 +35,16 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     const std::u16string& new_name = row.value;
     if (old_name == new_name) continue;
     EncodeNameInto(new_name, new_encoded);
-    // A key recorded twice would keep only the later entry: the first renamed
-    // entry would lose its way back. Names with "/" can get here, since
-    // earlier rows may have moved the folders they pass through.
-    if (log.HasEntry(folder, new_encoded)) {
-      return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
+    // Names with "/" can take a key an earlier row recorded, since earlier
+    // rows may have moved the folders they pass through.
+    switch (journal.Record(new_encoded, row.name, error)) {
+      case LogJournal::Recorded::Yes:
+        break;
+      case LogJournal::Recorded::KeyTaken:
+        return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
+      case LogJournal::Recorded::Failed:
+        return Error(std::move(error));
     }
-    if (auto failure = journal.Record(new_encoded, row.name)) return Error(std::move(*failure));
     IoResult renamed;
     try {
       renamed = fs.RenameInFolder(folder, old_name, new_name);
@@ -75,7 +79,7 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
 
   std::vector<UserMessage> messages;
   try {
-    if (auto failure = RenameRows(folder, rows, log, *journal, fs)) {
+    if (auto failure = RenameRows(folder, rows, *journal, fs)) {
       messages.push_back(std::move(*failure));
     }
   } catch (const std::exception& e) {

@@ -29,11 +29,13 @@ LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std
       folder_(std::move(folder)),
       last_sync_(std::chrono::steady_clock::now()) {}
 
-std::optional<std::u16string> LogJournal::Record(std::u16string_view key,
-                                                 std::u16string_view value) {
+LogJournal::Recorded LogJournal::Record(std::u16string_view key, std::u16string_view value,
+                                        std::u16string& error) {
+  const std::optional<std::string_view> line = log_.AddEntry(folder_, key, value);
+  if (!line) return Recorded::KeyTaken;
   buffer_.clear();
   if (!heading_written_) buffer_ = RenameLogFile::HeadingLine(folder_);
-  buffer_ += log_.WriteEntry(folder_, key, value);
+  buffer_ += *line;
   buffer_ += "\r\n";
   size_before_last_ = file_->Size();
   if (const IoResult appended = file_->Append(buffer_); !appended.ok) {
@@ -43,7 +45,8 @@ std::optional<std::u16string> LogJournal::Record(std::u16string_view key,
     } else {
       log_.EraseRecord(folder_);
     }
-    return log_.CannotCreate(appended.error);
+    error = log_.CannotCreate(appended.error);
+    return Recorded::Failed;
   }
   last_key_ = key;
   last_was_first_ = !heading_written_;
@@ -53,10 +56,11 @@ std::optional<std::u16string> LogJournal::Record(std::u16string_view key,
     last_sync_ = now;
     if (auto failure = Sync()) {
       Retract();  // the batch stops before this entry's rename
-      return failure;
+      error = std::move(*failure);
+      return Recorded::Failed;
     }
   }
-  return std::nullopt;
+  return Recorded::Yes;
 }
 
 void LogJournal::Retract() {

@@ -31,9 +31,12 @@ class LogJournal {
   static std::unique_ptr<LogJournal> Start(RenameLogFile& log, FileSystem& fs,
                                            std::u16string folder, std::u16string& error);
 
-  // Records the entry in the log and in the file. On failure nothing is
-  // recorded, and the error is the user's message.
-  std::optional<std::u16string> Record(std::u16string_view key, std::u16string_view value);
+  enum class Recorded { Yes, KeyTaken, Failed };
+  // Records the entry in the log and in the file. A key the record holds
+  // already is refused: a second entry for it would keep only the later one,
+  // and the first renamed entry would lose its way back. Unless Yes, nothing
+  // is recorded; on Failed, `error` is the user's message.
+  Recorded Record(std::u16string_view key, std::u16string_view value, std::u16string& error);
   // Takes back the last entry recorded: its rename did not happen.
   void Retract();
   // Makes every record durable; the user's message on failure.

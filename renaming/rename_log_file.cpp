@@ -268,6 +268,18 @@ std::vector<std::u16string> RenameLogFile::ReadRecord(std::u16string_view folder
 
 std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view key,
                                            std::u16string_view value) {
+  return *PutEntry(folder, key, value, /*replace=*/true);
+}
+
+std::optional<std::string_view> RenameLogFile::AddEntry(std::u16string_view folder,
+                                                        std::u16string_view key,
+                                                        std::u16string_view value) {
+  return PutEntry(folder, key, value, /*replace=*/false);
+}
+
+std::optional<std::string_view> RenameLogFile::PutEntry(std::u16string_view folder,
+                                                        std::u16string_view key,
+                                                        std::u16string_view value, bool replace) {
   Section& section = FindOrAdd(folder);
   IndexKeys(section);
   line_.clear();
@@ -280,12 +292,13 @@ std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16s
 
   auto it = section.keys.find(name_key);
   if (it != section.keys.end()) {
+    if (!replace) return std::nullopt;
     Section::Line& line = section.lines[it->second];
     const std::size_t replaced = line.length;
     line = {AppendBytes(text), text.size(), key_length, true};
     garbage_ += replaced;
     CollectGarbage();
-    return {bytes_.data() + line.offset, line.length};
+    return std::string_view(bytes_.data() + line.offset, line.length);
   }
   // The line first: should indexing it fail, the entry is still logged and
   // the index is rebuilt on the next use.
@@ -297,7 +310,7 @@ std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16s
     section.indexed = false;
     throw;
   }
-  return {bytes_.data() + section.lines.back().offset, text.size()};
+  return std::string_view(bytes_.data() + section.lines.back().offset, text.size());
 }
 
 bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key) const {

@@ -75,6 +75,11 @@ class RenameLogFile {
   // writes them, valid until the log changes again.
   std::string_view WriteEntry(std::u16string_view folder, std::u16string_view key,
                               std::u16string_view value);
+  // As WriteEntry for a key the folder's record lacks; when it has the key,
+  // nothing changes and the result is empty. One lookup where a check and a
+  // write would take two.
+  std::optional<std::string_view> AddEntry(std::u16string_view folder, std::u16string_view key,
+                                           std::u16string_view value);
   void DeleteEntry(std::u16string_view folder, std::u16string_view key);
   void EraseRecord(std::u16string_view folder);
 
@@ -89,6 +94,8 @@ class RenameLogFile {
   Section* Find(std::u16string_view folder) const;
   Section& FindOrAdd(std::u16string_view folder);
   Section& AddSection(std::u16string name);
+  std::optional<std::string_view> PutEntry(std::u16string_view folder, std::u16string_view key,
+                                           std::u16string_view value, bool replace);
   void IndexFolders();
   void IndexKeys(Section& section) const;
   std::u16string KeyOf(std::u16string_view name) const;
