@@ -25,12 +25,16 @@ std::u16string_view RenameRowStore::Key(std::u16string_view name, std::u16string
   return folded;
 }
 
+std::u16string RenameRowStore::Refused(std::u16string_view name) {
+  return u"A key with the name of \"" + std::u16string(name) + u"\" already exists";
+}
+
 std::optional<std::u16string> RenameRowStore::Refusal(std::u16string_view name) const {
   std::u16string folded;
   if (name.find(u'=') == std::u16string_view::npos && !keys_.contains(Key(name, folded))) {
     return std::nullopt;
   }
-  return u"A key with the name of \"" + std::u16string(name) + u"\" already exists";
+  return Refused(name);
 }
 
 std::optional<std::u16string> RenameRowStore::Add(RenameRow&& row) {
@@ -53,20 +57,24 @@ std::optional<std::u16string> RenameRowStore::Replace(std::size_t index, RenameR
 }
 
 // The key's node is reused: no allocation when the new name fits where the
-// old one was.
+// old one was. Inserting it is also the check that no other row has the name.
 std::optional<std::u16string> RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
   std::u16string folded;
   auto old_key = keys_.find(Key(rows_[index].name, folded));
   auto node = old_key == keys_.end() ? decltype(keys_)::node_type() : keys_.extract(old_key);
-  if (auto refusal = Refusal(name)) {
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
-    return refusal;
+  bool added = false;
+  if (name.find(u'=') == std::u16string_view::npos) {
+    const std::u16string_view key = Key(name, folded);
+    if (node.empty()) {
+      added = keys_.emplace(key).second;
+    } else {
+      node.value().assign(key);
+      added = keys_.insert(std::move(node)).inserted;
+    }
   }
-  if (node.empty()) {
-    keys_.emplace(Key(name, folded));
-  } else {
-    node.value().assign(Key(name, folded));
-    keys_.insert(std::move(node));
+  if (!added) {
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    return Refused(name);
   }
   rows_[index].name.assign(name);
   return std::nullopt;

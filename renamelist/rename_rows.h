@@ -61,6 +61,7 @@ class RenameRowStore {
 
  private:
   std::optional<std::u16string> Refusal(std::u16string_view name) const;
+  static std::u16string Refused(std::u16string_view name);
   // The set's key of a name: the name itself where names compare exactly,
   // else its fold, made in `folded`.
   std::u16string_view Key(std::u16string_view name, std::u16string& folded) const;
