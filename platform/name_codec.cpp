@@ -1,5 +1,8 @@
 #include "platform/name_codec.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/utf8_sequence.h"
 
 namespace glyphwash {
@@ -10,6 +13,12 @@ constexpr char16_t kEscapeBase = 0xDC00;
 
 bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
+}
+
+bool EightAscii(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
 }
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -79,8 +88,15 @@ std::u16string NameFromBytes(std::string_view bytes) {
   char16_t* out = name.data();
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    // Most names are mostly ASCII: eight such bytes at a time, one test.
+    while (pos + 8 <= bytes.size() && EightAscii(bytes.data() + pos)) {
+      for (std::size_t i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(bytes[pos + i]);
+      out += 8;
+      pos += 8;
+    }
+    if (pos == bytes.size()) break;
     const auto lead = static_cast<unsigned char>(bytes[pos]);
-    if (lead < 0x80) {  // most names are mostly ASCII
+    if (lead < 0x80) {
       *out++ = lead;
       ++pos;
       continue;
