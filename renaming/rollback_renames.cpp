@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/name_codec.h"
 #include "util/encoded_name.h"
@@ -19,34 +20,50 @@ std::u16string Number(std::size_t n) {
 // Why entries stayed, with how many each.
 using Reasons = std::map<std::u16string, std::size_t>;
 
+// Key of a record line: what comes before its "=".
+std::u16string_view KeyOf(const std::u16string& line) {
+  return std::u16string_view(line).substr(0, line.find(u'='));
+}
+
 // Renames each logged entry back, in log order, and drops the entries that
 // went back. Returns how many lines are left.
 std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
                        Reasons& reasons) {
-  std::size_t left = 0;
+  const std::vector<std::u16string> lines = log.ReadRecord(folder);
+  // Lines that went back, dropped once the renames are done: when none is
+  // left the caller erases the record whole, with no lookup per entry.
+  std::vector<std::size_t> back;
+  back.reserve(lines.size());
   std::u16string renamed;  // reused for every entry: no allocation per entry
   std::u16string original;
-  for (const std::u16string& line : log.ReadRecord(folder)) {
-    const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
-      ++left;
-      ++reasons[u"Not a rename entry"];
-      continue;
+  try {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::u16string& line = lines[i];
+      const std::size_t equals = line.find(u'=');
+      if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
+        ++reasons[u"Not a rename entry"];
+        continue;
+      }
+      DecodeNameInto(std::u16string_view(line).substr(0, equals), renamed);
+      DecodeNameInto(std::u16string_view(line).substr(equals + 1), original);
+      const IoResult result = fs.RenameInFolder(folder, renamed, original);
+      // An entry whose new name is gone and whose old name is there again is
+      // back already: a Rollback that was killed got that far, or Apply was
+      // killed between recording the entry and renaming.
+      if (result.ok ||
+          (!fs.Exists(JoinPath(folder, renamed)) && fs.Exists(JoinPath(folder, original)))) {
+        back.push_back(i);
+      } else {
+        ++reasons[result.error];
+      }
     }
-    const std::u16string_view key = std::u16string_view(line).substr(0, equals);
-    DecodeNameInto(key, renamed);
-    DecodeNameInto(std::u16string_view(line).substr(equals + 1), original);
-    const IoResult result = fs.RenameInFolder(folder, renamed, original);
-    // An entry whose new name is gone and whose old name is there again is
-    // back already: a Rollback that was killed got that far, or Apply was
-    // killed between recording the entry and renaming.
-    if (result.ok ||
-        (!fs.Exists(JoinPath(folder, renamed)) && fs.Exists(JoinPath(folder, original)))) {
-      log.DeleteEntry(folder, key);
-    } else {
-      ++left;
-      ++reasons[result.error];
-    }
+  } catch (...) {
+    for (const std::size_t i : back) log.DeleteEntry(folder, KeyOf(lines[i]));
+    throw;
+  }
+  const std::size_t left = lines.size() - back.size();
+  if (left > 0) {
+    for (const std::size_t i : back) log.DeleteEntry(folder, KeyOf(lines[i]));
   }
   return left;
 }
