@@ -11,13 +11,15 @@ namespace {
 // lone surrogate is kept as it is.
 template <typename Map>
 std::u16string MapCodePoints(std::u16string_view text, Map map) {
-  std::u16string out;
-  out.reserve(text.size());
+  // Sized for the worst case (a unit mapped to a pair) and cut back at the
+  // end, so that no unit pays for a capacity check of its own.
+  std::u16string mapped_text(2 * text.size(), u'\0');
+  char16_t* out = mapped_text.data();
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
     const char16_t unit = text[i];
     if (unit < 0x80) {  // ASCII: the common case, and the same as ICU maps it
-      out += map.Ascii(unit);
+      *out++ = map.Ascii(unit);
       ++i;
       continue;
     }
@@ -29,18 +31,19 @@ std::u16string MapCodePoints(std::u16string_view text, Map map) {
       ++i;
     }
     if (U_IS_SURROGATE(code_point)) {
-      out += unit;
+      *out++ = unit;
       continue;
     }
     const UChar32 mapped = map.CodePoint(code_point);
     if (U_IS_BMP(mapped)) {
-      out += static_cast<char16_t>(mapped);
+      *out++ = static_cast<char16_t>(mapped);
     } else {
-      out += static_cast<char16_t>(U16_LEAD(mapped));
-      out += static_cast<char16_t>(U16_TRAIL(mapped));
+      *out++ = static_cast<char16_t>(U16_LEAD(mapped));
+      *out++ = static_cast<char16_t>(U16_TRAIL(mapped));
     }
   }
-  return out;
+  mapped_text.resize(static_cast<std::size_t>(out - mapped_text.data()));
+  return mapped_text;
 }
 
 struct ToLower {
