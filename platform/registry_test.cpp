@@ -283,7 +283,7 @@ TEST_F(RegistryTest, AFileThatCannotBeReadFailsEveryKeyAndIsNotOverwritten) {
 
 TEST_F(RegistryTest, AFailedWriteIsReported) {
   FaultyFileSystem faulty(file_system_);
-  faulty.FailWrites(true);
+  faulty.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
   RegistryStore store(faulty, file_);
   store.Load();
   RegistryKey key;
