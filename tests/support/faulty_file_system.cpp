@@ -1,6 +1,7 @@
 #include "tests/support/faulty_file_system.h"
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -152,43 +153,15 @@ NameComparison FaultyFileSystem::Comparison() const {
 }
 
 void PrintTo(FaultyFileSystem::Op op, std::ostream* out) {
-  using Op = FaultyFileSystem::Op;
-  switch (op) {
-    case Op::ListFolder:
-      *out << "ListFolder";
-      return;
-    case Op::Rename:
-      *out << "Rename";
-      return;
-    case Op::Exists:
-      *out << "Exists";
-      return;
-    case Op::CreateFolderPath:
-      *out << "CreateFolderPath";
-      return;
-    case Op::ReadFile:
-      *out << "ReadFile";
-      return;
-    case Op::WriteFileAtomic:
-      *out << "WriteFileAtomic";
-      return;
-    case Op::OpenForAppend:
-      *out << "OpenForAppend";
-      return;
-    case Op::Append:
-      *out << "Append";
-      return;
-    case Op::Truncate:
-      *out << "Truncate";
-      return;
-    case Op::Sync:
-      *out << "Sync";
-      return;
-    case Op::LockExclusive:
-      *out << "LockExclusive";
-      return;
-  }
-  *out << "Op " << static_cast<int>(op);
+  // In the order of the enumeration.
+  static constexpr const char* kNames[] = {
+      "ListFolder",      "Rename",        "Exists", "CreateFolderPath", "ReadFile",
+      "WriteFileAtomic", "OpenForAppend", "Append", "Truncate",         "Sync",
+      "LockExclusive",
+  };
+  static_assert(std::size(kNames) ==
+                static_cast<std::size_t>(FaultyFileSystem::Op::LockExclusive) + 1);
+  *out << kNames[static_cast<std::size_t>(op)];
 }
 
 void PrintTo(const FaultyFileSystem::Call& call, std::ostream* out) {
