@@ -205,7 +205,7 @@ class MainWindowTest : public QObject {
       ShowWork(window, sandbox);
       QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                    QStringList({"bé.txt|be.txt"}));
-      fs.FailWrites(true);
+      fs.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
       Find<QAction>(window, "acRename").trigger();
       QCOMPARE(answerer.Texts().size(), 1);
       QCOMPARE(
@@ -216,7 +216,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")), QStringList({"bé.txt|be.txt"}));
       QVERIFY(Find<QAction>(window, "acRename").isEnabled());
       QVERIFY(!Find<QAction>(window, "acRollback").isEnabled());
-      fs.FailWrites(false);  // the layout store shares the file system
+      fs.Heal(FaultyFileSystem::Op::WriteFileAtomic);  // the layout store shares the file system
       window.close();
     }
     QVERIFY(!sandbox.root.Exists("data/glyphwash/glyphwash.log"));
@@ -318,16 +318,12 @@ class MainWindowTest : public QObject {
   void refusedRowIsShownOnceTheWindowIsUp() {
     // A file system that, like Windows, takes names differing in case alone
     // for the same name: the row store refuses the second of A.txt and a.txt.
-    class CaseBlindFileSystem : public FaultyFileSystem {
-     public:
-      using FaultyFileSystem::FaultyFileSystem;
-      NameComparison Comparison() const override { return NameComparison::CaseInsensitive; }
-    };
     Sandbox sandbox;
     sandbox.root.WriteFile("desktop/A.txt", "");
     sandbox.root.WriteFile("desktop/a.txt", "");
     RealFileSystem real;
-    CaseBlindFileSystem fs(real);
+    FaultyFileSystem fs(real);
+    fs.SetComparison(NameComparison::CaseInsensitive);
     ModalAnswerer answerer;
     TfoMain window(sandbox.paths, fs);
     QVERIFY(!window.StartupFailure());
@@ -420,7 +416,7 @@ class MainWindowTest : public QObject {
       list.item(2)->setSelected(true);
       QVERIFY(delete_selected.isEnabled());
 
-      fs.FailWrites(true);
+      fs.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
       {
         ModalAnswerer save_failure;
         QTest::mouseClick(&delete_selected, Qt::LeftButton);
@@ -429,7 +425,7 @@ class MainWindowTest : public QObject {
                                                    Q(sandbox.paths.log_file) + "\". "));
       }
       QCOMPARE(list.count(), 3);
-      fs.FailWrites(false);
+      fs.Heal(FaultyFileSystem::Op::WriteFileAtomic);
       QTest::mouseClick(&delete_selected, Qt::LeftButton);
       QCOMPARE(list.count(), 2);
       QVERIFY(!rollback.isEnabled());  // at once, with the dialog still open

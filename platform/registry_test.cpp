@@ -193,6 +193,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedLine{"Garbage", "\x01\xff\xfe garbage", RegistryStatus::Missing}),
     [](const ::testing::TestParamInfo<DamagedLine>& info) { return info.param.name; });
 
+// What a reader finds of a value: its data as text, or why there is none.
+std::string Found(RegistryStore& store, std::u16string_view path, std::u16string_view name,
+                  char type) {
+  RegistryKey key;
+  if (store.OpenKey(path, false, key) != RegistryStatus::Ok) return "no key";
+  std::int32_t number = 0;
+  std::u16string text;
+  std::string bytes;
+  const RegistryStatus status = type == 'i'   ? key.ReadInteger(name, number)
+                                : type == 's' ? key.ReadString(name, text)
+                                              : key.ReadBinary(name, bytes);
+  if (status == RegistryStatus::Missing) return "missing";
+  if (status == RegistryStatus::WrongType) return "wrong type";
+  if (status != RegistryStatus::Ok) return "failed";
+  return type == 'i' ? std::to_string(number) : type == 's' ? NameToBytes(text) : "hex " + bytes;
+}
+
 TEST_F(RegistryTest, ADamagedSectionLineDropsItsValuesOnly) {
   store_.Parse(
       "no header\n"
@@ -205,51 +222,65 @@ TEST_F(RegistryTest, ADamagedSectionLineDropsItsValuesOnly) {
       "\"V\"=dword:00000001\n"
       "[HKEY_CURRENT_USER\\d]\n"
       "\"V\"=dword:00000002\n");
-  RegistryKey key;
-  for (const char16_t* path : {u"a", u"b", u"c", u"\\"}) {
-    if (store_.OpenKey(path, false, key) == RegistryStatus::Ok) {
-      std::int32_t number = 0;
-      EXPECT_EQ(key.ReadInteger(u"V", number), RegistryStatus::Missing) << NameToBytes(path);
-      EXPECT_EQ(key.ReadInteger(u"Before", number), RegistryStatus::Missing);
-    }
+  for (const char16_t* path : {u"a", u"b", u"c", u"HKEY_LOCAL_MACHINE\\b", u"HKEY_CURRENT_USERX"}) {
+    EXPECT_EQ(Found(store_, path, u"V", 'i'), "no key") << NameToBytes(path);
   }
-  std::int32_t number = 0;
-  EXPECT_EQ(Open(u"d").ReadInteger(u"V", number), RegistryStatus::Ok);
-  EXPECT_EQ(number, 2);
+  EXPECT_EQ(Found(store_, u"\\", u"Before", 'i'), "missing");
+  EXPECT_EQ(Found(store_, u"d", u"V", 'i'), "2");
+  EXPECT_EQ(
+      store_.Serialize(),
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\d]\n\"V\"=dword:00000002\n");
 }
 
-// Every prefix of a valid file loads without a crash, and whatever reads as
-// valid is what was written (a cut binary may come back shorter).
-TEST_F(RegistryTest, EveryTruncationLoads) {
+// Every prefix of a valid file loads, and each value reads as the file's
+// lines say: no key until its section line is whole, missing until its name
+// and "=" are, data cut short is the wrong type (a list of bytes cut before
+// its first byte is an empty one), and a whole line is the value written.
+TEST_F(RegistryTest, EveryTruncationLoadsWhatItsWholeLinesHold) {
+  struct SampleValue {
+    std::u16string_view key;
+    std::string_view section;  // its line without the line break
+    std::u16string_view name;
+    std::string_view name_and_equals;
+    char type;
+    std::string_view whole;
+  };
+  constexpr std::u16string_view kMain = u"\\Software\\Korvane\\glyphwash\\foMain";
+  constexpr std::u16string_view kTree =
+      u"\\Software\\Korvane\\glyphwash\\foMain\\pnlShell\\tvShell";
+  constexpr std::string_view kMainSection =
+      "[HKEY_CURRENT_USER\\Software\\Korvane\\glyphwash\\foMain]";
+  constexpr std::string_view kTreeSection =
+      "[HKEY_CURRENT_USER\\Software\\Korvane\\glyphwash\\foMain\\pnlShell\\tvShell]";
+  const SampleValue values[] = {
+      {kMain, kMainSection, u"Origin", "\"Origin\"=", 'i', "15925782"},
+      {kMain, kMainSection, u"Size", "\"Size\"=", 'i', "-1"},
+      {kMain, kMainSection, u"ColWidths", "\"ColWidths\"=", 's', "282;283"},
+      {kMain, kMainSection, u"ObjectTypes", "\"ObjectTypes\"=", 'b', "hex \x01"},
+      {kTree, kTreeSection, u"Path", "\"Path\"=", 's', "C:\\Users\\\"q\""},
+  };
   const std::string file = kSample;
   for (std::size_t length = 0; length <= file.size(); ++length) {
+    SCOPED_TRACE("cut at " + std::to_string(length) + ": " + file.substr(0, length));
     RegistryStore store(file_system_, file_);
     store.Parse(file.substr(0, length));
-    RegistryKey main;
-    if (store.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain", false, main) ==
-        RegistryStatus::Ok) {
-      std::int32_t number = 0;
-      if (main.ReadInteger(u"Origin", number) == RegistryStatus::Ok) {
-        EXPECT_EQ(number, 0x00f30216);
+    for (const SampleValue& value : values) {
+      const std::size_t section_end = file.find(value.section) + value.section.size();
+      const std::size_t data = file.find(value.name_and_equals) + value.name_and_equals.size();
+      const std::size_t line_end = file.find('\n', data);
+      std::string expected = "wrong type";
+      if (length < section_end) {
+        expected = "no key";
+      } else if (length < data) {
+        expected = "missing";
+      } else if (length >= line_end) {
+        expected = value.whole;
+      } else if (file.substr(data, length - data) == "hex:") {
+        expected = "hex ";
       }
-      std::u16string text;
-      if (main.ReadString(u"ColWidths", text) == RegistryStatus::Ok) {
-        EXPECT_EQ(text, u"282;283");
-      }
-      std::string bytes;
-      if (main.ReadBinary(u"ObjectTypes", bytes) == RegistryStatus::Ok) {
-        EXPECT_TRUE(std::string("\x01").starts_with(bytes)) << length;
-      }
+      EXPECT_EQ(Found(store, value.key, value.name, value.type), expected)
+          << NameToBytes(value.name);
     }
-    RegistryKey tree;
-    if (store.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain\\pnlShell\\tvShell", false, tree) ==
-        RegistryStatus::Ok) {
-      std::u16string text;
-      if (tree.ReadString(u"Path", text) == RegistryStatus::Ok) {
-        EXPECT_EQ(text, u"C:\\Users\\\"q\"") << length;
-      }
-    }
-    store.Serialize();
   }
 }
 
@@ -283,7 +314,7 @@ TEST_F(RegistryTest, AFileThatCannotBeReadFailsEveryKeyAndIsNotOverwritten) {
 
 TEST_F(RegistryTest, AFailedWriteIsReported) {
   FaultyFileSystem faulty(file_system_);
-  faulty.FailWrites(true);
+  faulty.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
   RegistryStore store(faulty, file_);
   store.Load();
   RegistryKey key;

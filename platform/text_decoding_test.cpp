@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/name_codec.h"
+
 namespace glyphwash {
 namespace {
 
@@ -75,18 +77,45 @@ TEST(Utf8ValidityTest, AcceptsWellFormedAndRejectsTheRest) {
   }
 }
 
-TEST(TextDecodingRobustnessTest, EveryTruncationDecodes) {
-  const std::vector<std::string> files = {
-      "\xEF\xBB\xBF[/home/a]\r\nCaf\xC3\xA9=Cafe\xF0\x9F\x98\x80\n",
-      "\xFF\xFE"
-      "a\0=\0\x3D\xD8\x00\xDE\r\0\n\0"s,
-      "\xFE\xFF\0a\0=\xD8\x3D\xDE\x00\0\r"s,
-      "e=\xE9\x80\r\n\xC3",
+// A file cut anywhere after its mark decodes to the start of the whole
+// file's text: UTF-16 to its whole code units (an odd last byte dropped),
+// UTF-8 to exactly the bytes read (a character cut in two as escaped bytes),
+// 8-bit text byte for byte.
+TEST(TextDecodingRobustnessTest, EveryTruncationDecodesToTheStartOfTheText) {
+  enum class Kind { Utf8, Utf16, EightBit };
+  struct Case {
+    Kind kind;
+    std::string file;
   };
-  for (const std::string& file : files) {
-    for (std::size_t length = 0; length <= file.size(); ++length) {
-      const Lines lines = SplitLines(DecodeText(file.substr(0, length)));
-      EXPECT_LE(lines.size(), 3u);
+  const Case cases[] = {
+      {Kind::Utf8, "\xEF\xBB\xBF[/home/a]\r\nCaf\xC3\xA9=Cafe\xF0\x9F\x98\x80\n"},
+      {Kind::Utf16,
+       "\xFF\xFE"
+       "a\0=\0\x3D\xD8\x00\xDE\r\0\n\0"s},
+      {Kind::Utf16, "\xFE\xFF\0a\0=\xD8\x3D\xDE\x00\0\r"s},
+      {Kind::EightBit, "e=\xE9\x80\r\n\xC3"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string whole = DecodeText(c.file);
+    const std::size_t mark = c.kind == Kind::Utf8 ? 3 : c.kind == Kind::Utf16 ? 2 : 0;
+    for (std::size_t length = mark; length <= c.file.size(); ++length) {
+      const std::string cut = c.file.substr(0, length);
+      SCOPED_TRACE(::testing::PrintToString(cut));
+      const std::u16string text = DecodeText(cut);
+      switch (c.kind) {
+        case Kind::Utf16:
+          EXPECT_EQ(text, whole.substr(0, (length - mark) / 2));
+          break;
+        case Kind::Utf8:
+          EXPECT_EQ(NameToBytes(text), cut.substr(mark));
+          if (IsValidUtf8(cut.substr(mark))) {
+            EXPECT_EQ(text, whole.substr(0, text.size()));  // cut between two characters
+          }
+          break;
+        case Kind::EightBit:
+          EXPECT_EQ(text, whole.substr(0, length));
+          break;
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/real_file_system.h"
 #include "renaming/rename_log_file.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash {
@@ -110,23 +111,13 @@ TEST_F(ListingTest, FolderWithLogRecordOffersRollbackOnly) {
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
 }
 
-// The real folder's entries in byte order, so the clash below happens at a
-// known entry.
-class SortedFileSystem : public RealFileSystem {
- public:
-  bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
-    if (!RealFileSystem::ListFolder(folder, entries)) return false;
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    return true;
-  }
-};
-
 TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
   testing::TempFolder folder;
   for (const char* name : {"c.txt", "a.txt", "A.txt", "d.txt"}) folder.WriteFile(name, "");
   folder.MakeFolder("B");
-  SortedFileSystem fs;
+  RealFileSystem real;
+  testing::FaultyFileSystem fs(real);
+  fs.ListInNameOrder();  // so that the clash happens at a known entry
   RenameLogFile log(fs, folder.Path16() + u"/.log");
   RenameRowStore rows(NameComparison::CaseInsensitive);
   const ListingResult result =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/real_file_system.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash {
@@ -107,16 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                                u"/opt/x.d/glyphwash.ini"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Reads fail on request; everything else is unused.
-class UnreadableFileSystem : public RealFileSystem {
- public:
-  ReadResult ReadFile(const std::u16string&, std::size_t) override {
-    return {ReadResult::Status::Failed, {}, u"Permission denied"};
-  }
-};
-
 TEST(LoadSubstTable, UnreadableFileGivesTheMessageAndAnEmptyTable) {
-  UnreadableFileSystem fs;
+  RealFileSystem real;
+  testing::FaultyFileSystem fs(real);
+  fs.FailCall(testing::FaultyFileSystem::Op::ReadFile, 1, u"Permission denied");
   SubstTable table({u"a=á"});
   EXPECT_EQ(LoadSubstTable(fs, u"/opt/g.ini", table),
             u"Cannot open file \"/opt/g.ini\". Permission denied");

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +23,7 @@ namespace glyphwash {
 namespace {
 
 using testing::FaultyFileSystem;
+using Op = FaultyFileSystem::Op;
 using testing::TempFolder;
 
 // Names as raw bytes, as they are on disk.
@@ -132,7 +132,7 @@ TEST_F(ApplyRenamesTest, NothingToRenameRecordsNothing) {
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
   EXPECT_TRUE(result.messages.empty());
   EXPECT_EQ(result.availability, (Availability{true, false, true}));
-  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(fs_.Count(Op::Rename), 0);
   EXPECT_EQ(data_.ReadFile("glyphwash.log"), "\xEF\xBB\xBF");
 }
 
@@ -310,9 +310,13 @@ TEST_P(ApplyFaultTest, LogMatchesTheDiskAndRollbackRestoresIt) {
   const Contents before = {{"f1", "1"}, {"f2", "2"}, {"f3", "3"}, {"f4", "4"}, {"f5", "5"}};
   Create(before);
   for (int i = 1; i <= 5; ++i) AddRow("f" + std::to_string(i), "g" + std::to_string(i));
-  fs_.FailRenameNumber(c.failing_rename);
-  fs_.FailWritesAfter(c.writes_allowed);
-  fs_.FailAppendsAfter(c.appends_allowed);
+  if (c.failing_rename > 0) fs_.FailCall(Op::Rename, c.failing_rename, u"Permission denied");
+  if (c.writes_allowed >= 0) {
+    fs_.FailFrom(Op::WriteFileAtomic, c.writes_allowed + 1, u"Input/output error");
+  }
+  if (c.appends_allowed >= 0) {
+    fs_.FailFrom(Op::Append, c.appends_allowed + 1, u"No space left on device");
+  }
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
@@ -332,9 +336,7 @@ TEST_P(ApplyFaultTest, LogMatchesTheDiskAndRollbackRestoresIt) {
   const bool done = !DoneOnDisk().empty();
   EXPECT_EQ(result.availability, (Availability{true, done, !done}));
 
-  fs_.FailRenameNumber(0);
-  fs_.FailWrites(false);
-  fs_.FailAppendsAfter(-1);
+  fs_.HealAll();
   EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
   EXPECT_EQ(OnDisk(), before);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
@@ -373,23 +375,13 @@ TEST_F(ApplyRenamesTest, RefusedRowLeavesTheListButItsRenameIsRecorded) {
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
 }
 
-class ThrowingFileSystem : public FaultyFileSystem {
- public:
-  using FaultyFileSystem::FaultyFileSystem;
-  IoResult Rename(const std::u16string& from, const std::u16string& to) override {
-    if (RenameCalls() == 1) throw std::runtime_error("out of memory");
-    return FaultyFileSystem::Rename(from, to);
-  }
-};
-
 TEST_F(ApplyRenamesTest, AnExceptionStillSavesWhatWasDone) {
   Create({{"a", "A"}, {"b", "B"}});
   AddRow("a", "c");
   AddRow("b", "d");
-  ThrowingFileSystem fs(real_);
-  RenameLogFile log(fs, log_.Path());
+  fs_.ThrowOnCall(Op::Rename, 2, "out of memory");
 
-  const CommandResult result = ApplyRenames(Folder(), rows_, log, fs);
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
   EXPECT_EQ(result.messages, (std::vector<UserMessage>{Error("out of memory")}));
   EXPECT_EQ(OnDisk(), (Contents{{"b", "B"}, {"c", "A"}}));
@@ -414,7 +406,7 @@ TEST_F(ApplyRenamesTest, AFolderRecordedSinceTheListingIsLeftAlone) {
                 {UserMessage::Icon::Warning,
                  u"Renames have been recorded for this folder since it was listed\r" + Folder() +
                      u"\rRefresh the list (F5) and roll them back first."}}));
-  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(fs_.Count(Op::Rename), 0);
   EXPECT_EQ(Logged(*Reloaded(), Folder()), (NamePairs{{"old", "older"}}));
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
 }
@@ -447,7 +439,7 @@ TEST_F(ApplyRenamesTest, ALogHeldByAnotherProgramIsBusyAndNothingIsRenamed) {
             (std::vector<UserMessage>{
                 Error("The rename log is in use by another Glyphwash window or command\r" +
                       B(log_.Path()) + "\rTry again when it has finished.")}));
-  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(fs_.Count(Op::Rename), 0);
   EXPECT_EQ(OnDisk(), (Contents{{"a", "A"}}));
 }
 
@@ -485,7 +477,7 @@ TEST_F(ApplyRenamesTest, AReadOnlyDataFolderRenamesNothing) {
 TEST_F(ApplyRenamesTest, NoFolderRenamesNothing) {
   AddRow("a", "b");
   const CommandResult result = ApplyRenames(u"", rows_, log_, fs_);
-  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(fs_.Count(Op::Rename), 0);
   EXPECT_EQ(result.availability, (Availability{false, false, false}));
 }
 

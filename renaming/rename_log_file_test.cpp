@@ -3,96 +3,56 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_folder.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
 
 using Lines = std::vector<std::u16string>;
+using testing::FaultyFileSystem;
 
-// Holds files in memory; only what the log touches works.
-class MemoryFileSystem : public FileSystem {
- public:
-  explicit MemoryFileSystem(NameComparison comparison = NameComparison::Exact)
-      : comparison_(comparison) {}
-
-  std::map<std::u16string, std::string> files;
-  bool fail_reads = false;
-  bool fail_writes = false;
-
-  bool ListFolder(const std::u16string&, std::vector<FolderEntry>&) override { return false; }
-  IoResult Rename(const std::u16string&, const std::u16string&) override {
-    return IoResult::Failure(u"Operation not supported");
-  }
-  bool Exists(const std::u16string& path) override { return files.contains(path); }
-  bool CreateFolderPath(const std::u16string&) override { return true; }
-  ReadResult ReadFile(const std::u16string& path, std::size_t) override {
-    if (fail_reads) return {ReadResult::Status::Failed, {}, u"Permission denied"};
-    auto it = files.find(path);
-    if (it == files.end()) return {ReadResult::Status::Missing, {}, {}};
-    return {ReadResult::Status::Ok, it->second, {}};
-  }
-  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
-    if (fail_writes) return IoResult::Failure(u"No space left on device");
-    files[path] = std::string(bytes);
-    return IoResult::Success();
-  }
-  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override {
-    result = IoResult::Success();
-    return std::make_unique<MemoryAppendFile>(files[path]);
-  }
-  LockResult LockExclusive(const std::u16string&, std::chrono::milliseconds) override {
-    return {LockResult::Status::Ok, std::make_unique<FileLock>(), {}};
-  }
-  NameComparison Comparison() const override { return comparison_; }
-
- private:
-  class MemoryAppendFile : public AppendFile {
-   public:
-    explicit MemoryAppendFile(std::string& file) : file_(file) {}
-    IoResult Append(std::string_view bytes) override {
-      file_ += bytes;
-      return IoResult::Success();
-    }
-    IoResult Truncate(std::uint64_t size) override {
-      file_.resize(size);
-      return IoResult::Success();
-    }
-    IoResult Sync() override { return IoResult::Success(); }
-    std::uint64_t Size() const override { return file_.size(); }
-
-   private:
-    std::string& file_;
-  };
-
-  NameComparison comparison_;
-};
-
-constexpr char16_t kPath[] = u"/home/ann/.local/share/glyphwash/glyphwash.log";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 class RenameLogFileTest : public ::testing::Test {
  protected:
+  // Names compare exactly on every host, unless a test says otherwise.
+  RenameLogFileTest() { fs_.SetComparison(NameComparison::Exact); }
+
   // The log as the next start of the program reads it.
   std::unique_ptr<RenameLogFile> Reloaded() {
-    auto log = std::make_unique<RenameLogFile>(fs_, kPath);
+    auto log = std::make_unique<RenameLogFile>(fs_, path_);
     EXPECT_EQ(log->Load(), std::nullopt);
     return log;
   }
   std::unique_ptr<RenameLogFile> Parsed(std::string_view bytes) {
-    auto log = std::make_unique<RenameLogFile>(fs_, kPath);
+    auto log = std::make_unique<RenameLogFile>(fs_, path_);
     log->Parse(bytes);
     return log;
   }
 
-  MemoryFileSystem fs_;
-  RenameLogFile log_{fs_, kPath};
+  // The file as it is on disk.
+  std::string OnDisk() const { return folder_.ReadFile("glyphwash.log"); }
+
+  testing::TempFolder folder_;
+  RealFileSystem real_;
+  FaultyFileSystem fs_{real_};
+  std::u16string path_ = folder_.Path16() + u"/glyphwash.log";
+  RenameLogFile log_{fs_, path_};
+};
+
+// The same over a file system that, like Windows, takes names differing in
+// case alone for one name.
+class RenameLogFileCaseInsensitive : public RenameLogFileTest {
+ protected:
+  RenameLogFileCaseInsensitive() { fs_.SetComparison(NameComparison::CaseInsensitive); }
 };
 
 TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
@@ -100,7 +60,7 @@ TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
   log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Noel=2.jpg"), EncodeName(u"Noël=2.jpg"));
   log_.WriteEntry(u"/srv/x", u"b", u"a");
   ASSERT_EQ(log_.Save(), std::nullopt);
-  EXPECT_EQ(fs_.files[kPath],
+  EXPECT_EQ(OnDisk(),
             "\xEF\xBB\xBF"
             "[/home/ann/Photos/Trip]\r\n"
             "Cafe.jpg=Caf\xC3\xA9.jpg\r\n"
@@ -115,7 +75,7 @@ TEST_F(RenameLogFileTest, EmptyLogIsTheByteOrderMarkAlone) {
   log_.WriteEntry(u"/a", u"k", u"v");
   log_.EraseRecord(u"/a");
   ASSERT_EQ(log_.Save(), std::nullopt);
-  EXPECT_EQ(fs_.files[kPath], kBom);
+  EXPECT_EQ(OnDisk(), kBom);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 }
 
@@ -134,7 +94,7 @@ TEST_F(RenameLogFileTest, RoundTripKeepsSectionsAndLinesInOrder) {
   EXPECT_EQ(reloaded->ReadRecord(u"/b"), (Lines{u"no equals sign", u"z=y", u"m=n"}));
   EXPECT_EQ(reloaded->ReadRecord(u"/a"), (Lines{u"k1=v1"}));
   EXPECT_EQ(reloaded->ReadRecord(u"/c"), (Lines{u"x2=x1", u"y2=y1"}));
-  EXPECT_EQ(reloaded->Serialize(), fs_.files[kPath]);
+  EXPECT_EQ(reloaded->Serialize(), OnDisk());
 }
 
 TEST_F(RenameLogFileTest, EntriesReplaceInPlaceAndDeleteKeepsOrder) {
@@ -156,7 +116,7 @@ TEST_F(RenameLogFileTest, SectionWithoutLinesIsListedButIsNoRecord) {
   EXPECT_FALSE(log_.HasRecord(u"/a"));
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/a"}));
   ASSERT_EQ(log_.Save(), std::nullopt);
-  EXPECT_EQ(fs_.files[kPath], std::string(kBom) + "[/a]\r\n\r\n");
+  EXPECT_EQ(OnDisk(), std::string(kBom) + "[/a]\r\n\r\n");
 
   auto reloaded = Reloaded();
   EXPECT_FALSE(reloaded->HasRecord(u"/a"));
@@ -176,19 +136,17 @@ TEST_F(RenameLogFileTest, ExactComparisonKeepsCaseVariantsApart) {
   EXPECT_EQ(log_.ListFolders().size(), 2u);
 }
 
-TEST(RenameLogFileCaseInsensitive, FindsFoldersAndKeysInAnyCase) {
-  MemoryFileSystem fs(NameComparison::CaseInsensitive);
-  RenameLogFile log(fs, kPath);
-  log.WriteEntry(u"/Photos", u"Café.jpg", u"1");
-  log.WriteEntry(u"/Photos", u"other", u"2");
-  EXPECT_TRUE(log.HasRecord(u"/photos"));
-  log.WriteEntry(u"/PHOTOS", u"CAFÉ.JPG", u"3");  // replaces in place, new spelling
-  EXPECT_EQ(log.ListFolders(), (Lines{u"/Photos"}));
-  EXPECT_EQ(log.ReadRecord(u"/photos"), (Lines{u"CAFÉ.JPG=3", u"other=2"}));
-  log.DeleteEntry(u"/photos", u"OTHER");
-  EXPECT_EQ(log.ReadRecord(u"/Photos"), (Lines{u"CAFÉ.JPG=3"}));
-  log.EraseRecord(u"/pHoToS");
-  EXPECT_TRUE(log.ListFolders().empty());
+TEST_F(RenameLogFileCaseInsensitive, FindsFoldersAndKeysInAnyCase) {
+  log_.WriteEntry(u"/Photos", u"Café.jpg", u"1");
+  log_.WriteEntry(u"/Photos", u"other", u"2");
+  EXPECT_TRUE(log_.HasRecord(u"/photos"));
+  log_.WriteEntry(u"/PHOTOS", u"CAFÉ.JPG", u"3");  // replaces in place, new spelling
+  EXPECT_EQ(log_.ListFolders(), (Lines{u"/Photos"}));
+  EXPECT_EQ(log_.ReadRecord(u"/photos"), (Lines{u"CAFÉ.JPG=3", u"other=2"}));
+  log_.DeleteEntry(u"/photos", u"OTHER");
+  EXPECT_EQ(log_.ReadRecord(u"/Photos"), (Lines{u"CAFÉ.JPG=3"}));
+  log_.EraseRecord(u"/pHoToS");
+  EXPECT_TRUE(log_.ListFolders().empty());
 }
 
 // Lines a person might add in an editor: everything before the first heading,
@@ -233,12 +191,10 @@ TEST_F(RenameLogFileTest, RepeatedHeadingsMakeFurtherSectionsFoundAfterTheFirst)
   EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"c=3"}));
 }
 
-TEST(RenameLogFileCaseInsensitive, RepeatedHeadingInOtherCaseIsAFurtherSection) {
-  MemoryFileSystem fs(NameComparison::CaseInsensitive);
-  RenameLogFile log(fs, kPath);
-  log.Parse("[/A]\r\na=1\r\n[/a]\r\nb=2\r\n");
-  EXPECT_EQ(log.ListFolders(), (Lines{u"/A", u"/a"}));
-  EXPECT_EQ(log.ReadRecord(u"/a"), (Lines{u"a=1"}));
+TEST_F(RenameLogFileCaseInsensitive, RepeatedHeadingInOtherCaseIsAFurtherSection) {
+  log_.Parse("[/A]\r\na=1\r\n[/a]\r\nb=2\r\n");
+  EXPECT_EQ(log_.ListFolders(), (Lines{u"/A", u"/a"}));
+  EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"a=1"}));
 }
 
 TEST_F(RenameLogFileTest, RepeatedKeysFromAnEditorAreDeletedOneAtATime) {
@@ -360,16 +316,14 @@ TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
   EXPECT_TRUE(log_.ListFolders().empty());
 
   log_.WriteEntry(u"/a", u"k", u"v");
-  fs_.fail_writes = true;
-  EXPECT_EQ(log_.Save(),
-            u"Cannot create file \"" + std::u16string(kPath) + u"\". No space left on device");
+  fs_.FailCall(FaultyFileSystem::Op::WriteFileAtomic, 1, u"No space left on device");
+  EXPECT_EQ(log_.Save(), u"Cannot create file \"" + path_ + u"\". No space left on device");
   EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
-  EXPECT_FALSE(fs_.files.contains(kPath));
-  fs_.fail_writes = false;
+  EXPECT_FALSE(folder_.Exists("glyphwash.log"));
   EXPECT_EQ(log_.Save(), std::nullopt);
 
-  fs_.fail_reads = true;
-  EXPECT_EQ(log_.Load(), u"Cannot open file \"" + std::u16string(kPath) + u"\". Permission denied");
+  fs_.FailCall(FaultyFileSystem::Op::ReadFile, 1, u"Permission denied");
+  EXPECT_EQ(log_.Load(), u"Cannot open file \"" + path_ + u"\". Permission denied");
 }
 
 TEST_F(RenameLogFileTest, HundredThousandEntries) {

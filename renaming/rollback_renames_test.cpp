@@ -94,7 +94,7 @@ TEST_F(RollbackRenamesTest, LineWithoutEqualsSignRenamesNothingAndIsCounted) {
   EXPECT_EQ(
       RollbackRenames(Folder(), log_, fs_),
       (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rNot a rename entry: 1")}));
-  EXPECT_EQ(fs_.RenameCalls(), 1);
+  EXPECT_EQ(fs_.Count(FaultyFileSystem::Op::Rename), 1);
   EXPECT_EQ(folder_.Names(), (Names{"a", "junk"}));
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"junk"}));
 }
@@ -139,7 +139,7 @@ TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
   folder_.WriteFile("b", "B");
   Record(u"b", u"a");
   ASSERT_EQ(log_.Save(), std::nullopt);
-  fs_.FailWrites(true);
+  fs_.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
 
   EXPECT_EQ(
       RollbackRenames(Folder(), log_, fs_),
@@ -156,7 +156,7 @@ TEST_F(RollbackRenamesTest, OtherFoldersAndEmptyRecordsAreLeftAlone) {
   Store();
   EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());  // no record: nothing to do
   EXPECT_TRUE(RollbackRenames(u"", log_, fs_).empty());
-  EXPECT_EQ(fs_.RenameCalls(), 0);
+  EXPECT_EQ(fs_.Count(FaultyFileSystem::Op::Rename), 0);
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/elsewhere"}));
   EXPECT_EQ(folder_.Names(), (Names{"b"}));
 }

@@ -1,16 +1,17 @@
 // A save killed at any moment -- before, while or after the temporary file
 // is written, synced and renamed -- leaves the old log or the new one on
 // disk, byte for byte, and the next save clears what the killed one left.
+// The save runs in a traced child killed before each of its system calls in
+// turn, so every moment between two of them is tried, whatever the timing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <set>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/name_codec.h"
@@ -21,12 +22,11 @@
 namespace glyphwash {
 namespace {
 
-constexpr int kEntries = 50'000;
-constexpr int kKills = 240;
+constexpr int kEntries = 2'000;
 constexpr char kLogName[] = "glyphwash.log";
-constexpr std::size_t kReadLimit = std::size_t{64} << 20;  // far above the 1.6 MB log
+constexpr std::size_t kReadLimit = std::size_t{64} << 20;
 
-// 50 folders of 1,000 renames; `variant` tells the two contents apart in
+// 2 folders of 1,000 renames; `variant` tells the two contents apart in
 // every line, so a mix of them matches neither.
 void Fill(RenameLogFile& log, const std::u16string& variant) {
   for (int i = 0; i < kEntries; ++i) {
@@ -43,87 +43,114 @@ std::vector<std::string> Leftovers(const testing::TempFolder& folder) {
   return names;
 }
 
-// Saves the two contents in turn until it is killed, `first` first. Exits
-// with status 1 only when a save fails.
-[[noreturn]] void SaveForever(RenameLogFile& first, RenameLogFile& second) {
+struct TracedRun {
+  bool traced = true;  // false: this system lets no process trace another
+  int calls = 0;       // system calls the child began
+  bool killed = false;
+  int exit_status = 0;
+};
+
+// Runs `body` in a child and kills it with SIGKILL as it enters its system
+// call number `kill_before` (from 0), before the call does anything; with
+// -1 the child runs to its end.
+TracedRun RunTraced(const std::function<bool()>& body, int kill_before) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(100);
+    raise(SIGSTOP);
+    _exit(body() ? 0 : 1);
+  }
+  TracedRun run;
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFSTOPPED(status)) {
+    run.traced = false;
+    return run;
+  }
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int signal = 0;  // the SIGSTOP above is not passed on
   while (true) {
-    if (first.Save() || second.Save()) _exit(1);
+    ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+    waitpid(child, &status, 0);
+    signal = 0;
+    if (WIFEXITED(status)) {
+      run.exit_status = WEXITSTATUS(status);
+      return run;
+    }
+    if (WIFSIGNALED(status)) {
+      run.killed = true;
+      return run;
+    }
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+    if (run.calls == kill_before) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      run.killed = true;
+      return run;
+    }
+    ++run.calls;
   }
 }
 
-TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
+TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNew) {
   testing::TempFolder folder;
   RealFileSystem fs;
   const std::u16string path = folder.Path16() + u"/" + NameFromBytes(kLogName);
-  RenameLogFile a(fs, path);
-  RenameLogFile b(fs, path);
-  Fill(a, u"Noel");
-  Fill(b, u"Zoe");
-  const std::string bytes_a = a.Serialize();
-  const std::string bytes_b = b.Serialize();
-  ASSERT_NE(bytes_a, bytes_b);
+  RenameLogFile old_log(fs, path);
+  RenameLogFile new_log(fs, path);
+  Fill(old_log, u"Noel");
+  Fill(new_log, u"Zoe");
+  const std::string old_bytes = old_log.Serialize();
+  const std::string new_bytes = new_log.Serialize();
+  ASSERT_NE(old_bytes, new_bytes);
+  ASSERT_EQ(old_log.Save(), std::nullopt);
 
-  // One save of each measures how long a save takes here, so the kills
-  // spread over the whole of the child's first two saves.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(b.Save(), std::nullopt);
-  ASSERT_EQ(a.Save(), std::nullopt);
-  const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
+  const auto save = [&new_log] { return !new_log.Save(); };
+  const TracedRun whole = RunTraced(save, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system lets no process trace another (ptrace)";
+  ASSERT_EQ(whole.exit_status, 0) << "the save failed";
+  ASSERT_EQ(folder.ReadFile(kLogName), new_bytes);
 
-  bool on_disk_is_a = true;
-  int kept_old = 0;
-  int got_new = 0;
-  std::set<std::string> seen_leftovers;
-  int interrupted_writes = 0;  // kills that left a temporary file of their own
-  std::size_t most_leftovers = 0;
-  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
-    SCOPED_TRACE(kill_number);
-    // A permutation of 0..kKills-1, so that the delays do not only grow.
-    const auto delay = two_saves * ((kill_number * 97) % kKills) / kKills;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      on_disk_is_a ? SaveForever(b, a) : SaveForever(a, b);
-    }
-    std::this_thread::sleep_for(delay);  // the moment of the kill
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a save failed";
+  // Before some call the old log is still there, from the next one on the
+  // new one: never a mix, never the other way round.
+  std::string outcomes;
+  bool left_a_temporary_file = false;
+  for (int n = 0; n < whole.calls; ++n) {
+    SCOPED_TRACE("killed before system call " + std::to_string(n));
+    ASSERT_EQ(old_log.Save(), std::nullopt);  // also clears what the last kill left
+    ASSERT_EQ(Leftovers(folder), std::vector<std::string>{});
+    ASSERT_TRUE(RunTraced(save, n).killed);
 
     const ReadResult read = fs.ReadFile(path, kReadLimit);
     ASSERT_EQ(read.status, ReadResult::Status::Ok);
-    const bool now_a = read.bytes == bytes_a;
-    ASSERT_TRUE(now_a || read.bytes == bytes_b)
+    ASSERT_TRUE(read.bytes == old_bytes || read.bytes == new_bytes)
         << "the log is a mix of " << read.bytes.size() << " bytes";
-    (now_a == on_disk_is_a ? kept_old : got_new) += 1;
-    on_disk_is_a = now_a;
-
-    const std::vector<std::string> leftovers = Leftovers(folder);
-    for (const std::string& name : leftovers) {
+    outcomes += read.bytes == old_bytes ? 'o' : 'n';
+    for (const std::string& name : Leftovers(folder)) {
       EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + "." +
                                    std::string(RealFileSystem::kTempMarker)))
           << name;
-      if (seen_leftovers.insert(name).second) ++interrupted_writes;
+      left_a_temporary_file = true;
     }
-    most_leftovers = std::max(most_leftovers, leftovers.size());
   }
-  // Kills landed before, during and after saves.
-  EXPECT_GT(kept_old, 0);
-  EXPECT_GT(got_new, 0);
-  EXPECT_GT(interrupted_writes, 0);
+  const std::size_t first_new = outcomes.find('n');
+  ASSERT_NE(first_new, std::string::npos) << "no kill came after the rename";
+  EXPECT_GT(first_new, 0u);
+  EXPECT_EQ(outcomes, std::string(first_new, 'o') + std::string(outcomes.size() - first_new, 'n'));
+  EXPECT_TRUE(left_a_temporary_file) << "no kill came while the temporary file was there";
 
-  // What a killed save left is cleared by the next save.
-  ASSERT_EQ(a.Save(), std::nullopt);
+  ASSERT_EQ(old_log.Save(), std::nullopt);
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
-  EXPECT_EQ(fs.ReadFile(path, kReadLimit).bytes, bytes_a);
-
-  std::printf(
-      "%d kills over %lld us (two saves of %zu bytes): %d kept the old log, %d the new one, "
-      "%d interrupted a write; at most %zu temporary files at once\n",
-      kKills, static_cast<long long>(two_saves.count()), bytes_a.size(), kept_old, got_new,
-      interrupted_writes, most_leftovers);
+  EXPECT_EQ(folder.ReadFile(kLogName), old_bytes);
+  std::printf("%d system calls in a save; the new log is there from call %zu on\n", whole.calls,
+              first_new);
 }
 
 // Clearing leftovers never takes the temporary file of a save that is still

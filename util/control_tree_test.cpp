@@ -615,7 +615,7 @@ class ControlTreeTest : public QObject {
 
   void failedWriteIsReportedOnce() {
     testing::FaultyFileSystem faulty(file_system_);
-    faulty.FailWrites(true);
+    faulty.FailFrom(testing::FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
     LayoutStore store(faulty, NameFromBytes(StorePath()), u"\\Software\\Korvane\\glyphwash\\");
     store.SetReport([this](QWidget* control) { reports_ << control->objectName(); });
     TestWindow t;

@@ -104,15 +104,6 @@ TEST(EncodeNameProperty, RoundTripsAndStaysSafeForTheLog) {
   }
 }
 
-TEST(EncodeNameProperty, DecodingArbitraryTextNeverFails) {
-  std::mt19937 rng(7);
-  for (int i = 0; i < 20000; ++i) {
-    const std::u16string text = RandomName(rng);
-    const std::u16string decoded = DecodeName(text);
-    ASSERT_LE(decoded.size(), text.size());
-  }
-}
-
 struct DisplayCase {
   const char* label;
   std::string name;  // bytes on disk

@@ -1,71 +1,174 @@
 #include "tests/support/faulty_file_system.h"
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
 #include <utility>
+
+#include "platform/name_codec.h"
 
 namespace glyphwash::testing {
 
-namespace {
-
-// Counts down the appends the file system allows.
-class CountedAppendFile : public AppendFile {
+// Records and counts the calls on an open file with the file system's.
+class FaultyFileSystem::RecordedAppendFile : public AppendFile {
  public:
-  CountedAppendFile(std::unique_ptr<AppendFile> inner, int& appends_left)
-      : inner_(std::move(inner)), appends_left_(appends_left) {}
+  RecordedAppendFile(std::unique_ptr<AppendFile> inner, FaultyFileSystem& fs, std::u16string path)
+      : inner_(std::move(inner)), fs_(fs), path_(std::move(path)) {}
 
   IoResult Append(std::string_view bytes) override {
-    if (appends_left_ == 0) return IoResult::Failure(u"No space left on device");
-    if (appends_left_ > 0) --appends_left_;
-    return inner_->Append(bytes);
+    return Run(Op::Append, [&] { return inner_->Append(bytes); });
   }
-  IoResult Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
-  IoResult Sync() override { return inner_->Sync(); }
+  IoResult Truncate(std::uint64_t size) override {
+    return Run(Op::Truncate, [&] { return inner_->Truncate(size); });
+  }
+  IoResult Sync() override {
+    return Run(Op::Sync, [&] { return inner_->Sync(); });
+  }
   std::uint64_t Size() const override { return inner_->Size(); }
 
  private:
+  template <typename Body>
+  IoResult Run(Op op, Body body) {
+    const Fault* fault = fs_.Begin(op, path_);
+    IoResult result = fault ? IoResult::Failure(fault->error) : body();
+    fs_.End(result.ok);
+    return result;
+  }
+
   std::unique_ptr<AppendFile> inner_;
-  int& appends_left_;
+  FaultyFileSystem& fs_;
+  std::u16string path_;
 };
 
-}  // namespace
+void FaultyFileSystem::Add(Op op, int n, int last, std::u16string error, std::string thrown) {
+  const int before = counts_[op];
+  faults_[op].push_back(
+      {before + n, last == 0 ? 0 : before + last, std::move(error), std::move(thrown)});
+}
+
+const FaultyFileSystem::Fault* FaultyFileSystem::Begin(Op op, const std::u16string& path,
+                                                       const std::u16string& to) {
+  const int number = ++counts_[op];
+  last_call_ = calls_.size();
+  calls_.push_back({op, path, to, true});
+  const auto faults = faults_.find(op);
+  if (faults == faults_.end()) return nullptr;
+  for (const Fault& fault : faults->second) {
+    if (number < fault.first || (fault.last != 0 && number > fault.last)) continue;
+    calls_.back().ok = false;
+    if (!fault.thrown.empty()) throw std::runtime_error(fault.thrown);
+    return &fault;
+  }
+  return nullptr;
+}
+
+int FaultyFileSystem::Count(Op op) const {
+  const auto count = counts_.find(op);
+  return count == counts_.end() ? 0 : count->second;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> FaultyFileSystem::DoneRenames() const {
+  std::vector<std::pair<std::u16string, std::u16string>> done;
+  for (const Call& call : calls_) {
+    if (call.op == Op::Rename && call.ok) done.emplace_back(call.path, call.to);
+  }
+  return done;
+}
 
 bool FaultyFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  return inner_.ListFolder(folder, entries);
+  if (Begin(Op::ListFolder, folder)) return false;
+  const bool listed = inner_.ListFolder(folder, entries);
+  if (listed && list_in_name_order_) {
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  }
+  End(listed);
+  return listed;
 }
 
 IoResult FaultyFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
-  ++rename_calls_;
-  if (rename_calls_ == fail_rename_number_) return IoResult::Failure(u"Permission denied");
+  if (const Fault* fault = Begin(Op::Rename, from, to)) return IoResult::Failure(fault->error);
   IoResult renamed = inner_.Rename(from, to);
-  if (renamed.ok) done_renames_.emplace_back(from, to);
+  End(renamed.ok);
   return renamed;
 }
 
-bool FaultyFileSystem::Exists(const std::u16string& path) { return inner_.Exists(path); }
+bool FaultyFileSystem::Exists(const std::u16string& path) {
+  if (Begin(Op::Exists, path)) return false;
+  const bool exists = inner_.Exists(path);
+  End(exists);
+  return exists;
+}
 
 bool FaultyFileSystem::CreateFolderPath(const std::u16string& path) {
-  return inner_.CreateFolderPath(path);
+  if (Begin(Op::CreateFolderPath, path)) return false;
+  const bool created = inner_.CreateFolderPath(path);
+  End(created);
+  return created;
 }
 
 ReadResult FaultyFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
-  return inner_.ReadFile(path, max_bytes);
+  if (const Fault* fault = Begin(Op::ReadFile, path)) {
+    return {ReadResult::Status::Failed, {}, fault->error};
+  }
+  ReadResult read = inner_.ReadFile(path, max_bytes);
+  End(read.status == ReadResult::Status::Ok);
+  return read;
 }
 
 IoResult FaultyFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
-  if (writes_left_ == 0) return IoResult::Failure(u"Input/output error");
-  if (writes_left_ > 0) --writes_left_;
-  return inner_.WriteFileAtomic(path, bytes);
+  if (const Fault* fault = Begin(Op::WriteFileAtomic, path)) {
+    return IoResult::Failure(fault->error);
+  }
+  IoResult written = inner_.WriteFileAtomic(path, bytes);
+  End(written.ok);
+  return written;
 }
 
 std::unique_ptr<AppendFile> FaultyFileSystem::OpenForAppend(const std::u16string& path,
                                                             IoResult& result) {
+  if (const Fault* fault = Begin(Op::OpenForAppend, path)) {
+    result = IoResult::Failure(fault->error);
+    return nullptr;
+  }
   std::unique_ptr<AppendFile> file = inner_.OpenForAppend(path, result);
+  End(file != nullptr);
   if (!file) return nullptr;
-  return std::make_unique<CountedAppendFile>(std::move(file), appends_left_);
+  return std::make_unique<RecordedAppendFile>(std::move(file), *this, path);
 }
 
 LockResult FaultyFileSystem::LockExclusive(const std::u16string& path,
                                            std::chrono::milliseconds wait) {
-  return inner_.LockExclusive(path, wait);
+  if (const Fault* fault = Begin(Op::LockExclusive, path)) {
+    return {LockResult::Status::Failed, nullptr, fault->error};
+  }
+  LockResult locked = inner_.LockExclusive(path, wait);
+  End(locked.status == LockResult::Status::Ok);
+  return locked;
+}
+
+NameComparison FaultyFileSystem::Comparison() const {
+  return comparison_.value_or(inner_.Comparison());
+}
+
+void PrintTo(FaultyFileSystem::Op op, std::ostream* out) {
+  // In the order of the enumeration.
+  static constexpr const char* kNames[] = {
+      "ListFolder",      "Rename",        "Exists", "CreateFolderPath", "ReadFile",
+      "WriteFileAtomic", "OpenForAppend", "Append", "Truncate",         "Sync",
+      "LockExclusive",
+  };
+  static_assert(std::size(kNames) ==
+                static_cast<std::size_t>(FaultyFileSystem::Op::LockExclusive) + 1);
+  *out << kNames[static_cast<std::size_t>(op)];
+}
+
+void PrintTo(const FaultyFileSystem::Call& call, std::ostream* out) {
+  PrintTo(call.op, out);
+  *out << "(\"" << NameToBytes(call.path) << '"';
+  if (!call.to.empty()) *out << ", \"" << NameToBytes(call.to) << '"';
+  *out << (call.ok ? ") ok" : ") failed");
 }
 
 }  // namespace glyphwash::testing

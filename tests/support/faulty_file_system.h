@@ -1,5 +1,8 @@
 #pragma once
 
+#include <iosfwd>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,23 +11,60 @@
 
 namespace glyphwash::testing {
 
-// Passes every call to a real file system, but fails the Nth rename (counted
-// from 1), every atomic write or every append on request, and records the
-// renames that went through.
+// The file system every test that needs one runs against: each call passes
+// to an inner file system (the real one, on a TempFolder, where the disk
+// matters), is recorded in order, and fails or throws where the test asked
+// for it. Names compare, and folders list, as the inner one does unless the
+// test says otherwise.
 class FaultyFileSystem : public FileSystem {
  public:
+  enum class Op {
+    ListFolder,
+    Rename,
+    Exists,
+    CreateFolderPath,
+    ReadFile,
+    WriteFileAtomic,
+    OpenForAppend,
+    Append,  // Append, Truncate and Sync on a file OpenForAppend returned
+    Truncate,
+    Sync,
+    LockExclusive,
+  };
+
+  // One call as the caller saw it: its path (Rename's `from`), Rename's `to`,
+  // and whether it succeeded.
+  struct Call {
+    Op op = Op::Exists;
+    std::u16string path;
+    std::u16string to;
+    bool ok = true;
+
+    bool operator==(const Call&) const = default;
+  };
+
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
-  void FailRenameNumber(int n) { fail_rename_number_ = n; }
-  void FailWrites(bool fail) { writes_left_ = fail ? 0 : -1; }
-  // Atomic writes after the first `n` fail.
-  void FailWritesAfter(int n) { writes_left_ = n; }
-  // Appends after the Nth (counted from 1 over every file opened) fail.
-  void FailAppendsAfter(int n) { appends_left_ = n; }
-  const std::vector<std::pair<std::u16string, std::u16string>>& DoneRenames() const {
-    return done_renames_;
-  }
-  int RenameCalls() const { return rename_calls_; }
+  // Counted from 1 over the calls of `op` made after this one. A failed call
+  // carries `error` where the operation has a text (ListFolder, Exists and
+  // CreateFolderPath answer false), and changes nothing on disk.
+  void FailCall(Op op, int n, std::u16string error) { Add(op, n, n, std::move(error), {}); }
+  void FailFrom(Op op, int n, std::u16string error) { Add(op, n, 0, std::move(error), {}); }
+  // Throws std::runtime_error(what), as an allocation can fail anywhere.
+  void ThrowOnCall(Op op, int n, std::string what) { Add(op, n, n, {}, std::move(what)); }
+  void Heal(Op op) { faults_.erase(op); }
+  void HealAll() { faults_.clear(); }
+
+  // Like Windows: names differing in case alone are one name.
+  void SetComparison(NameComparison comparison) { comparison_ = comparison; }
+  // Listings in byte order of the names, so that a test knows which entry
+  // comes first.
+  void ListInNameOrder() { list_in_name_order_ = true; }
+
+  const std::vector<Call>& Calls() const { return calls_; }
+  int Count(Op op) const;
+  // The renames that went through, {from, to}, in order.
+  std::vector<std::pair<std::u16string, std::u16string>> DoneRenames() const;
 
   bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   IoResult Rename(const std::u16string& from, const std::u16string& to) override;
@@ -34,15 +74,36 @@ class FaultyFileSystem : public FileSystem {
   IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
   std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
   LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;
-  NameComparison Comparison() const override { return inner_.Comparison(); }
+  NameComparison Comparison() const override;
 
  private:
+  class RecordedAppendFile;
+
+  struct Fault {
+    int first = 0;  // call numbers of the op, counted from 1 since construction
+    int last = 0;   // 0: every call from `first` on
+    std::u16string error;
+    std::string thrown;  // when not empty, thrown instead of failing
+  };
+
+  void Add(Op op, int n, int last, std::u16string error, std::string thrown);
+  // Counts and records the call; the fault it meets, if any, after throwing
+  // when the fault says so.
+  const Fault* Begin(Op op, const std::u16string& path, const std::u16string& to = {});
+  // Records the outcome of the call Begin recorded last for `op`.
+  void End(bool ok) { calls_[last_call_].ok = ok; }
+
   FileSystem& inner_;
-  int fail_rename_number_ = 0;
-  int writes_left_ = -1;   // -1: never fail
-  int appends_left_ = -1;  // -1: never fail
-  int rename_calls_ = 0;
-  std::vector<std::pair<std::u16string, std::u16string>> done_renames_;
+  std::optional<NameComparison> comparison_;
+  bool list_in_name_order_ = false;
+  std::map<Op, std::vector<Fault>> faults_;
+  std::map<Op, int> counts_;
+  std::vector<Call> calls_;
+  std::size_t last_call_ = 0;
 };
+
+// For GoogleTest's messages.
+void PrintTo(FaultyFileSystem::Op op, std::ostream* out);
+void PrintTo(const FaultyFileSystem::Call& call, std::ostream* out);
 
 }  // namespace glyphwash::testing

@@ -2,42 +2,177 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash::testing {
 namespace {
 
-TEST(FaultyFileSystemTest, FailsOnlyTheChosenRenameAndRecordsTheRest) {
-  TempFolder folder;
-  for (const char* name : {"a", "b", "c"}) folder.WriteFile(name, name);
-  RealFileSystem real;
-  FaultyFileSystem fs(real);
-  fs.FailRenameNumber(2);
-  const std::u16string base = folder.Path16() + u"/";
-  EXPECT_TRUE(fs.Rename(base + u"a", base + u"A").ok);
-  EXPECT_FALSE(fs.Rename(base + u"b", base + u"B").ok);
-  EXPECT_TRUE(fs.Rename(base + u"c", base + u"C").ok);
-  EXPECT_FALSE(fs.Rename(base + u"missing", base + u"M").ok);
-  EXPECT_EQ(fs.RenameCalls(), 4);
-  EXPECT_EQ(fs.DoneRenames(), (std::vector<std::pair<std::u16string, std::u16string>>{
-                                  {base + u"a", base + u"A"}, {base + u"c", base + u"C"}}));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"A", "C", "b"}));
+using Op = FaultyFileSystem::Op;
+using Call = FaultyFileSystem::Call;
+
+class FaultyFileSystemTest : public ::testing::Test {
+ protected:
+  std::u16string P(std::u16string_view name) const {
+    return folder_.Path16() + u"/" + std::u16string(name);
+  }
+
+  TempFolder folder_;
+  RealFileSystem real_;
+  FaultyFileSystem fs_{real_};
+};
+
+TEST_F(FaultyFileSystemTest, FailsOnlyTheChosenRenameAndRecordsEveryCall) {
+  for (const char* name : {"a", "b", "c"}) folder_.WriteFile(name, name);
+  fs_.FailCall(Op::Rename, 2, u"Permission denied");
+  EXPECT_TRUE(fs_.Rename(P(u"a"), P(u"A")).ok);
+  const IoResult refused = fs_.Rename(P(u"b"), P(u"B"));
+  EXPECT_EQ(refused.error, u"Permission denied");
+  EXPECT_TRUE(fs_.RenameInFolder(folder_.Path16(), u"c", u"C").ok);
+  EXPECT_FALSE(fs_.Rename(P(u"missing"), P(u"M")).ok);  // the system's own failure
+  EXPECT_TRUE(fs_.Exists(P(u"A")));
+
+  EXPECT_EQ(fs_.Calls(), (std::vector<Call>{{Op::Rename, P(u"a"), P(u"A"), true},
+                                            {Op::Rename, P(u"b"), P(u"B"), false},
+                                            {Op::Rename, P(u"c"), P(u"C"), true},
+                                            {Op::Rename, P(u"missing"), P(u"M"), false},
+                                            {Op::Exists, P(u"A"), u"", true}}));
+  EXPECT_EQ(fs_.Count(Op::Rename), 4);
+  EXPECT_EQ(fs_.DoneRenames(), (std::vector<std::pair<std::u16string, std::u16string>>{
+                                   {P(u"a"), P(u"A")}, {P(u"c"), P(u"C")}}));
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"A", "C", "b"}));
 }
 
-TEST(FaultyFileSystemTest, FailsWritesOnRequest) {
-  TempFolder folder;
-  RealFileSystem real;
-  FaultyFileSystem fs(real);
-  const std::u16string path = folder.Path16() + u"/file.log";
-  fs.FailWrites(true);
-  const IoResult failed = fs.WriteFileAtomic(path, "x");
-  EXPECT_FALSE(failed.ok);
-  EXPECT_FALSE(failed.error.empty());
-  EXPECT_FALSE(folder.Exists("file.log"));
-  fs.FailWrites(false);
-  EXPECT_TRUE(fs.WriteFileAtomic(path, "x").ok);
-  EXPECT_EQ(folder.ReadFile("file.log"), "x");
+// The Nth call is counted from when the fault is set, and a fault from the
+// Nth on lasts until it is healed.
+TEST_F(FaultyFileSystemTest, FailsFromTheNthCallOnUntilHealed) {
+  const std::u16string path = P(u"file.log");
+  ASSERT_TRUE(fs_.WriteFileAtomic(path, "1").ok);
+  fs_.FailFrom(Op::WriteFileAtomic, 2, u"Input/output error");
+  EXPECT_TRUE(fs_.WriteFileAtomic(path, "2").ok);
+  for (const char* content : {"3", "4"}) {
+    const IoResult failed = fs_.WriteFileAtomic(path, content);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, u"Input/output error");
+  }
+  EXPECT_EQ(folder_.ReadFile("file.log"), "2");
+  fs_.HealAll();
+  EXPECT_TRUE(fs_.WriteFileAtomic(path, "5").ok);
+  EXPECT_EQ(folder_.ReadFile("file.log"), "5");
+  EXPECT_EQ(fs_.Count(Op::WriteFileAtomic), 5);
+}
+
+TEST_F(FaultyFileSystemTest, CallsOnAnOpenFileAreRecordedAndFailLikeTheRest) {
+  folder_.WriteFile("file.log", "");
+  const std::u16string path = P(u"file.log");
+  IoResult opened;
+  std::unique_ptr<AppendFile> file = fs_.OpenForAppend(path, opened);
+  ASSERT_TRUE(file);
+  fs_.FailCall(Op::Append, 2, u"No space left on device");
+  EXPECT_TRUE(file->Append("ab").ok);
+  EXPECT_EQ(file->Append("cd").error, u"No space left on device");
+  EXPECT_TRUE(file->Sync().ok);
+  EXPECT_TRUE(file->Truncate(1).ok);
+  EXPECT_EQ(folder_.ReadFile("file.log"), "a");
+  EXPECT_EQ(fs_.Calls(), (std::vector<Call>{{Op::OpenForAppend, path, u"", true},
+                                            {Op::Append, path, u"", true},
+                                            {Op::Append, path, u"", false},
+                                            {Op::Sync, path, u"", true},
+                                            {Op::Truncate, path, u"", true}}));
+}
+
+struct OperationCase {
+  const char* label;
+  Op op;
+  bool has_text;  // false: the operation answers false alone
+  // Makes one call of `op` on the folder's "file"; true when it succeeded,
+  // with the failure's text in `error` where the operation has one.
+  std::function<bool(FileSystem&, const std::u16string& path, std::u16string& error)> call;
+};
+
+class FaultyOperationTest : public FaultyFileSystemTest,
+                            public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(FaultyOperationTest, FailsTheChosenCallWithTheGivenTextAndPassesTheNext) {
+  folder_.WriteFile("file", "x");
+  const OperationCase& c = GetParam();
+  fs_.FailCall(c.op, 1, u"Operation not permitted");
+  std::u16string error;
+  EXPECT_FALSE(c.call(fs_, P(u"file"), error));
+  EXPECT_EQ(error, c.has_text ? u"Operation not permitted" : u"");
+  error.clear();
+  EXPECT_TRUE(c.call(fs_, P(u"file"), error)) << NameToBytes(error);
+  EXPECT_EQ(folder_.ReadFile("file"), "x");
+  EXPECT_EQ(fs_.Count(c.op), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, FaultyOperationTest,
+    ::testing::Values(
+        OperationCase{"ListFolder", Op::ListFolder, false,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string&) {
+                        std::vector<FolderEntry> entries;
+                        return fs.ListFolder(path.substr(0, path.rfind(u'/')), entries);
+                      }},
+        OperationCase{"Exists", Op::Exists, false,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string&) {
+                        return fs.Exists(path);
+                      }},
+        OperationCase{"CreateFolderPath", Op::CreateFolderPath, false,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string&) {
+                        return fs.CreateFolderPath(path + u".d/sub");
+                      }},
+        OperationCase{"ReadFile", Op::ReadFile, true,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
+                        const ReadResult read = fs.ReadFile(path, 100);
+                        error = read.error;
+                        return read.status == ReadResult::Status::Ok && read.bytes == "x";
+                      }},
+        OperationCase{"OpenForAppend", Op::OpenForAppend, true,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
+                        IoResult opened;
+                        const bool ok = fs.OpenForAppend(path, opened) != nullptr;
+                        error = opened.error;
+                        return ok;
+                      }},
+        OperationCase{"LockExclusive", Op::LockExclusive, true,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
+                        const LockResult locked =
+                            fs.LockExclusive(path + u".lock", std::chrono::milliseconds(0));
+                        error = locked.error;
+                        return locked.status == LockResult::Status::Ok;
+                      }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FaultyFileSystemTest, ThrowsOnTheChosenCallAndRecordsItAsFailed) {
+  folder_.WriteFile("a", "");
+  fs_.ThrowOnCall(Op::Rename, 1, "out of memory");
+  try {
+    fs_.Rename(P(u"a"), P(u"b"));
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "out of memory");
+  }
+  EXPECT_TRUE(folder_.Exists("a"));
+  EXPECT_EQ(fs_.Calls(), (std::vector<Call>{{Op::Rename, P(u"a"), P(u"b"), false}}));
+}
+
+TEST_F(FaultyFileSystemTest, ComparesAndListsAsTheTestSays) {
+  for (const char* name : {"c", "a", "B", "b"}) folder_.WriteFile(name, "");
+  EXPECT_EQ(fs_.Comparison(), real_.Comparison());
+  fs_.SetComparison(NameComparison::CaseInsensitive);
+  EXPECT_EQ(fs_.Comparison(), NameComparison::CaseInsensitive);
+
+  fs_.ListInNameOrder();
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(fs_.ListFolder(folder_.Path16(), entries));
+  std::vector<std::u16string> names;
+  for (const FolderEntry& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"B", u"a", u"b", u"c"}));
 }
 
 }  // namespace
