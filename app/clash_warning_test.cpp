@@ -8,46 +8,26 @@
 #include <QToolTip>
 
 #include "app/Main.h"
-#include "app/ModalAnswerer.h"
-#include "app/ShellTree.h"
-#include "app/TestSandbox.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
 
 namespace {
 
+using testing::Find;
+using testing::GridRows;
 using testing::ModalAnswerer;
+using testing::Press;
 using testing::Sandbox;
-
-template <class T>
-T& Find(QObject& window, const char* name) {
-  T* found = window.findChild<T*>(QString::fromLatin1(name));
-  if (!found) qFatal("no %s", name);
-  return *found;
-}
-
-// The grid's rows as "old|new".
-QStringList GridRows(const RenameGrid& grid) {
-  QStringList rows;
-  const QAbstractItemModel& model = *grid.model();
-  for (int row = 0; row < model.rowCount(); ++row) {
-    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
-  }
-  return rows;
-}
+using testing::ShowWork;
+using testing::Type;
 
 QString ToolTip(const RenameGrid& grid, int model_row) {
   return grid.model()->index(model_row, 1).data(Qt::ToolTipRole).toString();
-}
-
-// Keys go where the user's keys go: to the focused control.
-void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-}
-void Type(const QString& text) {
-  for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
 // A table that takes the accents off e.
@@ -57,12 +37,7 @@ const std::string kTable = "e=\xC3\xA9\xC3\xA8\r\nA=\xC3\x84\r\n";  // e=éè, A
 class Window {
  public:
   explicit Window(Sandbox& sandbox) : window(sandbox.paths, fs) {
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) qFatal("window not active");
-    if (!Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work"))) {
-      qFatal("work folder not selected");
-    }
+    if (!ShowWork(window, sandbox)) qFatal("work folder not shown");
   }
 
   RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }

@@ -7,40 +7,26 @@
 #include <QTest>
 
 #include "app/Main.h"
-#include "app/ModalAnswerer.h"
-#include "app/ShellTree.h"
-#include "app/TestSandbox.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
 
 namespace {
 
+using testing::Find;
+using testing::GridRows;
 using testing::ModalAnswerer;
 using testing::ProcessResult;
+using testing::Q;
 using testing::Sandbox;
+using testing::ShowWork;
 
 const std::string kBom(Sandbox::kBom);
-
-template <class T>
-T& Find(QObject& window, const char* name) {
-  T* found = window.findChild<T*>(QString::fromLatin1(name));
-  if (!found) qFatal("no %s", name);
-  return *found;
-}
-
-QStringList GridRows(RenameGrid& grid) {
-  QStringList rows;
-  const QAbstractItemModel& model = *grid.model();
-  for (int row = 0; row < model.rowCount(); ++row) {
-    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
-  }
-  return rows;
-}
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The sandbox's program, a copy of the built one beside the sandbox's
 // table, run in the sandbox's root with its data folder and no display.
@@ -60,15 +46,6 @@ ProcessResult RunProgram(const Sandbox& sandbox, const std::vector<std::string>&
 class CommandLineWindowTest : public QObject {
   Q_OBJECT
 
- private:
-  static void ShowWork(TfoMain& window, const Sandbox& sandbox) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
-    QTRY_VERIFY(Find<TShellTreeView>(window, "tvShell").Path() == sandbox.Path("desktop/work"));
-  }
-
  private slots:
   void aScriptAppliesWhileTheWindowIsOpenAndTheWindowRollsBack() {
     Sandbox sandbox;
@@ -78,7 +55,7 @@ class CommandLineWindowTest : public QObject {
     RealFileSystem fs;
     TfoMain window(sandbox.paths, fs);
     ModalAnswerer answerer;
-    ShowWork(window, sandbox);
+    QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     QTRY_COMPARE(GridRows(grid), QStringList({"dé|de", "bé.txt|be.txt"}));
 
@@ -114,7 +91,7 @@ class CommandLineWindowTest : public QObject {
     RealFileSystem fs;
     TfoMain window(sandbox.paths, fs);
     ModalAnswerer answerer;
-    ShowWork(window, sandbox);
+    QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     QTRY_COMPARE(GridRows(grid), QStringList({"bé.txt|be.txt"}));
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);

@@ -13,20 +13,24 @@
 #include <algorithm>
 
 #include "app/Main.h"
-#include "app/ModalAnswerer.h"
 #include "app/ShellTree.h"
-#include "app/TestSandbox.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/ui_helpers.h"
 #include "util/layout_values.h"
 
 namespace glyphwash {
 
 namespace {
 
+using testing::Find;
 using testing::ModalAnswerer;
+using testing::Q;
 using testing::Sandbox;
+using testing::ShowActive;
 
 using Values = QMap<QString, QString>;
 
@@ -55,8 +59,6 @@ QString Dword(std::uint32_t value) {
   return QStringLiteral("dword:%1").arg(value, 8, 16, QLatin1Char('0'));
 }
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-
 // The layout file with the line of one value replaced (or removed).
 std::string PatchValue(const std::string& layout, const QString& key, const QString& name,
                        const QString& line) {
@@ -76,19 +78,6 @@ std::string PatchValue(const std::string& layout, const QString& key, const QStr
   qFatal("no value %s", qPrintable(name));
 }
 
-template <class T>
-T& Find(QObject& window, const char* name) {
-  T* found = window.findChild<T*>(QString::fromLatin1(name));
-  if (!found) qFatal("no %s", name);
-  return *found;
-}
-
-void ShowActive(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 }  // namespace
 
 class LayoutPersistenceTest : public QObject {
@@ -101,7 +90,7 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     {
       TfoMain window(sandbox.paths, fs);
-      ShowActive(window);
+      QVERIFY(ShowActive(window));
       Find<QWidget>(window, "tvShell").setFocus();
       window.close();
     }
@@ -124,7 +113,7 @@ class LayoutPersistenceTest : public QObject {
     // The dialog's keys come once it has been opened and closed.
     {
       TfoMain window(sandbox.paths, fs);
-      ShowActive(window);
+      QVERIFY(ShowActive(window));
       answerer.OnDialog([](QDialog& dialog) { dialog.accept(); });
       Find<QAction>(window, "acOpenLog").trigger();
       QVERIFY(answerer.DialogHandled());
@@ -147,7 +136,7 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     {
       TfoMain window(sandbox.paths, fs);
-      ShowActive(window);
+      QVERIFY(ShowActive(window));
       window.move(40, 30);
       window.resize(720, 560);
       QWidget& splitter = Find<QWidget>(window, "spltFiles");
@@ -168,7 +157,7 @@ class LayoutPersistenceTest : public QObject {
     }
     {
       TfoMain window(sandbox.paths, fs);
-      ShowActive(window);
+      QVERIFY(ShowActive(window));
       QCOMPARE(window.pos(), QPoint(40, 30));
       QCOMPARE(window.size(), QSize(720, 560));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 300);
@@ -228,7 +217,7 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     {
       TfoMain window(sandbox.paths, fs);
-      ShowActive(window);
+      QVERIFY(ShowActive(window));
       Find<QWidget>(window, "pnlShell").resize(300, 100);  // as the splitter would
       QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
       window.close();
@@ -278,7 +267,7 @@ class LayoutPersistenceTest : public QObject {
       QVERIFY(!window.StartupFailure());
       QCOMPARE(window.pos(), QPoint(534, 243));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
-      ShowActive(window);
+      QVERIFY(ShowActive(window));
       window.close();
     }
     QVERIFY(!answerer.Boxes().empty());
@@ -328,7 +317,7 @@ class LayoutPersistenceTest : public QObject {
     sandbox.WriteLayout(PatchValue(sandbox.Layout(), key, "Size", "\"Size\"=" + size));
 
     TfoMain window(sandbox.paths, fs);
-    ShowActive(window);
+    QVERIFY(ShowActive(window));
     QCOMPARE(window.size(), expected.isValid() ? expected : before);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(screen.contains(QRect(window.pos(), window.size())));
@@ -374,7 +363,7 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     TfoMain window(sandbox.paths, fs);
-    ShowActive(window);
+    QVERIFY(ShowActive(window));
     QSize shown;
     answerer.OnDialog([&](QDialog& dialog) {
       shown = dialog.size();

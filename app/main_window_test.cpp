@@ -7,67 +7,37 @@
 #include <cstdio>
 
 #include "app/Main.h"
-#include "app/ModalAnswerer.h"
 #include "app/ShellTree.h"
 #include "app/Startup.h"
-#include "app/TestSandbox.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "renaming/RenameLog.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
 
 namespace {
 
+using testing::ChildTexts;
 using testing::FaultyFileSystem;
+using testing::Find;
+using testing::GridRows;
 using testing::ModalAnswerer;
+using testing::Q;
 using testing::Sandbox;
+using testing::ShowWork;
 
 const std::string kBom(Sandbox::kBom);
-
-template <class T>
-T& Find(QObject& window, const char* name) {
-  T* found = window.findChild<T*>(QString::fromLatin1(name));
-  if (!found) qFatal("no %s", name);
-  return *found;
-}
-
-// The grid's rows as "old|new".
-QStringList GridRows(RenameGrid& grid) {
-  QStringList rows;
-  const QAbstractItemModel& model = *grid.model();
-  for (int row = 0; row < model.rowCount(); ++row) {
-    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
-  }
-  return rows;
-}
-
-QStringList ChildTexts(const QTreeWidgetItem* item) {
-  QStringList texts;
-  for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
-  return texts;
-}
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 }  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT
-
- private:
-  // Shows the window and selects the work folder.
-  static void ShowWork(TfoMain& window, const Sandbox& sandbox) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
-    QTRY_VERIFY(Find<TShellTreeView>(window, "tvShell").Path() == sandbox.Path("desktop/work"));
-  }
 
  private slots:
   void showsTheDesignedWindowOnTheDesktop() {
@@ -143,7 +113,7 @@ class MainWindowTest : public QObject {
     RealFileSystem fs;
     TfoMain window(sandbox.paths, fs);
     ModalAnswerer answerer;
-    ShowWork(window, sandbox);
+    QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     auto& apply = Find<QPushButton>(window, "btRename");
     auto& rollback = Find<QPushButton>(window, "btRollback");
@@ -202,7 +172,7 @@ class MainWindowTest : public QObject {
     ModalAnswerer answerer;
     {
       TfoMain window(sandbox.paths, fs);
-      ShowWork(window, sandbox);
+      QVERIFY(ShowWork(window, sandbox));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                    QStringList({"bé.txt|be.txt"}));
       fs.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
@@ -237,10 +207,10 @@ class MainWindowTest : public QObject {
     {
       TfoMain first(sandbox.paths, fs);
       TfoMain second(sandbox.paths, fs);
-      ShowWork(second, sandbox);
+      QVERIFY(ShowWork(second, sandbox));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(second, "vlRenameList")),
                    QStringList({"bé.txt|be.txt"}));
-      ShowWork(first, sandbox);
+      QVERIFY(ShowWork(first, sandbox));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(first, "vlRenameList")),
                    QStringList({"bé.txt|be.txt"}));
       Find<QAction>(first, "acRename").trigger();
@@ -282,7 +252,7 @@ class MainWindowTest : public QObject {
     RealFileSystem fs;
     TfoMain window(sandbox.paths, fs);
     ModalAnswerer answerer;
-    ShowWork(window, sandbox);
+    QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     QTRY_COMPARE(GridRows(grid).size(), 6);
 
@@ -372,7 +342,7 @@ class MainWindowTest : public QObject {
     sandbox.root.WriteFile("desktop/work/\xC3\xA9t\xC3\xA9.txt", "");
     RealFileSystem fs;
     TfoMain window(sandbox.paths, fs);
-    ShowWork(window, sandbox);
+    QVERIFY(ShowWork(window, sandbox));
     QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                  QStringList({"été.txt|ete.txt"}));
     auto& target = Find<QWidget>(window, control.toLatin1().constData());
@@ -390,7 +360,7 @@ class MainWindowTest : public QObject {
     RealFileSystem real;
     FaultyFileSystem fs(real);
     TfoMain window(sandbox.paths, fs);
-    ShowWork(window, sandbox);
+    QVERIFY(ShowWork(window, sandbox));
     auto& rollback = Find<QPushButton>(window, "btRollback");
     auto& apply = Find<QPushButton>(window, "btRename");
     QTRY_VERIFY(rollback.isEnabled());

@@ -5,16 +5,13 @@
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
 
 namespace {
 
-QStringList ChildTexts(const QTreeWidgetItem* item) {
-  QStringList texts;
-  for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
-  return texts;
-}
+using testing::ChildTexts;
 
 QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
   for (int i = 0; i < item->childCount(); ++i) {

@@ -1,7 +1,8 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (posix threads, so
 # that std::thread and std::mutex work), run under Wine:
 #   cmake -S . -B build/windows -G Ninja \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DGLYPHWASH_WINDOW=OFF
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DGLYPHWASH_WINDOW=OFF \
+#         -DGLYPHWASH_TESTS=ON
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

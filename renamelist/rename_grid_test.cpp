@@ -12,10 +12,15 @@
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListKeys.h"
 #include "renamelist/RenameListModel.h"
+#include "tests/support/ui_helpers.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
+
+using testing::Press;
+using testing::ShowActive;
+using testing::Type;
 
 using Names = std::vector<std::pair<QString, QString>>;  // old name, new name
 
@@ -44,19 +49,11 @@ class GridWindow {
 
   // Shows the window active with the grid focused on the first row.
   bool Show() {
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) return false;
+    if (!ShowActive(window)) return false;
     grid->setFocus();
     grid->SetCurrentGridRow(1);
     return grid->hasFocus();
   }
-
-  // Keys go where the user's keys go: to the focused control.
-  static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
-  }
-  static void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
 
   QString Value(int model_row) const {
     return QString::fromStdU16String(model.Rows().At(static_cast<std::size_t>(model_row)).value);
@@ -120,9 +117,7 @@ void CommitText(const QString& text) {
 // Activates another window, then `window` again.
 bool SwitchAwayAndBack(QWidget& window) {
   QWidget elsewhere;
-  elsewhere.show();
-  elsewhere.activateWindow();
-  if (!QTest::qWaitForWindowActive(&elsewhere)) return false;
+  if (!ShowActive(elsewhere)) return false;
   window.activateWindow();
   return QTest::qWaitForWindowActive(&window);
 }
@@ -266,10 +261,10 @@ class RenameGridTest : public QObject {
     QVERIFY(t.Show());
     QVERIFY(t.grid->RowSelectMode());
     if (editing) {
-      t.Press(Qt::Key_F2);
+      Press(Qt::Key_F2);
       QVERIFY(t.Editing());
     }
-    t.Press(key);
+    Press(key);
     QCOMPARE(t.grid->RowSelectMode(), row_select_after);
     QCOMPARE(t.Editing(), editor_after);
     if (editor_after) QCOMPARE(t.grid->currentIndex().column(), 1);
@@ -278,22 +273,22 @@ class RenameGridTest : public QObject {
   void typingOnASelectedRowEditsItsNewName() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_X);
+    Press(Qt::Key_X);
     QVERIFY(t.Editing());
     QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("x"));
     QCOMPARE(t.Value(0), QStringLiteral("x"));  // stored at each change
-    t.Type("yz");
+    Type("yz");
     QCOMPARE(t.Value(0), QStringLiteral("xyz"));
-    t.Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QVERIFY(t.grid->RowSelectMode());
     QVERIFY(!t.Editing());
     QCOMPARE(t.Value(0), QStringLiteral("xyz"));
     QCOMPARE(t.model.Rows().At(0).name, u"Lake.txt");
 
     // Enter again opens the editor on the typed value; Escape keeps it.
-    t.Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("xyz"));
-    t.Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     QCOMPARE(t.Value(0), QStringLiteral("xyz"));
   }
 
@@ -302,7 +297,7 @@ class RenameGridTest : public QObject {
   void inputMethodTextOnASelectedRowEditsItsNewName() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
     QInputMethodEvent dead_key(QStringLiteral("\u00b4"), {});  // still composing
     QApplication::sendEvent(QApplication::focusWidget(), &dead_key);
     QVERIFY(t.grid->RowSelectMode());
@@ -315,10 +310,10 @@ class RenameGridTest : public QObject {
     QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("\u00e9"));
     QCOMPARE(t.Value(1), QStringLiteral("\u00e9"));
     // The editor has the focus: keys and further commits go on typing.
-    t.Type("t");
+    Type("t");
     CommitText(QStringLiteral("\u00e9"));
     QCOMPARE(t.Value(1), QStringLiteral("\u00e9t\u00e9"));
-    t.Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QVERIFY(t.grid->RowSelectMode());
     QCOMPARE(t.Value(1), QStringLiteral("\u00e9t\u00e9"));
   }
@@ -328,25 +323,25 @@ class RenameGridTest : public QObject {
   void switchingWindowsKeepsTheEditing() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_F2);
-    t.Press(Qt::Key_End);
-    t.Type("-half");
+    Press(Qt::Key_F2);
+    Press(Qt::Key_End);
+    Type("-half");
     QVERIFY(SwitchAwayAndBack(t.window));
     QVERIFY(t.Editing());
     QVERIFY(!t.grid->RowSelectMode());
     QVERIFY(t.grid->CellEditor()->hasFocus());
     QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("Lake.txt-half"));
-    t.Type("way");
+    Type("way");
     QCOMPARE(t.Value(0), QStringLiteral("Lake.txt-halfway"));
 
     // Edit mode with the editor closed (the edited row was removed) stays.
-    t.Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(!t.Editing());
     QVERIFY(!t.grid->RowSelectMode());
     QVERIFY(SwitchAwayAndBack(t.window));
     QVERIFY(t.grid->hasFocus());
     QVERIFY(!t.grid->RowSelectMode());
-    t.Press(Qt::Key_Q);
+    Press(Qt::Key_Q);
     QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("q"));
 
     // Another control taking the focus still ends the editing.
@@ -360,12 +355,12 @@ class RenameGridTest : public QObject {
   void escapeRestoresTheValueBeforeEditing() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_Down);
-    t.Press(Qt::Key_F2);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_F2);
     QCOMPARE(t.grid->CellEditor()->text(), QStringLiteral("TEL.txt"));
-    t.Type("abc");
+    Type("abc");
     QCOMPARE(t.Value(1), QStringLiteral("abc"));
-    t.Press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     QCOMPARE(t.Value(1), QStringLiteral("TEL.txt"));
     QVERIFY(t.grid->RowSelectMode());
     QVERIFY(!t.Editing());
@@ -374,18 +369,18 @@ class RenameGridTest : public QObject {
   void upAndDownLeaveTheEditorKeepingTheValue() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_F2);
-    t.Press(Qt::Key_End);
-    t.Type("1");
-    t.Press(Qt::Key_Down);
+    Press(Qt::Key_F2);
+    Press(Qt::Key_End);
+    Type("1");
+    Press(Qt::Key_Down);
     QVERIFY(t.grid->RowSelectMode());
     QVERIFY(!t.Editing());
     QCOMPARE(t.grid->CurrentGridRow(), 2);
     QCOMPARE(t.Value(0), QStringLiteral("Lake.txt1"));
 
-    t.Press(Qt::Key_F2);
-    t.Type("new");
-    t.Press(Qt::Key_Up);
+    Press(Qt::Key_F2);
+    Type("new");
+    Press(Qt::Key_Up);
     QCOMPARE(t.grid->CurrentGridRow(), 1);
     QCOMPARE(t.Value(1), QStringLiteral("new"));
     QVERIFY(t.grid->RowSelectMode());
@@ -409,13 +404,13 @@ class RenameGridTest : public QObject {
   void tabLeavesTheGrid() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
     QVERIFY(t.other->hasFocus());
 
     t.grid->setFocus();
-    t.Press(Qt::Key_F2);
-    t.Type("kept");
-    t.Press(Qt::Key_Tab);
+    Press(Qt::Key_F2);
+    Type("kept");
+    Press(Qt::Key_Tab);
     QVERIFY(t.other->hasFocus());
     QVERIFY(!t.Editing());
     QCOMPARE(t.Value(0), QStringLiteral("kept"));
@@ -427,21 +422,21 @@ class RenameGridTest : public QObject {
   void ctrlDeleteRemovesTheCurrentRow() {
     GridWindow t(kThreeRows);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_Down);
-    t.Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(t.model.Rows().Count(), 2u);
     QCOMPARE(t.Value(1), QStringLiteral("Zoo"));
     QCOMPARE(t.grid->CurrentGridRow(), 2);  // the next row took its place
 
     // From the editor as well.
-    t.Press(Qt::Key_F2);
-    t.Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_F2);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(!t.Editing());
     QCOMPARE(t.model.Rows().Count(), 1u);
     QCOMPARE(t.Value(0), QStringLiteral("Lake.txt"));
 
     // The last row leaves the blank row, and a click disables the list.
-    t.Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(t.model.Rows().Count(), 0u);
     QCOMPARE(t.grid->GridRowCount(), 2);
     QTest::mouseClick(t.grid->viewport(), Qt::LeftButton, {}, t.InViewport(0, 0));
@@ -453,11 +448,11 @@ class RenameGridTest : public QObject {
     for (int i = 0; i < 60; ++i) many.push_back({QString("f%1").arg(i), QString("f%1").arg(i)});
     GridWindow t(many);
     QVERIFY(t.Show());
-    t.Press(Qt::Key_Down, Qt::ControlModifier);
+    Press(Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(t.grid->CurrentGridRow(), 60);
     QVERIFY(t.grid->TopGridRow() > 1);
     QVERIFY(t.grid->RowSelectMode());
-    t.Press(Qt::Key_Up, Qt::ControlModifier);
+    Press(Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(t.grid->CurrentGridRow(), 1);
     QCOMPARE(t.grid->TopGridRow(), 1);
   }
@@ -468,7 +463,7 @@ class RenameGridTest : public QObject {
     t.grid->BindWindow({[&] { return rename_enabled; }, [] { return u"/folder"; }});
     QVERIFY(t.Show());
     for (int key : {Qt::Key_Z, Qt::Key_F2, Qt::Key_Return, Qt::Key_Space}) {
-      t.Press(key);
+      Press(key);
       QVERIFY2(t.grid->RowSelectMode() && !t.Editing(), qPrintable(QKeySequence(key).toString()));
     }
     CommitText(QStringLiteral("\u00e9"));
@@ -481,13 +476,13 @@ class RenameGridTest : public QObject {
     // Edit mode left behind when Apply went away ends when the list gets the
     // focus again.
     rename_enabled = true;
-    t.Press(Qt::Key_F2);
+    Press(Qt::Key_F2);
     QVERIFY(t.Editing());
     t.other->setFocus();
     rename_enabled = false;
     t.grid->setFocus();
     QVERIFY(t.grid->RowSelectMode());
-    t.Press(Qt::Key_Q);
+    Press(Qt::Key_Q);
     QVERIFY(!t.Editing());
   }
 
@@ -496,7 +491,7 @@ class RenameGridTest : public QObject {
     std::u16string folder = u"/folder";
     t.grid->BindWindow({[] { return true; }, [&] { return folder; }});
     QVERIFY(t.Show());
-    t.Press(Qt::Key_F2);
+    Press(Qt::Key_F2);
     t.other->setFocus();
     t.grid->setFocus();
     QVERIFY(t.grid->isEnabled());
@@ -549,9 +544,7 @@ class RenameGridTest : public QObject {
     // ... and so it does in a window that is not active.
     t.grid->setFocus();
     QWidget elsewhere;
-    elsewhere.show();
-    elsewhere.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(ShowActive(elsewhere));
     shot = t.grid->grab().toImage();
     QCOMPARE(Background(shot, t.Cell(1, 0)), kMoneyGreen);
     QCOMPARE(Background(shot, t.Cell(1, 1)), kWhite);
@@ -571,21 +564,21 @@ class RenameGridTest : public QObject {
     GridWindow t(Names{{"Lake", "Lake"}});
     QVERIFY(t.Show());
     const QRect old_name = t.grid->visualRect(t.model.index(0, 0));
-    t.Press(Qt::Key_F2);
-    t.Press(Qt::Key_End);
+    Press(Qt::Key_F2);
+    Press(Qt::Key_End);
     const auto old_name_colour = [&] { return Background(t.grid->grab().toImage(), t.Cell(0, 0)); };
     QCOMPARE(old_name_colour(), kWhite);
 
     PaintSpy spy(t.grid->viewport());
-    t.Type("s");
+    Type("s");
     // Redrawn before the key returns, not at some later paint.
     QVERIFY(spy.painted.intersects(old_name));
     QCOMPARE(t.Value(0), QStringLiteral("Lakes"));
     QCOMPARE(old_name_colour(), kMoneyGreen);
-    t.Press(Qt::Key_Backspace);
+    Press(Qt::Key_Backspace);
     QCOMPARE(old_name_colour(), kWhite);
-    t.Press(Qt::Key_Home);
-    t.Press(Qt::Key_Delete);
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Delete);
     QCOMPARE(old_name_colour(), kMoneyGreen);
   }
 

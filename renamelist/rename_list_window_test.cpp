@@ -2,19 +2,20 @@
 // window (Apply's availability, the folder) and what Apply makes of the rows.
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
 #include "app/Main.h"
-#include "app/ModalAnswerer.h"
-#include "app/ShellTree.h"
-#include "app/TestSandbox.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
 namespace {
+
+using testing::Press;
 
 // The work folder's files drop their accents.
 class Sandbox : public testing::Sandbox {
@@ -27,23 +28,15 @@ class Window {
   explicit Window(const Sandbox& sandbox) : main(sandbox.paths, fs) {}
 
   bool ShowWork(const Sandbox& sandbox) {
-    main.show();
-    main.activateWindow();
-    if (!QTest::qWaitForWindowActive(&main)) return false;
-    auto* tree = main.findChild<TShellTreeView*>(QStringLiteral("tvShell"));
-    if (!tree->SetPath(sandbox.Path("desktop/work"))) return false;
-    const std::u16string work = sandbox.Path("desktop/work");
-    return QTest::qWaitFor([&] { return tree->Path() == work && Grid().GridRowCount() > 2; });
+    return testing::ShowWork(main, sandbox) &&
+           QTest::qWaitFor([&] { return Grid().GridRowCount() > 2; });
   }
 
-  RenameGrid& Grid() { return *main.findChild<RenameGrid*>(QStringLiteral("vlRenameList")); }
-  QAction& Action(const char* name) { return *main.findChild<QAction*>(QLatin1String(name)); }
+  RenameGrid& Grid() { return testing::Find<RenameGrid>(main, "vlRenameList"); }
+  QAction& Action(const char* name) { return testing::Find<QAction>(main, name); }
   QString Value(int row) {
     return QString::fromStdU16String(
         Grid().ListModel().Rows().At(static_cast<std::size_t>(row)).value);
-  }
-  static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
   }
 
   RealFileSystem fs;
@@ -80,17 +73,17 @@ class RenameListWindowTest : public QObject {
 
     // café.txt → coffee.txt, typed; Enter in the editor applies nothing.
     grid.SetCurrentGridRow(1);
-    window.Press(Qt::Key_F2);
+    Press(Qt::Key_F2);
     QVERIFY(grid.CellEditor());
     QTest::keyClicks(grid.CellEditor(), "coffee.txt");
-    window.Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QVERIFY(grid.RowSelectMode());
     QVERIFY(sandbox.root.Exists(sandbox.InWork("caf\xC3\xA9.txt")));
     QCOMPARE(window.Value(0), QStringLiteral("coffee.txt"));
 
     // déjà.txt leaves the batch.
-    window.Press(Qt::Key_Down);
-    window.Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(grid.GridRowCount(), 3);
 
     window.Action("acRename").trigger();
@@ -120,7 +113,7 @@ class RenameListWindowTest : public QObject {
     grid.setFocus();
     QTRY_VERIFY(grid.hasFocus());
     for (int key : {Qt::Key_X, Qt::Key_F2, Qt::Key_Return, Qt::Key_Space}) {
-      window.Press(key);
+      Press(key);
       QVERIFY2(grid.RowSelectMode() && !grid.CellEditor(),
                qPrintable(QKeySequence(key).toString()));
     }

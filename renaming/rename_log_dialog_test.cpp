@@ -9,6 +9,7 @@
 #include "renaming/RenameLog.h"
 #include "renaming/rename_log_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_helpers.h"
 #include "util/ControlTree.h"
 
 namespace glyphwash {
@@ -33,7 +34,7 @@ class RenameLogDialogTest : public QObject {
     dialog.ListFolders();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto& list = *dialog.findChild<QListWidget*>(QStringLiteral("lbRenameLog"));
+    auto& list = testing::Find<QListWidget>(dialog, "lbRenameLog");
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.item(0)->text(), QStringLiteral("/a/small"));
     QCOMPARE(list.item(1)->text().size(), static_cast<qsizetype>(huge.size()));
@@ -47,8 +48,7 @@ class RenameLogDialogTest : public QObject {
     list.item(1)->setSelected(true);
     list.scrollToItem(list.item(1));
     QVERIFY(!dialog.grab().isNull());
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btDeleteSelected")),
-                      Qt::LeftButton);
+    QTest::mouseClick(&testing::Find<QPushButton>(dialog, "btDeleteSelected"), Qt::LeftButton);
     QCOMPARE(list.count(), 2);
     QCOMPARE(log.ListFolders(), std::vector<std::u16string>({u"/a/small", u"/z/last"}));
     dialog.reject();

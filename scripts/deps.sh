@@ -18,15 +18,23 @@ require_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Everything the build and the unit tests need.
+# What building, installing and packaging the program needs (scripts/run):
+# the compiler and CMake, ICU and Qt, help2man for the manual page made from
+# --help, and dpkg-dev for cpack's Debian package. No test tool.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base-dev
-                libgtest-dev libgmock-dev libbenchmark-dev python3 clang libclang-rt-14-dev
-                dpkg-dev desktop-file-utils)
+                help2man dpkg-dev)
 
-# The end-to-end tests: a private X server, synthetic input, screenshots.
-E2E_PACKAGES=(xvfb xdotool imagemagick)
-BUILD_PACKAGES+=(help2man)  # the manual page, made from the built program's --help
-E2E_PACKAGES+=(lintian appstream)  # the packaging test checks the package with both
+# What the unit and window tests and the benchmark add (scripts/test, also
+# with --quick): Python checks the default table against its script. Qt Test
+# comes with qt6-base-dev.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3)
+
+# The end-to-end tests: a private X server, synthetic input, screenshots; the
+# packaging test checks the package and its files with the Debian tools.
+E2E_PACKAGES=(xvfb xdotool imagemagick lintian appstream desktop-file-utils)
+
+# The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # The Windows build: MinGW-w64 (posix threads) to cross-build, wine64 to run
 # its tests, GoogleTest's sources to build it for Windows.

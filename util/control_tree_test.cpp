@@ -16,11 +16,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/ModalAnswerer.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_helpers.h"
 #include "util/ControlTree.h"
 
 namespace glyphwash {
@@ -586,9 +587,7 @@ class ControlTreeTest : public QObject {
     const int grid = static_cast<int>(WindowComponents(&t.window).indexOf(t.vlGrid));
     const int action = static_cast<int>(WindowComponents(&t.window).indexOf(t.acGo));
     QVERIFY(grid >= 0 && action >= 0);
-    t.window.show();
-    t.window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&t.window));
+    QVERIFY(testing::ShowActive(t.window));
     t.edText->setFocus();
     const std::string window_lines =
         Origin(10, 10) + "\n\"Size\"=dword:01000100\n\"ActiveControl\"=";

@@ -1,0 +1,53 @@
+#include "tests/support/ui_helpers.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include "app/Main.h"
+#include "app/ShellTree.h"
+#include "renamelist/RenameGrid.h"
+#include "tests/support/sandbox.h"
+
+namespace glyphwash::testing {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+QStringList GridRows(const RenameGrid& grid) {
+  QStringList rows;
+  const QAbstractItemModel& model = *grid.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    rows << model.index(row, 0).data().toString() + "|" + model.index(row, 1).data().toString();
+  }
+  return rows;
+}
+
+QStringList ChildTexts(const QTreeWidgetItem* item) {
+  QStringList texts;
+  for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+  return texts;
+}
+
+void Press(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void Type(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+bool ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
+bool ShowWork(TfoMain& window, const Sandbox& sandbox) {
+  if (!ShowActive(window)) return false;
+  auto& tree = Find<TShellTreeView>(window, "tvShell");
+  const std::u16string work = sandbox.Path("desktop/work");
+  return tree.SetPath(work) && QTest::qWaitFor([&] { return tree.Path() == work; });
+}
+
+}  // namespace glyphwash::testing

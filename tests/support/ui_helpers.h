@@ -1,0 +1,54 @@
+#pragma once
+
+// For the window tests: finding controls the way a user names them, reading
+// what they show, and keys sent where the user's keys go.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class QTreeWidgetItem;
+class QWidget;
+
+namespace glyphwash {
+
+class RenameGrid;
+class TfoMain;
+
+namespace testing {
+
+class Sandbox;
+
+// The control named `name` below `parent`. A missing one ends the run: every
+// check after it would fail for the wrong reason.
+template <class T>
+T& Find(QObject& parent, const char* name) {
+  T* found = parent.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no %s", name);
+  return *found;
+}
+
+QString Q(const std::string& utf8);
+QString Q(const std::u16string& text);
+
+// The grid's rows as "old|new".
+QStringList GridRows(const RenameGrid& grid);
+
+// The texts of a tree item's children, in order.
+QStringList ChildTexts(const QTreeWidgetItem* item);
+
+// Keys go to the control that has the focus at each key, as the user's do:
+// the first key may open an editor that takes the rest.
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void Type(const QString& text);
+
+// Shows the window and waits until it is active.
+[[nodiscard]] bool ShowActive(QWidget& window);
+
+// Shows the main window active and selects the sandbox's work folder in its
+// folder tree.
+[[nodiscard]] bool ShowWork(TfoMain& window, const Sandbox& sandbox);
+
+}  // namespace testing
+}  // namespace glyphwash
