@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/path_syntax.h"
 #include "platform/registry.h"
 #include "platform/text_decoding.h"
 #include "util/encoded_name.h"

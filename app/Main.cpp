@@ -185,30 +185,34 @@ void TfoMain::CreateMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
 
-  N1 = bar->addMenu(QStringLiteral("Renames"));
-  N1->setObjectName(QStringLiteral("N1"));
-  mnRename = AddMenuItem(N1, "mnRename", QStringLiteral("Apply"), acRename);
-  mnRollback = AddMenuItem(N1, "mnRollback", QStringLiteral("Rollback"), acRollback);
-  N2 = N1->addSeparator();
-  N2->setObjectName(QStringLiteral("N2"));
-  mnLog = AddMenuItem(N1, "mnLog", QStringLiteral("Open log"), acOpenLog);
-  mnRefresh = AddMenuItem(N1, "mnRefresh", QStringLiteral("Refresh"), acRefresh);
-  mnRefresh->setShortcut(acRefresh->shortcut());
+  // The menus and their items keep their object names, by which the tests
+  // find them; the window itself never goes back to them.
+  QMenu* renames = bar->addMenu(QStringLiteral("Renames"));
+  renames->setObjectName(QStringLiteral("N1"));
+  AddMenuItem(renames, "mnRename", QStringLiteral("Apply"), acRename);
+  AddMenuItem(renames, "mnRollback", QStringLiteral("Rollback"), acRollback);
+  renames->addSeparator()->setObjectName(QStringLiteral("N2"));
+  AddMenuItem(renames, "mnLog", QStringLiteral("Open log"), acOpenLog);
+  AddMenuItem(renames, "mnRefresh", QStringLiteral("Refresh"), acRefresh)
+      ->setShortcut(acRefresh->shortcut());
 
-  mnAbout = bar->addMenu(QStringLiteral("About"));
-  mnAbout->setObjectName(QStringLiteral("mnAbout"));
-  mnCopyright = NewAction(mnAbout, "mnCopyright",
-                          QStringLiteral("Glyphwash \u00A9 2026 Korvane. All rights reserved."));
-  mnAbout->addAction(mnCopyright);
+  QMenu* about = bar->addMenu(QStringLiteral("About"));
+  about->setObjectName(QStringLiteral("mnAbout"));
+  about->addAction(NewAction(
+      about, "mnCopyright", QStringLiteral("Glyphwash \u00A9 2026 Korvane. All rights reserved.")));
 }
 
 void TfoMain::AfterConstruction() {
+  FifLog = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
+  if (paths_.executable.empty()) {
+    startup_failure_ = std::u16string(kUnknownExecutableMessage);
+    return;
+  }
   if (!fs_.CreateFolderPath(paths_.data_folder)) {
     ShowError(nullptr, u"Error accessing the application data directory\r" + paths_.data_folder);
     // The program ends once the window is built; nothing is saved on the way.
     termination_requested_ = true;
   }
-  FifLog = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
   // Without its folder there is no log to read: it stays empty.
   if (!termination_requested_ && (startup_failure_ = FifLog->Load())) return;
   if ((startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, FslSubstTable))) return;
@@ -288,7 +292,8 @@ void TfoMain::tvShellChange() {
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
     rename_rows_->Rebuild([&](RenameRowStore& rows) {
-      result = ListFolder(folder, FslSubstTable, cbRenamesOnly->isChecked(), *FifLog, fs_, rows);
+      result = ListFolder(folder, FslSubstTable, cbRenamesOnly->isChecked(),
+                          FifLog->HasRecord(folder), fs_, rows);
     });
     rename_rows_->SetUnlisted(std::move(result.unlisted));
     const bool same_folder = folder == FsLastPath;

@@ -18,7 +18,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QMenu;
 class QPushButton;
 
 namespace glyphwash {
@@ -46,10 +45,6 @@ class TfoMain : public QMainWindow {
   // The data folder could not be created (the user has been told): the
   // program ends instead of running.
   bool TerminationRequested() const { return termination_requested_; }
-
-  RenameLogFile& ifLog() const { return *FifLog; }
-  // Where the window and the log dialog keep their layout.
-  LayoutStore& Layout() { return layout_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -108,15 +103,6 @@ class TfoMain : public QMainWindow {
   QAction* acRollback = nullptr;
   QAction* acOpenLog = nullptr;
   QAction* acRefresh = nullptr;
-
-  QMenu* N1 = nullptr;
-  QAction* mnRename = nullptr;
-  QAction* mnRollback = nullptr;
-  QAction* N2 = nullptr;
-  QAction* mnLog = nullptr;
-  QAction* mnRefresh = nullptr;
-  QMenu* mnAbout = nullptr;
-  QAction* mnCopyright = nullptr;
 };
 
 }  // namespace glyphwash

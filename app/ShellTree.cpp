@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/path_syntax.h"
+#include "util/NameOrder.h"
 #include "util/encoded_name.h"
 #include "util/folder_path.h"
 
@@ -125,10 +127,7 @@ void TShellTreeView::Populate(QTreeWidgetItem* item) {
         if (entry.kind == EntryKind::Folder) names.push_back(QString::fromStdU16String(entry.name));
       }
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-      const int order = a.compare(b, Qt::CaseInsensitive);
-      return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), NameLess);
     for (const QString& name : names) {
       AddNode(item, name, JoinPath(path, name.toStdU16String()), NodeKind::Folder);
     }

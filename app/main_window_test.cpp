@@ -424,9 +424,13 @@ class MainWindowTest : public QObject {
   }
 
   void startupFailuresEndTheProgram_data() {
-    QTest::addColumn<QString>("file");      // "data folder", "log" or "table"
+    QTest::addColumn<QString>("file");      // "executable", "data folder", "log" or "table"
     QTest::addColumn<QString>("in_place");  // what stands where the file should be
     QTest::addColumn<QString>("reason");    // the system's text after the path
+    // Its own path unknown, the program knows none of its files.
+    QTest::newRow("executable") << "executable"
+                                << ""
+                                << "";
     QTest::newRow("data folder") << "data folder"
                                  << ""
                                  << "";
@@ -448,7 +452,11 @@ class MainWindowTest : public QObject {
     QFETCH(QString, reason);
     Sandbox sandbox;
     QString expected;
-    if (file == "data folder") {
+    if (file == "executable") {
+      sandbox.WriteTable("e=\xC3\xA9\r\n");
+      static_cast<ProgramFiles&>(sandbox.paths) = ProgramFiles{};
+      expected = Q(std::u16string(kUnknownExecutableMessage));
+    } else if (file == "data folder") {
       sandbox.root.WriteFile("blocker", "");
       sandbox.paths.data_folder = sandbox.Path("blocker/glyphwash/");
       sandbox.paths.log_file = sandbox.Path("blocker/glyphwash/glyphwash.log");
@@ -474,6 +482,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(answerer.Texts(), QStringList{expected});
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
     if (file == "data folder") QVERIFY(!sandbox.root.Exists("blocker/glyphwash"));
+    if (file == "executable") QVERIFY(!sandbox.root.Exists("data"));
   }
 };
 

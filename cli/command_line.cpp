@@ -11,6 +11,8 @@
 #include "cli/progress.h"
 #include "cli/system.h"
 #include "platform/name_codec.h"
+#include "platform/number_text.h"
+#include "platform/path_syntax.h"
 #include "platform/real_file_system.h"
 #include "renamelist/listing.h"
 #include "renamelist/rename_rows.h"
@@ -96,11 +98,6 @@ constexpr std::string_view kHelp =
     "  2  a wrong command line\n";
 
 std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
-
-std::u16string Number(std::size_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 std::size_t ChangedRows(const RenameRowStore& rows) {
   std::size_t changed = 0;
@@ -229,6 +226,10 @@ std::u16string RecordedMessage(const std::u16string& folder) {
 }
 
 bool Runner::Start() {
+  if (files_.executable.empty()) {
+    Say(kUnknownExecutableMessage);
+    return false;
+  }
   const bool changes = options_.command == Command::Apply || options_.command == Command::Rollback;
   // Only a command that writes the log needs its folder; the window makes
   // it at start with the same message.
@@ -280,7 +281,8 @@ std::vector<std::u16string> Runner::SubFolders(const std::u16string& folder) {
 
 void Runner::ListOne(const std::u16string& folder, bool heading) {
   RenameRowStore rows(fs_.Comparison());
-  const ListingResult listing = ListFolder(folder, table_, !options_.all, log_, fs_, rows);
+  const ListingResult listing =
+      ListFolder(folder, table_, !options_.all, log_.HasRecord(folder), fs_, rows);
   if (listing.refusal) {
     SayAbout(folder, {{UserMessage::Icon::Error, *listing.refusal}});
     ++failed_folders_;
@@ -294,7 +296,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
 
 void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
   RenameRowStore rows(fs_.Comparison());
-  const ListingResult listing = ListFolder(folder, table_, true, log_, fs_, rows);
+  const ListingResult listing = ListFolder(folder, table_, true, log_.HasRecord(folder), fs_, rows);
   bool failed = false;
   if (listing.refusal) {
     SayAbout(folder, {{UserMessage::Icon::Error, *listing.refusal}});
@@ -403,17 +405,18 @@ int Runner::Log() {
 int Runner::Finish(std::size_t folders) {
   progress_.Clear();
   if (failed_folders_ == 0) return kExitDone;
-  std::u16string summary = Number(failed_folders_) + u" of " + Number(folders) + u" folders";
+  std::u16string summary =
+      DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
   switch (options_.command) {
     case Command::List:
       summary += u" could not be listed";
       break;
     case Command::Apply:
-      summary += u" failed; " + Number(failed_entries_) + u" entries were not renamed";
+      summary += u" failed; " + DecimalText(failed_entries_) + u" entries were not renamed";
       break;
     case Command::Rollback:
     case Command::Log:
-      summary += u" failed; " + Number(failed_entries_) + u" entries were not restored";
+      summary += u" failed; " + DecimalText(failed_entries_) + u" entries were not restored";
       break;
   }
   Say(summary);

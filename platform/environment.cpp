@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/name_codec.h"
+#include "platform/path_syntax.h"
 
 namespace glyphwash {
 
@@ -35,15 +36,9 @@ std::u16string LocalAppDataFolder(const Environment& environment) {
   if (std::u16string folder = environment.Variable("XDG_DATA_HOME"); folder.starts_with(u'/')) {
     return folder;
   }
-  std::u16string home = environment.Variable("HOME");
+  const std::u16string home = environment.Variable("HOME");
   if (home.empty()) return {};
-  if (!home.ends_with(u'/')) home += u'/';
-  return home + u".local/share";
-}
-
-std::u16string FileNameOf(std::u16string_view path) {
-  const std::size_t slash = path.rfind(u'/');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+  return JoinPath(home, u".local/share");
 }
 
 }  // namespace glyphwash

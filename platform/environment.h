@@ -27,7 +27,4 @@ class ProcessEnvironment : public Environment {
 // Windows: LOCALAPPDATA, else the shell's FOLDERID_LocalAppData.
 std::u16string LocalAppDataFolder(const Environment& environment);
 
-// The file name of a path (the text after its last path delimiter).
-std::u16string FileNameOf(std::u16string_view path);
-
 }  // namespace glyphwash

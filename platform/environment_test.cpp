@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/name_codec.h"
+#include "platform/path_syntax.h"
 #include "tests/support/fake_environment.h"
 
 namespace glyphwash {
@@ -46,14 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                        u"/h/.local/share"},
         DataFolderCase{"AllEmpty", {{"LOCALAPPDATA", u""}, {"HOME", u""}}, u""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FileNameOfTest, TakesTextAfterLastSlash) {
-  EXPECT_EQ(FileNameOf(u"/usr/bin/glyphwash"), u"glyphwash");
-  EXPECT_EQ(FileNameOf(u"/opt/My.Tool"), u"My.Tool");
-  EXPECT_EQ(FileNameOf(u"glyphwash"), u"glyphwash");
-  EXPECT_EQ(FileNameOf(u"/folder/"), u"");
-  EXPECT_EQ(FileNameOf(u""), u"");
-}
 
 TEST(ProcessEnvironmentTest, ReadsVariablesThroughNameCodec) {
   ASSERT_EQ(setenv("GLYPHWASH_TEST_VALUE", "Caf\xC3\xA9 \xE9", 1), 0);

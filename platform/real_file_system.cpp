@@ -25,12 +25,23 @@ namespace {
 
 // A path with a NUL would reach the system cut short and name another entry,
 // so it names nothing.
+bool NamesAnEntry(std::string_view bytes) {
+  return !bytes.empty() && bytes.find('\0') == std::string_view::npos;
+}
+
 bool ToSystemPath(const std::u16string& path, std::string& bytes) {
   bytes = NameToBytes(path);
-  return !bytes.empty() && bytes.find('\0') == std::string::npos;
+  return NamesAnEntry(bytes);
 }
 
 std::u16string ErrorText(int error) { return NameFromBytes(std::strerror(error)); }
+
+IoResult RenameSystemPaths(const std::string& from, const std::string& to) {
+  if (!NamesAnEntry(from) || !NamesAnEntry(to)) return IoResult::Failure(ErrorText(EINVAL));
+  SystemRenameCalls calls;
+  const int error = RenameWithoutReplacing(calls, from, to);
+  return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
+}
 
 // The system has no error number for it; worded as its texts are.
 constexpr char16_t kNotRegularFile[] = u"Not a regular file";
@@ -257,14 +268,7 @@ bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Folder
 }
 
 IoResult RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
-  std::string from_path;
-  std::string to_path;
-  if (!ToSystemPath(from, from_path) || !ToSystemPath(to, to_path)) {
-    return IoResult::Failure(ErrorText(EINVAL));
-  }
-  SystemRenameCalls calls;
-  const int error = RenameWithoutReplacing(calls, from_path, to_path);
-  return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
+  return RenameSystemPaths(NameToBytes(from), NameToBytes(to));
 }
 
 IoResult RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
@@ -277,13 +281,8 @@ IoResult RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16st
   for (auto [name, path] : {std::pair{from, &from_bytes_}, std::pair{to, &to_bytes_}}) {
     path->assign(folder_bytes_);
     AppendNameBytes(name, *path);
-    // A path with a NUL would reach the system cut short and name another
-    // entry, so it names nothing.
-    if (path->find('\0') != std::string::npos) return IoResult::Failure(ErrorText(EINVAL));
   }
-  SystemRenameCalls calls;
-  const int error = RenameWithoutReplacing(calls, from_bytes_, to_bytes_);
-  return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
+  return RenameSystemPaths(from_bytes_, to_bytes_);
 }
 
 bool RealFileSystem::Exists(const std::u16string& path) {

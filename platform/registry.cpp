@@ -7,19 +7,13 @@
 #include <utility>
 
 #include "platform/name_codec.h"
+#include "platform/number_text.h"
+#include "platform/path_syntax.h"
+#include "platform/registry_values.h"
 
 namespace glyphwash {
 
 namespace {
-
-constexpr std::uint32_t kString = 1;
-constexpr std::uint32_t kExpandString = 2;
-constexpr std::uint32_t kBinary = 3;
-constexpr std::uint32_t kDword = 4;
-
-// The registry's own limits.
-constexpr std::size_t kMaxKeyPartLength = 255;
-constexpr std::size_t kMaxValueNameLength = 16383;
 
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kRoot = u"HKEY_CURRENT_USER";
@@ -36,75 +30,6 @@ std::u16string Fold(std::u16string_view text) {
     }
   }
   return out;
-}
-
-bool HasLineBreakOrNul(std::u16string_view text) {
-  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
-}
-
-// The parts of a key path; nullopt when a part cannot be a key name.
-std::optional<std::vector<std::u16string>> KeyParts(std::u16string_view path) {
-  std::vector<std::u16string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string_view::npos) end = path.size();
-    const std::u16string_view part = path.substr(start, end - start);
-    if (!part.empty()) {
-      if (part.size() > kMaxKeyPartLength) return std::nullopt;
-      if (std::any_of(part.begin(), part.end(), [](char16_t c) { return c < 0x20; })) {
-        return std::nullopt;
-      }
-      parts.emplace_back(part);
-    }
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::u16string JoinParts(const std::vector<std::u16string>& parts, std::size_t count) {
-  std::u16string path;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) path += u'\\';
-    path += parts[i];
-  }
-  return path;
-}
-
-bool ValidValueName(std::u16string_view name) {
-  return name.size() <= kMaxValueNameLength && !HasLineBreakOrNul(name);
-}
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
-std::u16string FromUtf16Le(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  }
-  return text;
-}
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-void AppendHex(std::uint32_t value, int digits, std::u16string& out) {
-  static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
 // Reads a quoted text starting at `pos` (on the opening quote), undoing the
@@ -146,8 +71,8 @@ std::optional<std::string> ParseHexBytes(std::u16string_view text) {
   std::size_t pos = 0;
   while (true) {
     if (pos + 2 > text.size()) return std::nullopt;
-    const int high = HexDigit(text[pos]);
-    const int low = HexDigit(text[pos + 1]);
+    const int high = HexDigitValue(text[pos]);
+    const int low = HexDigitValue(text[pos + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes += static_cast<char>(high * 16 + low);
     pos += 2;
@@ -169,37 +94,28 @@ std::optional<ParsedData> ParseData(std::u16string_view text) {
     std::optional<std::u16string> value = ReadQuoted(text, pos);
     if (!value || pos != text.size()) return std::nullopt;
     value->push_back(u'\0');
-    return ParsedData{kString, Utf16Le(*value)};
+    return ParsedData{kRegistryString, Utf16LeBytes(*value)};
   }
   constexpr std::u16string_view kDwordPrefix = u"dword:";
   if (text.starts_with(kDwordPrefix)) {
     const std::u16string_view digits = text.substr(kDwordPrefix.size());
     if (digits.size() != 8) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char16_t c : digits) {
-      const int digit = HexDigit(c);
-      if (digit < 0) return std::nullopt;
-      value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    std::string data;
-    for (int i = 0; i < 4; ++i) data += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return ParsedData{kDword, data};
+    const std::optional<std::uint32_t> value = HexNumber(digits);
+    if (!value) return std::nullopt;
+    return ParsedData{kRegistryDword, DwordBytes(*value)};
   }
   constexpr std::u16string_view kHexPrefix = u"hex";
   if (!text.starts_with(kHexPrefix)) return std::nullopt;
   std::size_t pos = kHexPrefix.size();
-  std::uint32_t type = kBinary;
+  std::uint32_t type = kRegistryBinary;
   if (pos < text.size() && text[pos] == u'(') {
     const std::size_t close = text.find(u')', pos);
     if (close == std::u16string_view::npos || close == pos + 1 || close - pos - 1 > 8) {
       return std::nullopt;
     }
-    type = 0;
-    for (std::size_t i = pos + 1; i < close; ++i) {
-      const int digit = HexDigit(text[i]);
-      if (digit < 0) return std::nullopt;
-      type = type * 16 + static_cast<std::uint32_t>(digit);
-    }
+    const std::optional<std::uint32_t> number = HexNumber(text.substr(pos + 1, close - pos - 1));
+    if (!number) return std::nullopt;
+    type = *number;
     pos = close + 1;
   }
   if (pos >= text.size() || text[pos] != u':') return std::nullopt;
@@ -244,13 +160,13 @@ std::optional<std::vector<std::u16string>> SectionParts(std::u16string_view line
   const std::u16string_view path = line.substr(1, line.size() - 2);
   if (Fold(path.substr(0, kRoot.size())) != kRoot) return std::nullopt;
   if (path.size() > kRoot.size() && path[kRoot.size()] != u'\\') return std::nullopt;
-  return KeyParts(path.substr(kRoot.size()));
+  return RegistryKeyParts(path.substr(kRoot.size()));
 }
 
 // Folded parts of a key path, the order sections are written in: a parent
 // before its children, siblings by name.
 std::vector<std::u16string> SortKey(std::u16string_view path) {
-  std::optional<std::vector<std::u16string>> parts = KeyParts(Fold(path));
+  std::optional<std::vector<std::u16string>> parts = RegistryKeyParts(Fold(path));
   return parts ? *parts : std::vector<std::u16string>{};
 }
 
@@ -258,80 +174,28 @@ std::vector<std::u16string> SortKey(std::u16string_view path) {
 
 // --- RegistryKey ---
 
-RegistryStatus RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
+RegistryStatus RegistryKey::Find(std::u16string_view name, std::uint32_t& type,
+                                 std::string& data) const {
   if (!store_) return RegistryStatus::Failed;
   const std::u16string folded = Fold(name);
   for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
     if (Fold(v.name) != folded) continue;
-    if (v.damaged || v.type != kDword || v.data.size() != 4) return RegistryStatus::WrongType;
-    std::uint32_t bits = 0;
-    for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(v.data[i]);
-    value = static_cast<std::int32_t>(bits);
+    if (v.damaged) return RegistryStatus::WrongType;
+    type = v.type;
+    data = v.data;
     return RegistryStatus::Ok;
   }
   return RegistryStatus::Missing;
 }
 
-RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
-  if (!store_) return RegistryStatus::Failed;
-  const std::u16string folded = Fold(name);
-  for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
-    if (Fold(v.name) != folded) continue;
-    if (v.damaged || (v.type != kString && v.type != kExpandString)) {
-      return RegistryStatus::WrongType;
-    }
-    value = FromUtf16Le(v.data);
-    // The stored text ends at its first NUL, as the registry's readers take it.
-    if (const std::size_t nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
-    return RegistryStatus::Ok;
-  }
-  return RegistryStatus::Missing;
-}
-
-RegistryStatus RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
-  if (!store_) return RegistryStatus::Failed;
-  const std::u16string folded = Fold(name);
-  for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
-    if (Fold(v.name) != folded) continue;
-    if (v.damaged || v.type != kBinary) return RegistryStatus::WrongType;
-    bytes = v.data;
-    return RegistryStatus::Ok;
-  }
-  return RegistryStatus::Missing;
-}
-
-bool RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
-  if (!store_ || !ValidValueName(name)) return false;
-  const auto bits = static_cast<std::uint32_t>(value);
-  std::string data;
-  for (int i = 0; i < 4; ++i) data += static_cast<char>((bits >> (8 * i)) & 0xFF);
-  RegistryStore::SetValue(store_->KeyAt(index_), {std::u16string(name), kDword, data, false});
-  store_->MarkChanged();
-  return true;
-}
-
-bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
-  if (!store_ || !ValidValueName(name)) return false;
-  std::u16string text(value);
-  text.push_back(u'\0');
+bool RegistryKey::Store(std::u16string_view name, std::uint32_t type, std::string data) {
   RegistryStore::SetValue(store_->KeyAt(index_),
-                          {std::u16string(name), kString, Utf16Le(text), false});
-  store_->MarkChanged();
-  return true;
-}
-
-bool RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
-  if (!store_ || !ValidValueName(name)) return false;
-  RegistryStore::SetValue(store_->KeyAt(index_),
-                          {std::u16string(name), kBinary, std::string(bytes), false});
+                          {std::u16string(name), type, std::move(data), false});
   store_->MarkChanged();
   return true;
 }
 
 // --- RegistryStore ---
-
-RegistryStore::RegistryStore(FileSystem& file_system, std::u16string file_path)
-    : file_system_(file_system), file_path_(std::move(file_path)) {}
 
 void RegistryStore::Load() {
   keys_.clear();
@@ -361,10 +225,10 @@ IoResult RegistryStore::Save() {
 
 RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
   if (unreadable_) return RegistryStatus::Failed;
-  const std::optional<std::vector<std::u16string>> parts = KeyParts(path);
+  const std::optional<std::vector<std::u16string>> parts = RegistryKeyParts(path);
   if (!parts) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
   if (!create) {
-    const auto found = index_.find(Fold(JoinParts(*parts, parts->size())));
+    const auto found = index_.find(Fold(JoinRegistryKeyParts(*parts, parts->size())));
     if (found == index_.end()) return RegistryStatus::Missing;
     key = RegistryKey(*this, found->second);
     return RegistryStatus::Ok;
@@ -376,7 +240,7 @@ RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, Reg
 std::size_t RegistryStore::CreateKey(const std::vector<std::u16string>& parts) {
   std::size_t index = 0;
   for (std::size_t count = 0; count <= parts.size(); ++count) {
-    const std::u16string path = JoinParts(parts, count);
+    const std::u16string path = JoinRegistryKeyParts(parts, count);
     const auto [found, inserted] = index_.emplace(Fold(path), keys_.size());
     if (inserted) {
       keys_.push_back({path, {}});
@@ -420,7 +284,8 @@ void RegistryStore::Parse(std::string_view bytes) {
     } else {
       name = ReadQuoted(line, pos);
     }
-    if (!name || pos >= line.size() || line[pos] != u'=' || !ValidValueName(*name)) continue;
+    if (!name || pos >= line.size() || line[pos] != u'=' || !ValidRegistryValueName(*name))
+      continue;
     const std::u16string_view data = std::u16string_view(line).substr(pos + 1);
     if (data == u"-") continue;  // a deletion: nothing to keep
     std::optional<ParsedData> parsed = ParseData(data);
@@ -463,24 +328,23 @@ std::string RegistryStore::Serialize() const {
         AppendQuoted(value.name, text);
       }
       text += u'=';
-      std::u16string string_value = FromUtf16Le(value.data);
+      std::u16string string_value = TextFromUtf16Le(value.data);
       const bool plain_string =
-          value.type == kString && value.data.size() % 2 == 0 && string_value.ends_with(u'\0') &&
+          value.type == kRegistryString && value.data.size() % 2 == 0 &&
+          string_value.ends_with(u'\0') &&
           !HasLineBreakOrNul(std::u16string_view(string_value).substr(0, string_value.size() - 1));
-      if (value.type == kDword && value.data.size() == 4) {
-        std::uint32_t bits = 0;
-        for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(value.data[i]);
+      if (value.type == kRegistryDword && value.data.size() == 4) {
         text += u"dword:";
-        AppendHex(bits, 8, text);
+        AppendHexDigits(DwordFromBytes(value.data), 8, text);
       } else if (plain_string) {
         string_value.pop_back();
         AppendQuoted(string_value, text);
       } else {
         text += u"hex";
-        if (value.type != kBinary) {
+        if (value.type != kRegistryBinary) {
           text += u'(';
           std::u16string digits;
-          AppendHex(value.type, 8, digits);
+          AppendHexDigits(value.type, 8, digits);
           const std::size_t first = std::min(digits.find_first_not_of(u'0'), digits.size() - 1);
           text += digits.substr(first);
           text += u')';
@@ -488,7 +352,7 @@ std::string RegistryStore::Serialize() const {
         text += u':';
         for (std::size_t i = 0; i < value.data.size(); ++i) {
           if (i > 0) text += u',';
-          AppendHex(static_cast<unsigned char>(value.data[i]), 2, text);
+          AppendHexDigits(static_cast<unsigned char>(value.data[i]), 2, text);
         }
       }
       text += u'\n';
@@ -499,13 +363,8 @@ std::string RegistryStore::Serialize() const {
 
 std::u16string RegistryFilePath(const Environment& environment) {
   std::u16string folder = environment.Variable("XDG_CONFIG_HOME");
-  if (!folder.starts_with(u'/')) {
-    folder = environment.Variable("HOME");
-    if (!folder.ends_with(u'/')) folder += u'/';
-    folder += u".config";
-  }
-  if (!folder.ends_with(u'/')) folder += u'/';
-  return folder + u"Korvane/hkcu.reg";
+  if (!folder.starts_with(u'/')) folder = JoinPath(environment.Variable("HOME"), u".config");
+  return JoinPath(folder, u"Korvane/hkcu.reg");
 }
 
 }  // namespace glyphwash

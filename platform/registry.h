@@ -41,6 +41,12 @@ class RegistryKey {
   friend class RegistryStore;
   RegistryKey(RegistryStore& store, std::size_t index) : store_(&store), index_(index) {}
 
+  // What each half does its own way (registry.cpp, win32/registry_win32.cpp):
+  // a value's type and bytes as stored, and storing them. The reads and
+  // writes above rest on these (registry_values.cpp).
+  RegistryStatus Find(std::u16string_view name, std::uint32_t& type, std::string& data) const;
+  bool Store(std::u16string_view name, std::uint32_t type, std::string data);
+
   RegistryStore* store_ = nullptr;
   std::size_t index_ = 0;
 };

@@ -106,6 +106,21 @@ RenameGrid::RenameGrid(RenameListModel& model, QWidget* parent)
 
 // --- rows and position ---
 
+GridPosition PositionAfterListing(bool same_folder, GridPosition remembered, int grid_row_count) {
+  if (!same_folder) return {};
+  // Row 0 is the title row, never a place to stand.
+  GridPosition position;
+  if (remembered.top_row >= 1 && remembered.top_row < grid_row_count) {
+    position.top_row = remembered.top_row;
+  }
+  if (remembered.current_row >= 1 && remembered.current_row < grid_row_count) {
+    position.current_row = remembered.current_row;
+  } else if (remembered.current_row >= grid_row_count) {
+    position.current_row = std::max(grid_row_count - 1, 1);
+  }
+  return position;
+}
+
 int RenameGrid::GridRowCount() const { return model_.rowCount() + 1; }
 
 int RenameGrid::CurrentGridRow() const {

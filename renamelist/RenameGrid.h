@@ -7,7 +7,6 @@
 #include <string>
 
 #include "renamelist/RenameListModel.h"
-#include "renamelist/listing.h"
 #include "util/ControlTree.h"
 
 class QLineEdit;
@@ -15,6 +14,20 @@ class QLineEdit;
 namespace glyphwash {
 
 class RenameCellDelegate;
+
+// Grid rows as the grid counts them: row 0 is the title row, so rename row
+// r is grid row r + 1, and an empty list still has one blank grid row.
+struct GridPosition {
+  int current_row = 1;
+  int top_row = 1;
+
+  friend bool operator==(const GridPosition&, const GridPosition&) = default;
+};
+
+// Where the list stands after a listing. Relisting the same folder keeps the
+// remembered rows where they still fit (the current row falls back to the
+// last row); another folder starts at the top.
+GridPosition PositionAfterListing(bool same_folder, GridPosition remembered, int grid_row_count);
 
 // The rename list `vlRenameList`: old name beside new name under the title
 // row "Old filename" | "New filename". The horizontal header is the title

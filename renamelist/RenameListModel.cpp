@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/number_text.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -102,6 +103,38 @@ void RenameListModel::CheckClashes() {
     clashes_ = {};
   }
   emit ClashesChanged();
+}
+
+std::u16string ClashText(const RowClash& clash) {
+  const std::u16string quoted = u"\"" + clash.holder + u"\"";
+  switch (clash.kind) {
+    case ClashKind::EmptyName:
+      return u"The new name is empty";
+    case ClashKind::TakenByEntry:
+      return u"This name is already taken by " + quoted;
+    case ClashKind::TakenUntilLater:
+      return u"This name is still taken by " + quoted + u", which is renamed only further down";
+    case ClashKind::TakenByNewName:
+      return u"This name is already taken by the new name of " + quoted;
+    case ClashKind::TakenByUnlisted:
+      return u"This name is already taken by " + quoted + u", which the list does not show";
+  }
+  return {};
+}
+
+std::u16string ClashNote(const ClashReport& report) {
+  const std::size_t empty = report.EmptyCount();
+  const std::size_t taken = report.clashes.size() - empty;
+  std::u16string note;
+  if (taken > 0) note = DecimalText(taken) + (taken == 1 ? u" name clashes" : u" names clash");
+  if (empty > 0) {
+    if (note.empty()) {
+      note = DecimalText(empty) + (empty == 1 ? u" new name is empty" : u" new names are empty");
+    } else {
+      note += u", " + DecimalText(empty) + (empty == 1 ? u" is empty" : u" are empty");
+    }
+  }
+  return note;
 }
 
 }  // namespace glyphwash

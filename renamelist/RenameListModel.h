@@ -10,6 +10,13 @@
 
 namespace glyphwash {
 
+// What a tooltip says about the clash.
+std::u16string ClashText(const RowClash& clash);
+
+// The short note for the window: "1 name clashes", "2 names clash", with
+// empty names counted apart; empty when there is nothing to say.
+std::u16string ClashNote(const ClashReport& report);
+
 // The rename rows as the grid shows them: column 0 the old name (decoded),
 // column 1 the new name. Model row m is rename row m; an empty store still
 // gives one blank row, as the grid always shows one. Cells are answered on

@@ -49,11 +49,4 @@ struct ClashReport {
 // rows and unlisted entries.
 ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16string>& unlisted);
 
-// What a tooltip says about the clash.
-std::u16string ClashText(const RowClash& clash);
-
-// The short note for the window: "1 name clashes", "2 names clash", with
-// empty names counted apart; empty when there is nothing to say.
-std::u16string ClashNote(const ClashReport& report);
-
 }  // namespace glyphwash

@@ -1,24 +1,13 @@
 #include "renamelist/listing.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "renaming/rename_log_file.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 
-Availability ComputeAvailability(const std::u16string& folder, std::size_t row_count,
-                                 const RenameLogFile& log) {
-  Availability availability;
-  availability.list = !folder.empty() && row_count > 0;
-  availability.rollback = !folder.empty() && log.HasRecord(folder);
-  availability.rename = availability.list && !availability.rollback;
-  return availability;
-}
-
 ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
-                         const RenameLogFile& log, FileSystem& fs, RenameRowStore& rows) {
+                         bool has_record, FileSystem& fs, RenameRowStore& rows) {
   ListingResult result;
   rows.Clear();
   std::vector<FolderEntry> entries;
@@ -48,23 +37,8 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
     }
     rows.Sort();
   }
-  result.availability = ComputeAvailability(folder, rows.Count(), log);
+  result.availability = ComputeAvailability(folder, rows.Count(), has_record);
   return result;
-}
-
-GridPosition PositionAfterListing(bool same_folder, GridPosition remembered, int grid_row_count) {
-  if (!same_folder) return {};
-  // Row 0 is the title row, never a place to stand.
-  GridPosition position;
-  if (remembered.top_row >= 1 && remembered.top_row < grid_row_count) {
-    position.top_row = remembered.top_row;
-  }
-  if (remembered.current_row >= 1 && remembered.current_row < grid_row_count) {
-    position.current_row = remembered.current_row;
-  } else if (remembered.current_row >= grid_row_count) {
-    position.current_row = std::max(grid_row_count - 1, 1);
-  }
-  return position;
 }
 
 }  // namespace glyphwash

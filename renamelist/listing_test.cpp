@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/real_file_system.h"
-#include "renaming/rename_log_file.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,7 +26,7 @@ std::vector<RenameRow> Rows(const RenameRowStore& store) {
 
 class ListingTest : public ::testing::Test {
  protected:
-  ListingTest() : log_(fs_, folder_.Path16() + u"/.glyphwash.log") {
+  ListingTest() {
     folder_.WriteFile("b.txt", "");
     folder_.WriteFile("Ábc.txt", "");
     folder_.WriteFile("a=b.txt", "");
@@ -40,13 +39,13 @@ class ListingTest : public ::testing::Test {
   }
 
   ListingResult List(bool renames_only, const std::u16string& folder) {
-    return ListFolder(folder, table_, renames_only, log_, fs_, rows_);
+    return ListFolder(folder, table_, renames_only, has_record_, fs_, rows_);
   }
   ListingResult List(bool renames_only) { return List(renames_only, folder_.Path16()); }
 
   testing::TempFolder folder_;
   RealFileSystem fs_;
-  RenameLogFile log_;
+  bool has_record_ = false;  // for the folder listed
   SubstTable table_{{u"a=á", u"A=Á"}};
   RenameRowStore rows_;
 };
@@ -105,7 +104,7 @@ TEST_F(ListingTest, FolderThatCannotBeListedGivesEmptyDisabledList) {
 }
 
 TEST_F(ListingTest, FolderWithLogRecordOffersRollbackOnly) {
-  log_.WriteEntry(folder_.Path16(), u"album", u"álbum");
+  has_record_ = true;
   const ListingResult result = List(false);
   EXPECT_EQ(rows_.Count(), 6u);
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
@@ -118,10 +117,9 @@ TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
   RealFileSystem real;
   testing::FaultyFileSystem fs(real);
   fs.ListInNameOrder();  // so that the clash happens at a known entry
-  RenameLogFile log(fs, folder.Path16() + u"/.log");
   RenameRowStore rows(NameComparison::CaseInsensitive);
   const ListingResult result =
-      ListFolder(folder.Path16(), SubstTable({u"x=a"}), false, log, fs, rows);
+      ListFolder(folder.Path16(), SubstTable({u"x=a"}), false, false, fs, rows);
   EXPECT_EQ(result.refusal, u"A key with the name of \"a.txt\" already exists");
   EXPECT_EQ(Rows(rows),
             (std::vector<RenameRow>{{u"B", u"B", kFolder}, {u"A.txt", u"A.txt", kFile}}));
@@ -133,53 +131,25 @@ struct AvailabilityCase {
   const char* label;
   std::u16string folder;
   std::size_t rows;
+  bool has_record;
   Availability expected;
 };
 
 class AvailabilityTest : public ::testing::TestWithParam<AvailabilityCase> {};
 
 TEST_P(AvailabilityTest, FollowsTheRule) {
-  RealFileSystem fs;
-  RenameLogFile log(fs, u"/nonexistent/glyphwash.log");
-  log.WriteEntry(u"/logged", u"a", u"á");
   const AvailabilityCase& c = GetParam();
-  EXPECT_EQ(ComputeAvailability(c.folder, c.rows, log), c.expected);
+  EXPECT_EQ(ComputeAvailability(c.folder, c.rows, c.has_record), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AvailabilityTest,
-    ::testing::Values(AvailabilityCase{"EmptyPath", u"", 3, {false, false, false}},
-                      AvailabilityCase{"Rows", u"/plain", 3, {true, false, true}},
-                      AvailabilityCase{"NoRows", u"/plain", 0, {false, false, false}},
-                      AvailabilityCase{"RecordWithRows", u"/logged", 3, {true, true, false}},
-                      AvailabilityCase{"RecordWithoutRows", u"/logged", 0, {false, true, false}}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-struct PositionCase {
-  const char* label;
-  bool same_folder;
-  GridPosition remembered;
-  int grid_rows;
-  GridPosition expected;
-};
-
-class PositionTest : public ::testing::TestWithParam<PositionCase> {};
-
-TEST_P(PositionTest, KeepsRowsThatFit) {
-  const PositionCase& c = GetParam();
-  EXPECT_EQ(PositionAfterListing(c.same_folder, c.remembered, c.grid_rows), c.expected);
-}
-
-// GridPosition is {current_row, top_row}.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PositionTest,
-    ::testing::Values(PositionCase{"OtherFolderStartsAtTop", false, {7, 5}, 20, {1, 1}},
-                      PositionCase{"SameFolderKeepsRows", true, {7, 5}, 20, {7, 5}},
-                      PositionCase{"CurrentPastEndTakesLastRow", true, {9, 5}, 8, {7, 5}},
-                      PositionCase{"TopPastEndGoesToTop", true, {9, 9}, 8, {7, 1}},
-                      PositionCase{"CurrentEqualToCountDoesNotFit", true, {8, 2}, 8, {7, 2}},
-                      PositionCase{"EmptyListKeepsFirstRow", true, {4, 3}, 2, {1, 1}},
-                      PositionCase{"TitleRowIsNoPlace", true, {0, 0}, 5, {1, 1}}),
+    ::testing::Values(AvailabilityCase{"EmptyPath", u"", 3, true, {false, false, false}},
+                      AvailabilityCase{"Rows", u"/plain", 3, false, {true, false, true}},
+                      AvailabilityCase{"NoRows", u"/plain", 0, false, {false, false, false}},
+                      AvailabilityCase{"RecordWithRows", u"/logged", 3, true, {true, true, false}},
+                      AvailabilityCase{
+                          "RecordWithoutRows", u"/logged", 0, true, {false, true, false}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -10,9 +10,24 @@ namespace glyphwash {
 
 namespace {
 
-int CompareUnits(const std::u16string& a, const std::u16string& b) {
-  const int order = a.compare(b);  // char16_t compares as unsigned code units
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+// A row's sort key: its lower-cased name as big-endian bytes, appended to
+// `keys`. Two keys compare as bytes in the code-unit order of the names.
+void AppendSortKey(std::u16string_view name, std::string& keys) {
+  const std::u16string lowered = LowerCase(name);
+  const std::size_t start = keys.size();
+  keys.resize(start + 2 * lowered.size());
+  char* out = keys.data() + start;
+  for (const char16_t unit : lowered) {
+    *out++ = static_cast<char>(unit >> 8);
+    *out++ = static_cast<char>(unit & 0xFF);
+  }
+}
+
+// The order of rows given their sort keys: folders first, then the keys.
+int CompareRows(EntryKind kind_a, std::string_view key_a, EntryKind kind_b,
+                std::string_view key_b) {
+  if (kind_a != kind_b) return static_cast<int>(kind_a) - static_cast<int>(kind_b);
+  return key_a.compare(key_b);
 }
 
 }  // namespace
@@ -99,21 +114,14 @@ void RenameRowStore::Reserve(std::size_t count) {
   keys_.reserve(count);
 }
 
-// The lower-cased names are worked out once rather than in every comparison,
-// as big-endian bytes in one buffer: comparing two of them is then a memcmp,
-// in code-unit order. A large folder sorts in a fraction of the time.
+// The sort keys are worked out once rather than in every comparison, in one
+// buffer: comparing two of them is then a memcmp. A large folder sorts in a
+// fraction of the time.
 void RenameRowStore::Sort() {
   std::string keys;
   std::vector<std::size_t> ends(rows_.size());  // of each row's key in `keys`
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const std::u16string lowered = LowerCase(rows_[i].name);
-    const std::size_t start = keys.size();
-    keys.resize(start + 2 * lowered.size());
-    char* out = keys.data() + start;
-    for (const char16_t unit : lowered) {
-      *out++ = static_cast<char>(unit >> 8);
-      *out++ = static_cast<char>(unit & 0xFF);
-    }
+    AppendSortKey(rows_[i].name, keys);
     ends[i] = keys.size();
   }
   auto key = [&](std::size_t i) {
@@ -123,8 +131,7 @@ void RenameRowStore::Sort() {
   std::vector<std::size_t> order(rows_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    if (rows_[i].kind != rows_[j].kind) return rows_[i].kind < rows_[j].kind;
-    return key(i) < key(j);
+    return CompareRows(rows_[i].kind, key(i), rows_[j].kind, key(j)) < 0;
   });
   // The rows move into their places in cycles, without a second vector of
   // them: a large folder's peak memory stays lower.
@@ -146,8 +153,11 @@ void RenameRowStore::Sort() {
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {
   const RenameRow& a = rows.At(i);
   const RenameRow& b = rows.At(j);
-  if (a.kind != b.kind) return static_cast<int>(a.kind) - static_cast<int>(b.kind);
-  return CompareUnits(LowerCase(a.name), LowerCase(b.name));
+  std::string key_a;
+  std::string key_b;
+  AppendSortKey(a.name, key_a);
+  AppendSortKey(b.name, key_b);
+  return CompareRows(a.kind, key_a, b.kind, key_b);
 }
 
 }  // namespace glyphwash

@@ -56,7 +56,7 @@ class RenameRowStore {
   // there nor rebuilds the key set.
   void Reserve(std::size_t count);
 
-  // Sorts by CompareRenameRows.
+  // Sorts by CompareRenameRows (stable), with each row's key worked out once.
   void Sort();
 
  private:

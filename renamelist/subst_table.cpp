@@ -104,13 +104,7 @@ std::u16string FilterNameByScan(const std::vector<std::u16string>& lines,
 }
 
 std::u16string SubstTablePath(std::u16string_view executable_path) {
-  const std::size_t slash = executable_path.find_last_of(kPathDelimiters);
-  const std::size_t name_start = slash == std::u16string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = executable_path.rfind(u'.');
-  std::u16string path(executable_path);
-  if (dot != std::u16string_view::npos && dot >= name_start) path.resize(dot);
-  path += u".ini";
-  return path;
+  return WithoutExtension(executable_path) + u".ini";
 }
 
 std::optional<std::u16string> LoadSubstTable(FileSystem& fs, const std::u16string& path,

@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PathCase{"NoExtension", u"/opt/x/glyphwash", u"/opt/x/glyphwash.ini"},
                       PathCase{"Extension", u"/opt/x/glyphwash.exe", u"/opt/x/glyphwash.ini"},
                       PathCase{"LastDotCounts", u"/opt/x/a.b.c", u"/opt/x/a.b.ini"},
-                      PathCase{"DotInFolderOnly", u"/opt/x.d/glyphwash",
-                               u"/opt/x.d/glyphwash.ini"}),
+                      PathCase{"DotInFolderOnly", u"/opt/x.d/glyphwash", u"/opt/x.d/glyphwash.ini"},
+                      PathCase{"LeadingDotIsNoExtension", u"/opt/.x", u"/opt/.x.ini"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LoadSubstTable, UnreadableFileGivesTheMessageAndAnEmptyTable) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "util/CursorGuard.h"
+#include "util/NameOrder.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
@@ -27,8 +28,7 @@ class FolderItem : public QListWidgetItem {
   explicit FolderItem(const QString& folder) : QListWidgetItem(folder) {}
 
   bool operator<(const QListWidgetItem& other) const override {
-    const int order = text().compare(other.text(), Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : text() < other.text();
+    return NameLess(text(), other.text());
   }
 };
 

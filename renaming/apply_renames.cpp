@@ -108,7 +108,7 @@ CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, R
       result.messages.push_back(Error(hold.error));
     }
   }
-  result.availability = ComputeAvailability(folder, rows.Count(), log);
+  result.availability = ComputeAvailability(folder, rows.Count(), log.HasRecord(folder));
   return result;
 }
 

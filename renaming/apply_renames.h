@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "renamelist/listing.h"
+#include "renamelist/availability.h"
 #include "renamelist/rename_rows.h"
 #include "renaming/rename_log_file.h"
 #include "util/user_message.h"

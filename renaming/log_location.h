@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/environment.h"
 
@@ -17,6 +18,11 @@ std::u16string LogFilePath(const Environment& environment);
 // The files every way into the program shares, the window and the command
 // line alike: the executable, the substitution table beside it, the data
 // folder and the rename log in it.
+//
+// When the executable's own path cannot be read, every path is empty:
+// derived from nothing they would come out relative (a table ".ini", a data
+// folder "//"), and the program refuses to start with
+// kUnknownExecutableMessage instead.
 struct ProgramFiles {
   std::u16string executable;
   std::u16string subst_table;  // the executable's path with ".ini"
@@ -25,5 +31,8 @@ struct ProgramFiles {
 };
 
 ProgramFiles ProgramFilesFor(const Environment& environment);
+
+inline constexpr std::u16string_view kUnknownExecutableMessage =
+    u"Cannot find the program's own file, beside which the substitution table is kept.";
 
 }  // namespace glyphwash

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/name_codec.h"
+#include "platform/number_text.h"
 #include "util/name_compare.h"
 
 namespace glyphwash {
@@ -57,28 +58,18 @@ bool HeadingNeedsEscape(std::u16string_view name) {
 
 std::u16string HeadingText(std::u16string_view name) {
   if (!HeadingNeedsEscape(name)) return std::u16string(name);
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   std::u16string text = u"\\";
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t c = name[i];
     if (c == u'\\') {
       text += u"\\\\";
     } else if (NeedsHexEscape(c, i == 0 || i + 1 == name.size())) {
-      text += u"\\x";
-      text += kHex[(c >> 4) & 0xF];
-      text += kHex[c & 0xF];
+      AppendHexEscape(c, text);
     } else {
       text += c;
     }
   }
   return text;
-}
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
 }
 
 // The inverse of HeadingText; a malformed escape is kept as it stands.
@@ -89,9 +80,8 @@ std::u16string HeadingName(std::u16string_view text) {
     if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'\\') {
       name += u'\\';
       ++i;
-    } else if (text[i] == u'\\' && i + 3 < text.size() && text[i + 1] == u'x' &&
-               HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
-      name += static_cast<char16_t>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
+    } else if (const std::optional<char16_t> unit = HexEscapeAt(text, i)) {
+      name += *unit;
       i += 3;
     } else {
       name += text[i];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_syntax.h"
 #include "platform/real_file_system.h"
 #include "platform/win32/wine_detect.h"
 #include "renaming/apply_renames.h"

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "platform/name_codec.h"
+#include "platform/number_text.h"
+#include "platform/path_syntax.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 
 namespace {
-
-std::u16string Number(std::size_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 // Why entries stayed, with how many each.
 using Reasons = std::map<std::u16string, std::size_t>;
@@ -69,8 +66,8 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
 }
 
 std::u16string NotRestored(std::size_t left, const Reasons& reasons) {
-  std::u16string text = Number(left) + u" filenames were not restored";
-  for (const auto& [reason, count] : reasons) text += u"\r" + reason + u": " + Number(count);
+  std::u16string text = DecimalText(left) + u" filenames were not restored";
+  for (const auto& [reason, count] : reasons) text += u"\r" + reason + u": " + DecimalText(count);
   return text;
 }
 

@@ -2,28 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/path_syntax.h"
+#include "platform/number_text.h"
 
 namespace glyphwash {
 
 namespace {
 
 constexpr char16_t kEscape = u'\\';
-constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
-
-void AppendHexEscape(std::u16string& out, char16_t c) {
-  out += kEscape;
-  out += u'x';
-  out += kHexDigits[(c >> 4) & 0xF];
-  out += kHexDigits[c & 0xF];
-}
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
 
 // Characters that would not survive a line of the log unchanged at this
 // position.
@@ -70,7 +55,7 @@ void EncodeNameInto(std::u16string_view name, std::u16string& out) {
       out += kEscape;
       out += c;
     } else if (NeedsHexEscape(name, i)) {
-      AppendHexEscape(out, c);
+      AppendHexEscape(c, out);
     } else {
       out += c;
     }
@@ -88,11 +73,11 @@ std::u16string EscapeForDisplay(std::u16string_view name) {
       out += kEscape;
       out += kEscape;
     } else if (c < 0x20 || c == 0x7F || (c >= 0xDC80 && c <= 0xDCFF && !paired)) {
-      AppendHexEscape(out, c);  // the low byte: the escaped byte itself
+      AppendHexEscape(c, out);  // the low byte: the escaped byte itself
     } else if (c >= 0x80 && c <= 0x9F) {
       // A C1 control character, as its two UTF-8 bytes.
-      AppendHexEscape(out, static_cast<char16_t>(0xC0 | (c >> 6)));
-      AppendHexEscape(out, static_cast<char16_t>(0x80 | (c & 0x3F)));
+      AppendHexEscape(static_cast<char16_t>(0xC0 | (c >> 6)), out);
+      AppendHexEscape(static_cast<char16_t>(0x80 | (c & 0x3F)), out);
     } else {
       out += c;
     }
@@ -134,9 +119,8 @@ void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
     if (next == kEscape || next == u':') {
       out += next;
       i += 2;
-    } else if (next == u'x' && i + 3 < encoded.size() && HexValue(encoded[i + 2]) >= 0 &&
-               HexValue(encoded[i + 3]) >= 0) {
-      out += static_cast<char16_t>(HexValue(encoded[i + 2]) * 16 + HexValue(encoded[i + 3]));
+    } else if (const std::optional<char16_t> unit = HexEscapeAt(encoded, i)) {
+      out += *unit;
       i += 4;
     } else {
       out += c;
@@ -144,15 +128,6 @@ void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
       i += 2;
     }
   }
-}
-
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
-  std::u16string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path += folder;
-  if (path.empty() || path.back() != kPathDelimiter) path += kPathDelimiter;
-  path += name;
-  return path;
 }
 
 }  // namespace glyphwash

@@ -27,8 +27,4 @@ void DecodeNameInto(std::u16string_view encoded, std::u16string& out);
 // a byte of the name on disk, and the name can be told back exactly.
 std::u16string EscapeForDisplay(std::u16string_view name);
 
-// The path of an entry: the folder, the path delimiter ("/", on Windows "\")
-// unless the folder already ends with one, and the name.
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);
-
 }  // namespace glyphwash

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/environment.h"
+#include "platform/number_text.h"
+#include "platform/path_syntax.h"
 #include "util/name_compare.h"
 
 namespace glyphwash {
@@ -84,7 +85,7 @@ std::u16string JoinWidths(const std::vector<int>& widths) {
   std::u16string text;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     if (i > 0) text += u';';
-    for (const char c : std::to_string(widths[i])) text += static_cast<char16_t>(c);
+    text += DecimalText(widths[i]);
   }
   return text;
 }

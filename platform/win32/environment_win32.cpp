@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/environment.h"
-#include "platform/path_syntax.h"
 #include "platform/win32/win32_text.h"
 
 namespace glyphwash {
@@ -51,11 +50,6 @@ std::u16string LocalAppDataFolder(const Environment& environment) {
   }
   CoTaskMemFree(path);
   return folder;
-}
-
-std::u16string FileNameOf(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(kPathDelimiters);
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace glyphwash

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/environment.h"
+#include "platform/path_syntax.h"
 #include "renamelist/subst_table.h"
 #include "renaming/log_location.h"
 #include "tests/support/fake_environment.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_values.h"
 #include "platform/win32/win32_text.h"
 
 // On Windows the layout store is the registry itself, under
@@ -14,9 +15,6 @@
 namespace glyphwash {
 
 namespace {
-
-constexpr std::size_t kMaxKeyPartLength = 255;
-constexpr std::size_t kMaxValueNameLength = 16383;
 
 class KeyHandle {
  public:
@@ -32,32 +30,6 @@ class KeyHandle {
  private:
   HKEY key_ = nullptr;
 };
-
-// The path without empty parts; nullopt when a part cannot be a key name.
-std::optional<std::u16string> CleanPath(std::u16string_view path) {
-  std::u16string clean;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string_view::npos) end = path.size();
-    const std::u16string_view part = path.substr(start, end - start);
-    if (!part.empty()) {
-      if (part.size() > kMaxKeyPartLength) return std::nullopt;
-      for (char16_t c : part) {
-        if (c < 0x20) return std::nullopt;
-      }
-      if (!clean.empty()) clean += u'\\';
-      clean += part;
-    }
-    start = end + 1;
-  }
-  return clean;
-}
-
-bool ValidValueName(std::u16string_view name) {
-  return name.size() <= kMaxValueNameLength &&
-         name.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
-}
 
 RegistryStatus StatusOf(LSTATUS error) {
   if (error == ERROR_SUCCESS) return RegistryStatus::Ok;
@@ -102,69 +74,20 @@ bool Set(const std::u16string& key_path, std::u16string_view name, DWORD type, c
 
 // --- RegistryKey ---
 
-RegistryStatus RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
+RegistryStatus RegistryKey::Find(std::u16string_view name, std::uint32_t& type,
+                                 std::string& data) const {
   if (!store_) return RegistryStatus::Failed;
-  DWORD type = 0;
-  std::string data;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, type, data);
-  if (status != RegistryStatus::Ok) return status;
-  if (type != REG_DWORD || data.size() != 4) return RegistryStatus::WrongType;
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(data[i]);
-  value = static_cast<std::int32_t>(bits);
-  return RegistryStatus::Ok;
+  DWORD stored_type = 0;
+  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, stored_type, data);
+  type = stored_type;
+  return status;
 }
 
-RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
-  if (!store_) return RegistryStatus::Failed;
-  DWORD type = 0;
-  std::string data;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, type, data);
-  if (status != RegistryStatus::Ok) return status;
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return RegistryStatus::WrongType;
-  value.assign(data.size() / 2, u'\0');
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    value[i] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
-                                     (static_cast<unsigned char>(data[2 * i + 1]) << 8));
-  }
-  // The stored text ends at its first NUL, as the registry's readers take it.
-  if (const std::size_t nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
-  return RegistryStatus::Ok;
-}
-
-RegistryStatus RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
-  if (!store_) return RegistryStatus::Failed;
-  DWORD type = 0;
-  std::string data;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, type, data);
-  if (status != RegistryStatus::Ok) return status;
-  if (type != REG_BINARY) return RegistryStatus::WrongType;
-  bytes = std::move(data);
-  return RegistryStatus::Ok;
-}
-
-bool RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
-  if (!store_ || !ValidValueName(name)) return false;
-  const auto bits = static_cast<DWORD>(value);
-  return Set(store_->KeyAt(index_).path, name, REG_DWORD, &bits, sizeof bits);
-}
-
-bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
-  if (!store_ || !ValidValueName(name)) return false;
-  std::u16string text(value);
-  text.push_back(u'\0');  // REG_SZ data includes its terminating NUL
-  return Set(store_->KeyAt(index_).path, name, REG_SZ, text.data(), text.size() * 2);
-}
-
-bool RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
-  if (!store_ || !ValidValueName(name)) return false;
-  return Set(store_->KeyAt(index_).path, name, REG_BINARY, bytes.data(), bytes.size());
+bool RegistryKey::Store(std::u16string_view name, std::uint32_t type, std::string data) {
+  return Set(store_->KeyAt(index_).path, name, type, data.data(), data.size());
 }
 
 // --- RegistryStore ---
-
-RegistryStore::RegistryStore(FileSystem& file_system, std::u16string file_path)
-    : file_system_(file_system), file_path_(std::move(file_path)) {}
 
 // Nothing to read ahead: each value is read from the registry when asked for.
 void RegistryStore::Load() {
@@ -178,16 +101,17 @@ void RegistryStore::Load() {
 IoResult RegistryStore::Save() { return IoResult::Success(); }
 
 RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
-  const std::optional<std::u16string> clean = CleanPath(path);
-  if (!clean) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  const std::optional<std::vector<std::u16string>> parts = RegistryKeyParts(path);
+  if (!parts) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  const std::u16string clean = JoinRegistryKeyParts(*parts, parts->size());
   KeyHandle handle;
-  const std::wstring wide = win32::Wide(*clean);
+  const std::wstring wide = win32::Wide(clean);
   const LSTATUS error =
       create ? RegCreateKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                KEY_READ | KEY_WRITE, nullptr, handle.out(), nullptr)
              : RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, KEY_READ, handle.out());
   if (error != ERROR_SUCCESS) return create ? RegistryStatus::Failed : StatusOf(error);
-  keys_.push_back({*clean, {}});
+  keys_.push_back({clean, {}});
   key = RegistryKey(*this, keys_.size() - 1);
   return RegistryStatus::Ok;
 }
