@@ -258,74 +258,75 @@ std::vector<std::u16string> SortKey(std::u16string_view path) {
 
 // --- RegistryKey ---
 
-RegistryStatus RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   const std::u16string folded = Fold(name);
   for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
     if (Fold(v.name) != folded) continue;
-    if (v.damaged || v.type != kDword || v.data.size() != 4) return RegistryStatus::WrongType;
+    if (v.damaged || v.type != kDword || v.data.size() != 4)
+      return Status::Failure(StatusCode::WrongType);
     std::uint32_t bits = 0;
     for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(v.data[i]);
     value = static_cast<std::int32_t>(bits);
-    return RegistryStatus::Ok;
+    return {};
   }
-  return RegistryStatus::Missing;
+  return Status::Failure(StatusCode::Missing);
 }
 
-RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   const std::u16string folded = Fold(name);
   for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
     if (Fold(v.name) != folded) continue;
     if (v.damaged || (v.type != kString && v.type != kExpandString)) {
-      return RegistryStatus::WrongType;
+      return Status::Failure(StatusCode::WrongType);
     }
     value = FromUtf16Le(v.data);
     // The stored text ends at its first NUL, as the registry's readers take it.
     if (const std::size_t nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
-    return RegistryStatus::Ok;
+    return {};
   }
-  return RegistryStatus::Missing;
+  return Status::Failure(StatusCode::Missing);
 }
 
-RegistryStatus RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   const std::u16string folded = Fold(name);
   for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
     if (Fold(v.name) != folded) continue;
-    if (v.damaged || v.type != kBinary) return RegistryStatus::WrongType;
+    if (v.damaged || v.type != kBinary) return Status::Failure(StatusCode::WrongType);
     bytes = v.data;
-    return RegistryStatus::Ok;
+    return {};
   }
-  return RegistryStatus::Missing;
+  return Status::Failure(StatusCode::Missing);
 }
 
-bool RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
-  if (!store_ || !ValidValueName(name)) return false;
+Status RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
+  if (!store_ || !ValidValueName(name)) return Status::Failure(StatusCode::Failed);
   const auto bits = static_cast<std::uint32_t>(value);
   std::string data;
   for (int i = 0; i < 4; ++i) data += static_cast<char>((bits >> (8 * i)) & 0xFF);
   RegistryStore::SetValue(store_->KeyAt(index_), {std::u16string(name), kDword, data, false});
   store_->MarkChanged();
-  return true;
+  return {};
 }
 
-bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
-  if (!store_ || !ValidValueName(name)) return false;
+Status RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
+  if (!store_ || !ValidValueName(name)) return Status::Failure(StatusCode::Failed);
   std::u16string text(value);
   text.push_back(u'\0');
   RegistryStore::SetValue(store_->KeyAt(index_),
                           {std::u16string(name), kString, Utf16Le(text), false});
   store_->MarkChanged();
-  return true;
+  return {};
 }
 
-bool RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
-  if (!store_ || !ValidValueName(name)) return false;
+Status RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
+  if (!store_ || !ValidValueName(name)) return Status::Failure(StatusCode::Failed);
   RegistryStore::SetValue(store_->KeyAt(index_),
                           {std::u16string(name), kBinary, std::string(bytes), false});
   store_->MarkChanged();
-  return true;
+  return {};
 }
 
 // --- RegistryStore ---
@@ -337,40 +338,41 @@ void RegistryStore::Load() {
   keys_.clear();
   index_.clear();
   unreadable_ = false;
-  const ReadResult read = file_system_.ReadFile(file_path_, kFileSizeLimit);
-  if (read.status == ReadResult::Status::Failed) {
+  const Result<std::string> read = file_system_.ReadFile(file_path_, kFileSizeLimit);
+  if (read.ok()) {
+    Parse(*read);
+  } else if (read.code() != StatusCode::Missing) {
     unreadable_ = true;
-  } else if (read.status == ReadResult::Status::Ok) {
-    Parse(read.bytes);
   }
   changed_ = false;
 }
 
-IoResult RegistryStore::Save() {
-  if (!changed_) return IoResult::Success();
-  if (unreadable_) return IoResult::Failure(u"The registry file could not be read.");
+Status RegistryStore::Save() {
+  if (!changed_) return {};
+  if (unreadable_) return Status::Failure(u"The registry file could not be read.");
   const std::size_t slash = file_path_.rfind(u'/');
   if (slash != std::u16string::npos && slash > 0 &&
-      !file_system_.CreateFolderPath(file_path_.substr(0, slash))) {
-    return IoResult::Failure(u"The registry folder could not be created.");
+      !file_system_.CreateFolderPath(file_path_.substr(0, slash)).ok()) {
+    return Status::Failure(u"The registry folder could not be created.");
   }
-  IoResult result = file_system_.WriteFileAtomic(file_path_, Serialize());
-  if (result.ok) changed_ = false;
+  Status result = file_system_.WriteFileAtomic(file_path_, Serialize());
+  if (result.ok()) changed_ = false;
   return result;
 }
 
-RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
-  if (unreadable_) return RegistryStatus::Failed;
+Status RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
+  if (unreadable_) return Status::Failure(StatusCode::Failed);
   const std::optional<std::vector<std::u16string>> parts = KeyParts(path);
-  if (!parts) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  if (!parts)
+    return create ? Status::Failure(StatusCode::Failed) : Status::Failure(StatusCode::Missing);
   if (!create) {
     const auto found = index_.find(Fold(JoinParts(*parts, parts->size())));
-    if (found == index_.end()) return RegistryStatus::Missing;
+    if (found == index_.end()) return Status::Failure(StatusCode::Missing);
     key = RegistryKey(*this, found->second);
-    return RegistryStatus::Ok;
+    return {};
   }
   key = RegistryKey(*this, CreateKey(*parts));
-  return RegistryStatus::Ok;
+  return {};
 }
 
 std::size_t RegistryStore::CreateKey(const std::vector<std::u16string>& parts) {

@@ -40,7 +40,7 @@ TEST_P(ClashCheckTest, FindsWhatApplyWouldStumbleOn) {
   const ClashCase& c = GetParam();
   RenameRowStore rows(c.comparison);
   for (const Row& row : c.rows) {
-    ASSERT_EQ(rows.Add({EncodeName(row.old_name), row.new_name, EntryKind::File}), std::nullopt);
+    ASSERT_TRUE(rows.Add({EncodeName(row.old_name), row.new_name, EntryKind::File}).ok());
   }
   const ClashReport report = FindClashes(rows, c.unlisted);
   EXPECT_EQ(report.clashes, c.expected);
@@ -164,7 +164,7 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
       const std::u16string new_name = choice < 9    ? kNames[choice]
                                       : choice < 12 ? names[i]
                                                     : std::u16string();
-      ASSERT_EQ(rows.Add({EncodeName(names[i]), new_name, EntryKind::File}), std::nullopt);
+      ASSERT_TRUE(rows.Add({EncodeName(names[i]), new_name, EntryKind::File}).ok());
     }
     // The message up to its last line, the system's reason.
     std::u16string expected;

@@ -110,15 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Reads fail on request; everything else is unused.
 class UnreadableFileSystem : public RealFileSystem {
  public:
-  ReadResult ReadFile(const std::u16string&, std::size_t) override {
-    return {ReadResult::Status::Failed, {}, u"Permission denied"};
+  Result<std::string> ReadFile(const std::u16string&, std::size_t) override {
+    return Status::Failure(u"Permission denied");
   }
 };
 
 TEST(LoadSubstTable, UnreadableFileGivesTheMessageAndAnEmptyTable) {
   UnreadableFileSystem fs;
   SubstTable table({u"a=á"});
-  EXPECT_EQ(LoadSubstTable(fs, u"/opt/g.ini", table),
+  EXPECT_EQ(LoadSubstTable(fs, u"/opt/g.ini", table).message(),
             u"Cannot open file \"/opt/g.ini\". Permission denied");
   EXPECT_TRUE(table.Lines().empty());
 }
@@ -127,7 +127,7 @@ TEST(LoadSubstTable, MissingFileGivesAnEmptyTable) {
   testing::TempFolder folder;
   RealFileSystem fs;
   SubstTable table({u"a=á"});
-  EXPECT_EQ(LoadSubstTable(fs, folder.Path16() + u"/none.ini", table), std::nullopt);
+  EXPECT_TRUE(LoadSubstTable(fs, folder.Path16() + u"/none.ini", table).ok());
   EXPECT_TRUE(table.Lines().empty());
   EXPECT_EQ(table.FilterName(u"á"), u"á");
 }
@@ -149,7 +149,7 @@ TEST_P(LoadSubstTableEncodingTest, ReadsTheLines) {
   folder.WriteFile("glyphwash.ini", GetParam().bytes);
   RealFileSystem fs;
   SubstTable table;
-  ASSERT_EQ(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table), std::nullopt);
+  ASSERT_TRUE(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table).ok());
   EXPECT_EQ(table.Lines(), (std::vector<std::u16string>{u"a=á", u"ss=ß"}));
   EXPECT_EQ(table.FilterName(u"Straßá"), u"Strassa");
 }
@@ -173,7 +173,7 @@ TEST(LoadSubstTable, Utf16WithoutByteOrderMarkYieldsAFragment) {
   folder.WriteFile("glyphwash.ini", Bytes("a\0=\0\xE1\0\r\0\n\0"));
   RealFileSystem fs;
   SubstTable table;
-  ASSERT_EQ(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table), std::nullopt);
+  ASSERT_TRUE(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table).ok());
   EXPECT_EQ(table.Lines(), std::vector<std::u16string>{u"a"});
   EXPECT_EQ(table.FilterName(u"á"), u"á");
 }

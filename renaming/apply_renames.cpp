@@ -2,15 +2,18 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <utility>
 
-#include "platform/name_codec.h"
 #include "renaming/log_journal.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 
 namespace {
+
+constexpr std::u16string_view kRecordedSoFar =
+    u"\rThe renames done before are recorded and can be rolled back.";
 
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
@@ -40,21 +43,25 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     if (log.HasEntry(folder, new_encoded)) {
       return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
     }
-    if (auto failure = journal.Record(new_encoded, row.name)) return Error(std::move(*failure));
-    IoResult renamed;
+    if (Status recorded = journal.Record(new_encoded, row.name); !recorded.ok()) {
+      return Error(std::move(recorded).message());
+    }
+    Status renamed;
     try {
       renamed = fs.RenameInFolder(folder, old_name, new_name);
     } catch (...) {
       journal.Retract();
       throw;
     }
-    if (!renamed.ok) {
+    if (!renamed.ok()) {
       journal.Retract();
-      return RenameError(old_name, new_name, renamed.error);
+      return RenameError(old_name, new_name, renamed.message());
     }
     // The row now shows the new name on both sides. The list drops a row it
     // refuses; the rename is recorded all the same.
-    if (auto refusal = rows.SetName(i, new_encoded)) return Error(std::move(*refusal));
+    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) {
+      return Error(std::move(kept).message());
+    }
   }
   return std::nullopt;
 }
@@ -69,23 +76,28 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
              u"Renames have been recorded for this folder since it was listed\r" + folder +
                  u"\rRefresh the list (F5) and roll them back first."}};
   }
-  std::u16string error;
-  std::unique_ptr<LogJournal> journal = LogJournal::Start(log, fs, folder, error);
-  if (!journal) return {Error(std::move(error))};  // nothing renamed
+  Result<std::unique_ptr<LogJournal>> journal = LogJournal::Start(log, fs, folder);
+  if (!journal.ok()) return {Error(std::move(journal).status().message())};  // nothing renamed
 
   std::vector<UserMessage> messages;
   try {
-    if (auto failure = RenameRows(folder, rows, log, *journal, fs)) {
+    if (auto failure = RenameRows(folder, rows, log, **journal, fs)) {
       messages.push_back(std::move(*failure));
     }
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
     // What was renamed is in the file already; tell the user.
-    messages.push_back(Error(NameFromBytes(e.what())));
+    messages.push_back(Error(u"The renaming stopped: the program ran out of memory." +
+                             std::u16string(kRecordedSoFar)));
+  } catch (const std::exception&) {
+    // The library's own text ("vector::_M_realloc_insert") means nothing to
+    // the user.
+    messages.push_back(
+        Error(u"The renaming stopped on an unexpected error." + std::u16string(kRecordedSoFar)));
   }
   // The whole file once more, as a save writes it. Should that fail, the
   // journal already holds every entry: once synced, nothing is lost.
-  if (auto failure = log.Save()) {
-    if (auto unsynced = journal->Sync()) messages.push_back(Error(std::move(*failure)));
+  if (Status saved = log.Save(); !saved.ok()) {
+    if (!(*journal)->Sync().ok()) messages.push_back(Error(std::move(saved).message()));
   }
   return messages;
 }
@@ -97,11 +109,11 @@ CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, R
   CommandResult result;
   // An empty path would put the entries under "/".
   if (!folder.empty()) {
-    const RenameLogFile::Hold hold = log.Acquire(RenameLogFile::kLockWait);
-    if (hold.lock) {
+    const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
+    if (hold.ok()) {
       result.messages = ApplyHeld(folder, rows, log, fs);
     } else {
-      result.messages.push_back(Error(hold.error));
+      result.messages.push_back(Error(hold.message()));
     }
   }
   result.availability = ComputeAvailability(folder, rows.Count(), log);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 #include "renaming/rename_log_file.h"
 
 namespace glyphwash {
@@ -26,18 +27,17 @@ class LogJournal {
 
   // Rewrites the file from memory, which proves it can be written and makes
   // appends land after a whole last line, then opens it for appending the
-  // entries of `folder`. Null, with `error` set, when the file cannot be
-  // written.
-  static std::unique_ptr<LogJournal> Start(RenameLogFile& log, FileSystem& fs,
-                                           std::u16string folder, std::u16string& error);
+  // entries of `folder`. Fails when the file cannot be written.
+  static Result<std::unique_ptr<LogJournal>> Start(RenameLogFile& log, FileSystem& fs,
+                                                   std::u16string folder);
 
   // Records the entry in the log and in the file. On failure nothing is
   // recorded, and the error is the user's message.
-  std::optional<std::u16string> Record(std::u16string_view key, std::u16string_view value);
+  Status Record(std::u16string_view key, std::u16string_view value);
   // Takes back the last entry recorded: its rename did not happen.
   void Retract();
   // Makes every record durable; the user's message on failure.
-  std::optional<std::u16string> Sync();
+  Status Sync();
 
  private:
   LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder);

@@ -26,29 +26,31 @@ class MemoryFileSystem : public FileSystem {
   bool fail_reads = false;
   bool fail_writes = false;
 
-  bool ListFolder(const std::u16string&, std::vector<FolderEntry>&) override { return false; }
-  IoResult Rename(const std::u16string&, const std::u16string&) override {
-    return IoResult::Failure(u"Operation not supported");
+  Status ListFolder(const std::u16string&, std::vector<FolderEntry>&) override {
+    return Status::Failure(u"Operation not supported");
+  }
+  Status Rename(const std::u16string&, const std::u16string&) override {
+    return Status::Failure(u"Operation not supported");
   }
   bool Exists(const std::u16string& path) override { return files.contains(path); }
-  bool CreateFolderPath(const std::u16string&) override { return true; }
-  ReadResult ReadFile(const std::u16string& path, std::size_t) override {
-    if (fail_reads) return {ReadResult::Status::Failed, {}, u"Permission denied"};
+  Status CreateFolderPath(const std::u16string&) override { return {}; }
+  Result<std::string> ReadFile(const std::u16string& path, std::size_t) override {
+    if (fail_reads) return Status::Failure(u"Permission denied");
     auto it = files.find(path);
-    if (it == files.end()) return {ReadResult::Status::Missing, {}, {}};
-    return {ReadResult::Status::Ok, it->second, {}};
+    if (it == files.end()) return Status::Failure(StatusCode::Missing);
+    return it->second;
   }
-  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
-    if (fail_writes) return IoResult::Failure(u"No space left on device");
+  Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
+    if (fail_writes) return Status::Failure(u"No space left on device");
     files[path] = std::string(bytes);
-    return IoResult::Success();
+    return Status();
   }
-  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override {
-    result = IoResult::Success();
+  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) override {
     return std::make_unique<MemoryAppendFile>(files[path]);
   }
-  LockResult LockExclusive(const std::u16string&, std::chrono::milliseconds) override {
-    return {LockResult::Status::Ok, std::make_unique<FileLock>(), {}};
+  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string&,
+                                                  std::chrono::milliseconds) override {
+    return std::make_unique<FileLock>();
   }
   NameComparison Comparison() const override { return comparison_; }
 
@@ -56,15 +58,15 @@ class MemoryFileSystem : public FileSystem {
   class MemoryAppendFile : public AppendFile {
    public:
     explicit MemoryAppendFile(std::string& file) : file_(file) {}
-    IoResult Append(std::string_view bytes) override {
+    Status Append(std::string_view bytes) override {
       file_ += bytes;
-      return IoResult::Success();
+      return Status();
     }
-    IoResult Truncate(std::uint64_t size) override {
+    Status Truncate(std::uint64_t size) override {
       file_.resize(size);
-      return IoResult::Success();
+      return Status();
     }
-    IoResult Sync() override { return IoResult::Success(); }
+    Status Sync() override { return Status(); }
     std::uint64_t Size() const override { return file_.size(); }
 
    private:
@@ -82,7 +84,7 @@ class RenameLogFileTest : public ::testing::Test {
   // The log as the next start of the program reads it.
   std::unique_ptr<RenameLogFile> Reloaded() {
     auto log = std::make_unique<RenameLogFile>(fs_, kPath);
-    EXPECT_EQ(log->Load(), std::nullopt);
+    EXPECT_TRUE(log->Load().ok());
     return log;
   }
   std::unique_ptr<RenameLogFile> Parsed(std::string_view bytes) {
@@ -99,7 +101,7 @@ TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
   log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Cafe.jpg"), EncodeName(u"Café.jpg"));
   log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Noel=2.jpg"), EncodeName(u"Noël=2.jpg"));
   log_.WriteEntry(u"/srv/x", u"b", u"a");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(fs_.files[kPath],
             "\xEF\xBB\xBF"
             "[/home/ann/Photos/Trip]\r\n"
@@ -114,7 +116,7 @@ TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
 TEST_F(RenameLogFileTest, EmptyLogIsTheByteOrderMarkAlone) {
   log_.WriteEntry(u"/a", u"k", u"v");
   log_.EraseRecord(u"/a");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(fs_.files[kPath], kBom);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 }
@@ -127,7 +129,7 @@ TEST_F(RenameLogFileTest, RoundTripKeepsSectionsAndLinesInOrder) {
   log_.WriteEntry(u"/a", u"k1", u"v1");
   log_.WriteEntry(u"/c", u"y2", u"y1");
   log_.WriteEntry(u"/b", u"m", u"n");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
 
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), (Lines{u"/b", u"/a", u"/c"}));
@@ -155,7 +157,7 @@ TEST_F(RenameLogFileTest, SectionWithoutLinesIsListedButIsNoRecord) {
   log_.DeleteEntry(u"/a", u"k");
   EXPECT_FALSE(log_.HasRecord(u"/a"));
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/a"}));
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(fs_.files[kPath], std::string(kBom) + "[/a]\r\n\r\n");
 
   auto reloaded = Reloaded();
@@ -332,7 +334,7 @@ TEST_F(RenameLogFileTest, NamesSurviveAReload) {
       log_.WriteEntry(folder, EncodeName(names[i]), EncodeName(names[(i + 1) % names.size()]));
     }
   }
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
 
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), folders);
@@ -356,20 +358,21 @@ TEST_F(RenameLogFileTest, OrdinaryFolderNamesAreWrittenAsTheyAre) {
 }
 
 TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
-  EXPECT_EQ(log_.Load(), std::nullopt);  // missing file: empty log
+  EXPECT_TRUE(log_.Load().ok());  // missing file: empty log
   EXPECT_TRUE(log_.ListFolders().empty());
 
   log_.WriteEntry(u"/a", u"k", u"v");
   fs_.fail_writes = true;
-  EXPECT_EQ(log_.Save(),
+  EXPECT_EQ(log_.Save().message(),
             u"Cannot create file \"" + std::u16string(kPath) + u"\". No space left on device");
   EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
   EXPECT_FALSE(fs_.files.contains(kPath));
   fs_.fail_writes = false;
-  EXPECT_EQ(log_.Save(), std::nullopt);
+  EXPECT_TRUE(log_.Save().ok());
 
   fs_.fail_reads = true;
-  EXPECT_EQ(log_.Load(), u"Cannot open file \"" + std::u16string(kPath) + u"\". Permission denied");
+  EXPECT_EQ(log_.Load().message(),
+            u"Cannot open file \"" + std::u16string(kPath) + u"\". Permission denied");
 }
 
 TEST_F(RenameLogFileTest, HundredThousandEntries) {
@@ -390,7 +393,7 @@ TEST_F(RenameLogFileTest, HundredThousandEntries) {
   ASSERT_EQ(evens.size(), static_cast<std::size_t>(kCount / 2));
   EXPECT_EQ(evens[1], key(2) + u"=old");
   EXPECT_EQ(evens.back(), key(kCount - 2) + u"=old");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(Reloaded()->ReadRecord(u"/big"), evens);
 
   std::vector<int> rest;

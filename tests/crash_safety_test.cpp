@@ -47,7 +47,7 @@ std::vector<std::string> Leftovers(const testing::TempFolder& folder) {
 // with status 1 only when a save fails.
 [[noreturn]] void SaveForever(RenameLogFile& first, RenameLogFile& second) {
   while (true) {
-    if (first.Save() || second.Save()) _exit(1);
+    if (!first.Save().ok() || !second.Save().ok()) _exit(1);
   }
 }
 
@@ -66,8 +66,8 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
   // One save of each measures how long a save takes here, so the kills
   // spread over the whole of the child's first two saves.
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(b.Save(), std::nullopt);
-  ASSERT_EQ(a.Save(), std::nullopt);
+  ASSERT_TRUE(b.Save().ok());
+  ASSERT_TRUE(a.Save().ok());
   const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
 
@@ -92,11 +92,11 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a save failed";
 
-    const ReadResult read = fs.ReadFile(path, kReadLimit);
-    ASSERT_EQ(read.status, ReadResult::Status::Ok);
-    const bool now_a = read.bytes == bytes_a;
-    ASSERT_TRUE(now_a || read.bytes == bytes_b)
-        << "the log is a mix of " << read.bytes.size() << " bytes";
+    const Result<std::string> read = fs.ReadFile(path, kReadLimit);
+    ASSERT_EQ(read.code(), StatusCode::Ok);
+    const bool now_a = read.value() == bytes_a;
+    ASSERT_TRUE(now_a || read.value() == bytes_b)
+        << "the log is a mix of " << read.value().size() << " bytes";
     (now_a == on_disk_is_a ? kept_old : got_new) += 1;
     on_disk_is_a = now_a;
 
@@ -115,9 +115,9 @@ TEST(CrashSafetyTest, ASaveKilledAtAnyMomentLeavesTheOldLogOrTheNew) {
   EXPECT_GT(interrupted_writes, 0);
 
   // What a killed save left is cleared by the next save.
-  ASSERT_EQ(a.Save(), std::nullopt);
+  ASSERT_TRUE(a.Save().ok());
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
-  EXPECT_EQ(fs.ReadFile(path, kReadLimit).bytes, bytes_a);
+  EXPECT_EQ(fs.ReadFile(path, kReadLimit).value(), bytes_a);
 
   std::printf(
       "%d kills over %lld us (two saves of %zu bytes): %d kept the old log, %d the new one, "
@@ -144,7 +144,7 @@ TEST(CrashSafetyTest, ConcurrentSavesNeverRemoveEachOthersFiles) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0; i < kSaves; ++i) {
-        if (log->Save()) _exit(1);
+        if (!log->Save().ok()) _exit(1);
       }
       _exit(0);
     }
@@ -155,7 +155,7 @@ TEST(CrashSafetyTest, ConcurrentSavesNeverRemoveEachOthersFiles) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
   }
-  const std::string bytes = fs.ReadFile(path, kReadLimit).bytes;
+  const std::string bytes = fs.ReadFile(path, kReadLimit).value();
   EXPECT_TRUE(bytes == a.Serialize() || bytes == b.Serialize());
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
 }

@@ -59,19 +59,20 @@ bool ValidValueName(std::u16string_view name) {
          name.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
 }
 
-RegistryStatus StatusOf(LSTATUS error) {
-  if (error == ERROR_SUCCESS) return RegistryStatus::Ok;
-  return error == ERROR_FILE_NOT_FOUND ? RegistryStatus::Missing : RegistryStatus::Failed;
+Status StatusOf(LSTATUS error) {
+  if (error == ERROR_SUCCESS) return {};
+  return error == ERROR_FILE_NOT_FOUND ? Status::Failure(StatusCode::Missing)
+                                       : Status::Failure(StatusCode::Failed);
 }
 
 // The value's registry type and bytes.
-RegistryStatus Query(const std::u16string& key_path, std::u16string_view name, DWORD& type,
-                     std::string& data) {
+Status Query(const std::u16string& key_path, std::u16string_view name, DWORD& type,
+             std::string& data) {
   KeyHandle key;
   LSTATUS error = RegOpenKeyExW(HKEY_CURRENT_USER, win32::Wide(key_path).c_str(), 0,
                                 KEY_QUERY_VALUE, key.out());
   // The key was there when it was opened: gone now is a failure.
-  if (error != ERROR_SUCCESS) return RegistryStatus::Failed;
+  if (error != ERROR_SUCCESS) return Status::Failure(StatusCode::Failed);
   const std::wstring value_name = win32::Wide(name);
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD size = static_cast<DWORD>(data.size());
@@ -84,44 +85,46 @@ RegistryStatus Query(const std::u16string& key_path, std::u16string_view name, D
     if (error == ERROR_SUCCESS) data.resize(size);
     return StatusOf(error);
   }
-  return RegistryStatus::Failed;
+  return Status::Failure(StatusCode::Failed);
 }
 
-bool Set(const std::u16string& key_path, std::u16string_view name, DWORD type, const void* data,
-         std::size_t size) {
+Status Set(const std::u16string& key_path, std::u16string_view name, DWORD type, const void* data,
+           std::size_t size) {
   KeyHandle key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::Wide(key_path).c_str(), 0, KEY_SET_VALUE,
                     key.out()) != ERROR_SUCCESS) {
-    return false;
+    return Status::Failure(StatusCode::Failed);
   }
-  return RegSetValueExW(key.get(), win32::Wide(name).c_str(), 0, type,
-                        static_cast<const BYTE*>(data), static_cast<DWORD>(size)) == ERROR_SUCCESS;
+  return StatusOf(RegSetValueExW(key.get(), win32::Wide(name).c_str(), 0, type,
+                                 static_cast<const BYTE*>(data), static_cast<DWORD>(size)));
 }
 
 }  // namespace
 
 // --- RegistryKey ---
 
-RegistryStatus RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   DWORD type = 0;
   std::string data;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, type, data);
-  if (status != RegistryStatus::Ok) return status;
-  if (type != REG_DWORD || data.size() != 4) return RegistryStatus::WrongType;
+  if (Status status = Query(store_->KeyAt(index_).path, name, type, data); !status.ok()) {
+    return status;
+  }
+  if (type != REG_DWORD || data.size() != 4) return Status::Failure(StatusCode::WrongType);
   std::uint32_t bits = 0;
   for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(data[i]);
   value = static_cast<std::int32_t>(bits);
-  return RegistryStatus::Ok;
+  return {};
 }
 
-RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   DWORD type = 0;
   std::string data;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, type, data);
-  if (status != RegistryStatus::Ok) return status;
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return RegistryStatus::WrongType;
+  if (Status status = Query(store_->KeyAt(index_).path, name, type, data); !status.ok()) {
+    return status;
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return Status::Failure(StatusCode::WrongType);
   value.assign(data.size() / 2, u'\0');
   for (std::size_t i = 0; i < value.size(); ++i) {
     value[i] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
@@ -129,35 +132,36 @@ RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string&
   }
   // The stored text ends at its first NUL, as the registry's readers take it.
   if (const std::size_t nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
-  return RegistryStatus::Ok;
+  return {};
 }
 
-RegistryStatus RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   DWORD type = 0;
   std::string data;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, type, data);
-  if (status != RegistryStatus::Ok) return status;
-  if (type != REG_BINARY) return RegistryStatus::WrongType;
+  if (Status status = Query(store_->KeyAt(index_).path, name, type, data); !status.ok()) {
+    return status;
+  }
+  if (type != REG_BINARY) return Status::Failure(StatusCode::WrongType);
   bytes = std::move(data);
-  return RegistryStatus::Ok;
+  return {};
 }
 
-bool RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
-  if (!store_ || !ValidValueName(name)) return false;
+Status RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
+  if (!store_ || !ValidValueName(name)) return Status::Failure(StatusCode::Failed);
   const auto bits = static_cast<DWORD>(value);
   return Set(store_->KeyAt(index_).path, name, REG_DWORD, &bits, sizeof bits);
 }
 
-bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
-  if (!store_ || !ValidValueName(name)) return false;
+Status RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
+  if (!store_ || !ValidValueName(name)) return Status::Failure(StatusCode::Failed);
   std::u16string text(value);
   text.push_back(u'\0');  // REG_SZ data includes its terminating NUL
   return Set(store_->KeyAt(index_).path, name, REG_SZ, text.data(), text.size() * 2);
 }
 
-bool RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
-  if (!store_ || !ValidValueName(name)) return false;
+Status RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
+  if (!store_ || !ValidValueName(name)) return Status::Failure(StatusCode::Failed);
   return Set(store_->KeyAt(index_).path, name, REG_BINARY, bytes.data(), bytes.size());
 }
 
@@ -175,21 +179,22 @@ void RegistryStore::Load() {
 }
 
 // Every write reached the registry already.
-IoResult RegistryStore::Save() { return IoResult::Success(); }
+Status RegistryStore::Save() { return {}; }
 
-RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
+Status RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
   const std::optional<std::u16string> clean = CleanPath(path);
-  if (!clean) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  if (!clean)
+    return create ? Status::Failure(StatusCode::Failed) : Status::Failure(StatusCode::Missing);
   KeyHandle handle;
   const std::wstring wide = win32::Wide(*clean);
   const LSTATUS error =
       create ? RegCreateKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                KEY_READ | KEY_WRITE, nullptr, handle.out(), nullptr)
              : RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, KEY_READ, handle.out());
-  if (error != ERROR_SUCCESS) return create ? RegistryStatus::Failed : StatusOf(error);
+  if (error != ERROR_SUCCESS) return create ? Status::Failure(StatusCode::Failed) : StatusOf(error);
   keys_.push_back({*clean, {}});
   key = RegistryKey(*this, keys_.size() - 1);
-  return RegistryStatus::Ok;
+  return {};
 }
 
 // The registry needs no file of ours.
