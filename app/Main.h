@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -17,17 +17,17 @@ constexpr std::u16string_view kRecordedSoFar =
 
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
-UserMessage RenameError(std::u16string_view old_name, std::u16string_view new_name,
-                        std::u16string_view reason) {
-  return Error(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
-               std::u16string(new_name) + u"\r" + std::u16string(reason));
+Status RenameError(std::u16string_view old_name, std::u16string_view new_name,
+                   std::u16string_view reason) {
+  return Status::Failure(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
+                         std::u16string(new_name) + u"\r" + std::u16string(reason));
 }
 
-// Renames the changed rows in order until the first failure; returns its
-// message, if any. Each entry is in the file before its rename starts, so no
-// rename can happen that the log lacks.
-std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
-                                      RenameLogFile& log, LogJournal& journal, FileSystem& fs) {
+// Renames the changed rows in order until the first failure. Each entry is
+// in the file before its rename starts, so no rename can happen that the log
+// lacks.
+Status RenameRows(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
+                  LogJournal& journal, FileSystem& fs) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
   const std::size_t count = rows.Count();
@@ -43,9 +43,7 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     if (log.HasEntry(folder, new_encoded)) {
       return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
     }
-    if (Status recorded = journal.Record(new_encoded, row.name); !recorded.ok()) {
-      return Error(std::move(recorded).message());
-    }
+    if (Status recorded = journal.Record(new_encoded, row.name); !recorded.ok()) return recorded;
     Status renamed;
     try {
       renamed = fs.RenameInFolder(folder, old_name, new_name);
@@ -59,11 +57,9 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     }
     // The row now shows the new name on both sides. The list drops a row it
     // refuses; the rename is recorded all the same.
-    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) {
-      return Error(std::move(kept).message());
-    }
+    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) return kept;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Runs the batch while the log is held; the messages to show.
@@ -81,8 +77,8 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
 
   std::vector<UserMessage> messages;
   try {
-    if (auto failure = RenameRows(folder, rows, log, **journal, fs)) {
-      messages.push_back(std::move(*failure));
+    if (Status renamed = RenameRows(folder, rows, log, **journal, fs); !renamed.ok()) {
+      messages.push_back(Error(std::move(renamed).message()));
     }
   } catch (const std::bad_alloc&) {
     // What was renamed is in the file already; tell the user.

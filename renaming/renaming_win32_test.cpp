@@ -52,7 +52,7 @@ class Win32RenamingTest : public ::testing::Test {
     for (const FolderEntry& entry : entries) {
       const std::u16string path = JoinPath(Folder(), entry.name);
       contents[Upper(entry.name)] =
-          entry.kind == EntryKind::Folder ? "" : fs_.ReadFile(path, 1 << 20).bytes;
+          entry.kind == EntryKind::Folder ? "" : fs_.ReadFile(path, 1 << 20).value();
     }
     return contents;
   }

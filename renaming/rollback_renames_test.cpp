@@ -74,12 +74,16 @@ TEST_F(RollbackRenamesTest, OrderDependentBatchNeedsASecondPass) {
   ASSERT_TRUE(ApplyRenames(Folder(), rows, log_, fs_).messages.empty());
   ASSERT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A", u"A=C"}));
 
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
+  const CommandResult first = RollbackRenames(Folder(), log_, fs_);
+  EXPECT_EQ(first.messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
+  EXPECT_EQ(first.availability, (Availability{false, true, false}));  // Rollback again
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A"}));
   EXPECT_EQ(folder_.Names(), (Names{"B", "C"}));
 
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
+  const CommandResult second = RollbackRenames(Folder(), log_, fs_);
+  EXPECT_TRUE(second.messages.empty());
+  EXPECT_EQ(second.availability, (Availability{false, false, false}));
   EXPECT_TRUE(log_.ListFolders().empty());
   EXPECT_EQ(folder_.ReadFile("A"), "a");
   EXPECT_EQ(folder_.ReadFile("C"), "c");
