@@ -263,8 +263,9 @@ Status RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) c
   const std::u16string folded = Fold(name);
   for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
     if (Fold(v.name) != folded) continue;
-    if (v.damaged || v.type != kDword || v.data.size() != 4)
+    if (v.damaged || v.type != kDword || v.data.size() != 4) {
       return Status::Failure(StatusCode::WrongType);
+    }
     std::uint32_t bits = 0;
     for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(v.data[i]);
     value = static_cast<std::int32_t>(bits);
@@ -363,8 +364,9 @@ Status RegistryStore::Save() {
 Status RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
   if (unreadable_) return Status::Failure(StatusCode::Failed);
   const std::optional<std::vector<std::u16string>> parts = KeyParts(path);
-  if (!parts)
+  if (!parts) {
     return create ? Status::Failure(StatusCode::Failed) : Status::Failure(StatusCode::Missing);
+  }
   if (!create) {
     const auto found = index_.find(Fold(JoinParts(*parts, parts->size())));
     if (found == index_.end()) return Status::Failure(StatusCode::Missing);

@@ -183,8 +183,9 @@ Status RegistryStore::Save() { return {}; }
 
 Status RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
   const std::optional<std::u16string> clean = CleanPath(path);
-  if (!clean)
+  if (!clean) {
     return create ? Status::Failure(StatusCode::Failed) : Status::Failure(StatusCode::Missing);
+  }
   KeyHandle handle;
   const std::wstring wide = win32::Wide(*clean);
   const LSTATUS error =
