@@ -22,10 +22,11 @@ std::optional<std::u16string> ConfiguredDesktop(const Environment& environment, 
                                                 const std::u16string& home) {
   std::u16string config = environment.Variable("XDG_CONFIG_HOME");
   if (!config.starts_with(u'/')) config = JoinPath(home, u".config");
-  const ReadResult file = fs.ReadFile(JoinPath(config, u"user-dirs.dirs"), kUserDirsSizeLimit);
-  if (file.status != ReadResult::Status::Ok) return std::nullopt;
+  const Result<std::string> file =
+      fs.ReadFile(JoinPath(config, u"user-dirs.dirs"), kUserDirsSizeLimit);
+  if (!file.ok()) return std::nullopt;
   constexpr std::u16string_view kKey = u"XDG_DESKTOP_DIR=\"";
-  for (const std::u16string& line : SplitLines(DecodeText(file.bytes))) {
+  for (const std::u16string& line : SplitLines(DecodeText(*file))) {
     if (!line.starts_with(kKey) || !line.ends_with(u'"')) continue;
     std::u16string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
     constexpr std::u16string_view kHome = u"$HOME";
@@ -48,7 +49,7 @@ std::u16string DesktopFolder(const Environment& environment, FileSystem& fs) {
        {ConfiguredDesktop(environment, fs, home), std::optional(JoinPath(home, u"Desktop"))}) {
     std::vector<FolderEntry> entries;
     // A folder that can be listed is one the tree can show.
-    if (candidate && fs.ListFolder(*candidate, entries)) return *candidate;
+    if (candidate && fs.ListFolder(*candidate, entries).ok()) return *candidate;
   }
   return home;
 }

@@ -205,17 +205,17 @@ void TfoMain::CreateMenu() {
 void TfoMain::AfterConstruction() {
   FifLog = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
   if (paths_.executable.empty()) {
-    startup_failure_ = std::u16string(kUnknownExecutableMessage);
+    startup_failure_ = Status::Failure(std::u16string(kUnknownExecutableMessage));
     return;
   }
-  if (!fs_.CreateFolderPath(paths_.data_folder)) {
+  if (!fs_.CreateFolderPath(paths_.data_folder).ok()) {
     ShowError(nullptr, u"Error accessing the application data directory\r" + paths_.data_folder);
     // The program ends once the window is built; nothing is saved on the way.
     termination_requested_ = true;
   }
   // Without its folder there is no log to read: it stays empty.
-  if (!termination_requested_ && (startup_failure_ = FifLog->Load())) return;
-  if ((startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, FslSubstTable))) return;
+  if (!termination_requested_ && !(startup_failure_ = FifLog->Load()).ok()) return;
+  if (!(startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, FslSubstTable)).ok()) return;
 
   RestoreLayout();  // puts the tree back on the last folder
   tvShellChange();
@@ -288,7 +288,7 @@ void TfoMain::tvShellChange() {
     const GridPosition remembered = vlRenameList->Position();
     // Another window or command may have changed the log since; a log that
     // cannot be read now keeps what was read before.
-    FifLog->Load();
+    FifLog->Load().IgnoreError();
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
     rename_rows_->Rebuild([&](RenameRowStore& rows) {
@@ -302,7 +302,7 @@ void TfoMain::tvShellChange() {
         PositionAfterListing(same_folder, remembered, vlRenameList->GridRowCount()));
     SetAvailability(result.availability);
   }
-  if (result.refusal) Report({UserMessage::Icon::Error, *result.refusal});
+  if (!result.refusal.ok()) Report({UserMessage::Icon::Error, result.refusal.message()});
 }
 
 void TfoMain::cbRenamesOnlyClick() { tvShellChange(); }
@@ -337,7 +337,8 @@ void TfoMain::acRollbackExecute() {
   std::vector<UserMessage> messages;
   {
     CursorGuard hourglass;
-    messages = RollbackRenames(tvShell->Path(), *FifLog, fs_);
+    // The listing that follows gives the availability.
+    messages = RollbackRenames(tvShell->Path(), *FifLog, fs_).messages;
     tvShell->RefreshSelected();
     tvShellChange();
   }
@@ -345,7 +346,9 @@ void TfoMain::acRollbackExecute() {
 }
 
 void TfoMain::acOpenLogExecute() {
-  FifLog->Load();  // as other windows may have left it
+  // As other windows may have left it; one that cannot be read shows what was
+  // read before.
+  FifLog->Load().IgnoreError();
   TdlgRenameLog dialog(
       *FifLog, layout_, [this] { acRollback->setEnabled(FifLog->HasRecord(tvShell->Path())); },
       this);

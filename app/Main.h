@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,7 @@ class TfoMain : public QMainWindow {
 
   // The log or the table file exists but cannot be read: the window is not
   // to be shown, and the program ends with this message.
-  const std::optional<std::u16string>& StartupFailure() const { return startup_failure_; }
+  const Status& StartupFailure() const { return startup_failure_; }
   // The data folder could not be created (the user has been told): the
   // program ends instead of running.
   bool TerminationRequested() const { return termination_requested_; }
@@ -84,7 +83,7 @@ class TfoMain : public QMainWindow {
 
   bool constructing_ = true;
   bool termination_requested_ = false;
-  std::optional<std::u16string> startup_failure_;
+  Status startup_failure_;
   std::vector<UserMessage> deferred_messages_;
 
   RenameListModel* rename_rows_ = nullptr;

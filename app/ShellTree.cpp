@@ -122,7 +122,7 @@ void TShellTreeView::Populate(QTreeWidgetItem* item) {
   } else {
     std::vector<FolderEntry> entries;
     std::vector<QString> names;
-    if (fs_.ListFolder(path, entries)) {
+    if (fs_.ListFolder(path, entries).ok()) {
       for (const FolderEntry& entry : entries) {
         if (entry.kind == EntryKind::Folder) names.push_back(QString::fromStdU16String(entry.name));
       }

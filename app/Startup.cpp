@@ -9,8 +9,8 @@ namespace glyphwash {
 
 int RunGlyphwash(const AppPaths& paths, FileSystem& fs) {
   TfoMain window(paths, fs);
-  if (const std::optional<std::u16string>& failure = window.StartupFailure()) {
-    ShowError(nullptr, *failure);
+  if (const Status& failure = window.StartupFailure(); !failure.ok()) {
+    ShowError(nullptr, failure.message());
     return 1;
   }
   if (window.TerminationRequested()) return 1;

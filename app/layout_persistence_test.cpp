@@ -264,7 +264,7 @@ class LayoutPersistenceTest : public QObject {
     {
       const testing::HangGuard guard(20);  // a FIFO must not block the start
       TfoMain window(sandbox.paths, fs);
-      QVERIFY(!window.StartupFailure());
+      QVERIFY(window.StartupFailure().ok());
       QCOMPARE(window.pos(), QPoint(534, 243));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
       QVERIFY(ShowActive(window));

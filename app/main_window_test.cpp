@@ -296,7 +296,7 @@ class MainWindowTest : public QObject {
     fs.SetComparison(NameComparison::CaseInsensitive);
     ModalAnswerer answerer;
     TfoMain window(sandbox.paths, fs);
-    QVERIFY(!window.StartupFailure());
+    QVERIFY(window.StartupFailure().ok());
     QCOMPARE(answerer.Texts(), QStringList());  // nothing during construction
     window.show();
     QTRY_COMPARE(answerer.Texts().size(), 1);

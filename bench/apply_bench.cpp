@@ -67,7 +67,7 @@ struct BatchFixture {
   void FillRows(RenameRowStore& rows) const {
     rows.Clear();
     for (const auto& [old_name, new_name] : names) {
-      rows.Add({EncodeName(old_name), new_name, EntryKind::File});
+      rows.Add({EncodeName(old_name), new_name, EntryKind::File}).IgnoreError();  // distinct names
     }
   }
   // Renames every file forward (old -> new) or back; true when all went.
@@ -123,7 +123,7 @@ void BM_Rollback(benchmark::State& state) {
     }
     state.ResumeTiming();
 
-    const std::vector<UserMessage> messages = RollbackRenames(f.Folder(), *log, f.fs);
+    const std::vector<UserMessage> messages = RollbackRenames(f.Folder(), *log, f.fs).messages;
 
     state.PauseTiming();
     if (!messages.empty()) {

@@ -26,8 +26,10 @@ void FillRows(RenameRowStore& rows) {
     char number[16];
     std::snprintf(number, sizeof number, "%06d", i);
     const std::u16string n = NameFromBytes(number);
+    // Numbered names never clash.
     rows.Add({EncodeName(u"Crème=Señal " + n + u".jpg"), u"Creme=Senal " + n + u".jpg",
-              EntryKind::File});
+              EntryKind::File})
+        .IgnoreError();
   }
 }
 

@@ -48,7 +48,7 @@ LogFixture& Fixture() {
 void BM_LogSave(benchmark::State& state) {
   LogFixture& f = Fixture();
   for (auto _ : state) {
-    if (f.log->Save()) {
+    if (!f.log->Save().ok()) {
       state.SkipWithError("save failed");
       break;
     }
@@ -72,10 +72,10 @@ BENCHMARK(BM_LogSaveFloor)->Unit(benchmark::kMillisecond);
 
 void BM_LogLoad(benchmark::State& state) {
   LogFixture& f = Fixture();
-  if (f.log->Save()) state.SkipWithError("save failed");
+  if (!f.log->Save().ok()) state.SkipWithError("save failed");
   RenameLogFile loaded(f.fs, f.log->Path());
   for (auto _ : state) {
-    if (loaded.Load()) {
+    if (!loaded.Load().ok()) {
       state.SkipWithError("load failed");
       break;
     }

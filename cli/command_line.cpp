@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -114,35 +113,36 @@ class CountingFileSystem : public FileSystem {
  public:
   CountingFileSystem(FileSystem& inner, Progress& progress) : inner_(inner), progress_(progress) {}
 
-  bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
+  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
     return inner_.ListFolder(folder, entries);
   }
-  IoResult Rename(const std::u16string& from, const std::u16string& to) override {
-    IoResult result = inner_.Rename(from, to);
+  Status Rename(const std::u16string& from, const std::u16string& to) override {
+    Status result = inner_.Rename(from, to);
     progress_.Step();
     return result;
   }
   // Passed on as it is, so that the file system's batch path still serves.
-  IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                          std::u16string_view to) override {
-    IoResult result = inner_.RenameInFolder(folder, from, to);
+  Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                        std::u16string_view to) override {
+    Status result = inner_.RenameInFolder(folder, from, to);
     progress_.Step();
     return result;
   }
   bool Exists(const std::u16string& path) override { return inner_.Exists(path); }
-  bool CreateFolderPath(const std::u16string& path) override {
+  Status CreateFolderPath(const std::u16string& path) override {
     return inner_.CreateFolderPath(path);
   }
-  ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override {
+  Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override {
     return inner_.ReadFile(path, max_bytes);
   }
-  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
+  Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
     return inner_.WriteFileAtomic(path, bytes);
   }
-  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override {
-    return inner_.OpenForAppend(path, result);
+  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) override {
+    return inner_.OpenForAppend(path);
   }
-  LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override {
+  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
+                                                  std::chrono::milliseconds wait) override {
     return inner_.LockExclusive(path, wait);
   }
   NameComparison Comparison() const override { return inner_.Comparison(); }
@@ -169,7 +169,7 @@ class Runner {
 
  private:
   bool Start();
-  std::optional<std::u16string> Resolve(const std::string& argument);
+  Result<std::u16string> Resolve(const std::string& argument);
   std::vector<std::u16string> SubFolders(const std::u16string& folder);
   bool Listable(const std::u16string& folder);
 
@@ -233,36 +233,36 @@ bool Runner::Start() {
   const bool changes = options_.command == Command::Apply || options_.command == Command::Rollback;
   // Only a command that writes the log needs its folder; the window makes
   // it at start with the same message.
-  if (changes && !fs_.CreateFolderPath(files_.data_folder)) {
+  if (changes && !fs_.CreateFolderPath(files_.data_folder).ok()) {
     Say(u"Error accessing the application data directory\r" + files_.data_folder);
     return false;
   }
-  if (auto failure = log_.Load()) {
-    Say(*failure);
+  if (const Status loaded = log_.Load(); !loaded.ok()) {
+    Say(loaded.message());
     return false;
   }
   if (options_.command == Command::List || options_.command == Command::Apply) {
-    if (auto failure = LoadSubstTable(fs_, files_.subst_table, table_)) {
-      Say(*failure);
+    if (const Status loaded = LoadSubstTable(fs_, files_.subst_table, table_); !loaded.ok()) {
+      Say(loaded.message());
       return false;
     }
   }
   return true;
 }
 
-std::optional<std::u16string> Runner::Resolve(const std::string& argument) {
+Result<std::u16string> Runner::Resolve(const std::string& argument) {
   const std::u16string path = NameFromBytes(argument);
   if (!IsAbsolutePath(path) && io_.current_folder.empty()) {
-    Say(u"Cannot open folder \"" + path + u"\". The current folder no longer exists");
-    return std::nullopt;
+    return Status::Failure(u"Cannot open folder \"" + path +
+                           u"\". The current folder no longer exists");
   }
   return FullFolderPath(path, io_.current_folder);
 }
 
 bool Runner::Listable(const std::u16string& folder) {
-  const std::u16string error = FolderError(folder);
-  if (error.empty()) return true;
-  Say(u"Cannot open folder \"" + folder + u"\". " + error);
+  const Status access = FolderAccess(folder);
+  if (access.ok()) return true;
+  Say(u"Cannot open folder \"" + folder + u"\". " + access.message());
   return false;
 }
 
@@ -271,7 +271,7 @@ bool Runner::Listable(const std::u16string& folder) {
 std::vector<std::u16string> Runner::SubFolders(const std::u16string& folder) {
   std::vector<FolderEntry> entries;
   std::vector<std::u16string> folders;
-  if (!fs_.ListFolder(folder, entries)) return folders;
+  if (!fs_.ListFolder(folder, entries).ok()) return folders;
   for (FolderEntry& entry : entries) {
     if (entry.kind == EntryKind::Folder) folders.push_back(JoinPath(folder, entry.name));
   }
@@ -283,8 +283,8 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
   RenameRowStore rows(fs_.Comparison());
   const ListingResult listing =
       ListFolder(folder, table_, !options_.all, log_.HasRecord(folder), fs_, rows);
-  if (listing.refusal) {
-    SayAbout(folder, {{UserMessage::Icon::Error, *listing.refusal}});
+  if (!listing.refusal.ok()) {
+    SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     ++failed_folders_;
   }
   if (heading && rows.Count() > 0) Out(Shown(folder) + ":\n");
@@ -298,8 +298,8 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
   RenameRowStore rows(fs_.Comparison());
   const ListingResult listing = ListFolder(folder, table_, true, log_.HasRecord(folder), fs_, rows);
   bool failed = false;
-  if (listing.refusal) {
-    SayAbout(folder, {{UserMessage::Icon::Error, *listing.refusal}});
+  if (!listing.refusal.ok()) {
+    SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     failed = true;
   }
   const std::size_t changed = ChangedRows(rows);
@@ -327,7 +327,7 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
   }
   progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
   CountingFileSystem counting(fs_, progress_);
-  const std::vector<UserMessage> messages = RollbackRenames(folder, log_, counting);
+  const std::vector<UserMessage> messages = RollbackRenames(folder, log_, counting).messages;
   SayAbout(folder, messages);
   if (!messages.empty()) {
     ++failed_folders_;
@@ -428,9 +428,10 @@ int Runner::Run() {
   if (options_.command == Command::Log) return Log();
   std::vector<std::u16string> targets;
   for (const std::string& argument : options_.folders) {
-    if (std::optional<std::u16string> folder = Resolve(argument)) {
-      targets.push_back(std::move(*folder));
+    if (Result<std::u16string> folder = Resolve(argument); folder.ok()) {
+      targets.push_back(std::move(folder).value());
     } else {
+      Say(folder.message());
       ++failed_folders_;
       ++unresolved_;
     }

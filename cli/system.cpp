@@ -47,9 +47,9 @@ std::u16string FullFolderPath(const std::u16string& path, const std::u16string& 
 
 std::size_t FolderPathDepth(const std::u16string& folder) { return FolderDepth(folder); }
 
-std::u16string FolderError(const std::u16string& folder) {
+Status FolderAccess(const std::u16string& folder) {
   DIR* handle = opendir(NameToBytes(folder).c_str());
-  if (handle == nullptr) return NameFromBytes(std::strerror(errno));
+  if (handle == nullptr) return Status::Failure(NameFromBytes(std::strerror(errno)));
   closedir(handle);
   return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/status.h"
 
 namespace glyphwash {
 
@@ -24,8 +25,8 @@ std::u16string FullFolderPath(const std::u16string& path, const std::u16string& 
 // How deep a folder in that form lies: more for a folder below another.
 std::size_t FolderPathDepth(const std::u16string& folder);
 
-// Why the folder cannot be listed (the system's text), or empty when it can.
-std::u16string FolderError(const std::u16string& folder);
+// Succeeds when the folder can be listed; else the system's text says why.
+Status FolderAccess(const std::u16string& folder);
 
 bool IsTerminal(std::FILE* stream);
 

@@ -63,7 +63,7 @@ std::size_t FolderPathDepth(const std::u16string& folder) {
   return static_cast<std::size_t>(std::count(folder.begin(), folder.end(), u'\\'));
 }
 
-std::u16string FolderError(const std::u16string& folder) {
+Status FolderAccess(const std::u16string& folder) {
   std::u16string pattern = folder;
   if (!pattern.ends_with(u'\\')) pattern += u'\\';
   pattern += u'*';
@@ -73,7 +73,7 @@ std::u16string FolderError(const std::u16string& folder) {
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // An empty drive root has no "." entry to find.
-    return error == ERROR_FILE_NOT_FOUND ? std::u16string() : win32::ErrorText(error);
+    return error == ERROR_FILE_NOT_FOUND ? Status() : Status::Failure(win32::ErrorText(error));
   }
   FindClose(find);
   return {};

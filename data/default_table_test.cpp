@@ -23,8 +23,8 @@ const SubstTable& DefaultTable() {
     const std::u16string path = NameFromBytes(GLYPHWASH_DEFAULT_TABLE);
     SubstTable loaded;
     if (!fs.Exists(path)) ADD_FAILURE() << "missing " << GLYPHWASH_DEFAULT_TABLE;
-    if (const std::optional<std::u16string> error = LoadSubstTable(fs, path, loaded)) {
-      ADD_FAILURE() << NameToBytes(*error);
+    if (const Status loaded_table = LoadSubstTable(fs, path, loaded); !loaded_table.ok()) {
+      ADD_FAILURE() << NameToBytes(loaded_table.message());
     }
     return loaded;
   }();

@@ -23,27 +23,31 @@ inline std::string_view BytesOf(const std::uint8_t* data, std::size_t size) {
 // The parsers get a file system only to load and save, which no target does.
 class NoFileSystem : public FileSystem {
  public:
+  static constexpr const char16_t* kRefusal = u"not in a fuzz target";
+
   explicit NoFileSystem(NameComparison comparison = NameComparison::Exact)
       : comparison_(comparison) {}
 
-  bool ListFolder(const std::u16string&, std::vector<FolderEntry>&) override { return false; }
-  IoResult Rename(const std::u16string&, const std::u16string&) override {
-    return IoResult::Failure(u"not in a fuzz target");
+  Status ListFolder(const std::u16string&, std::vector<FolderEntry>&) override {
+    return Status::Failure(kRefusal);
+  }
+  Status Rename(const std::u16string&, const std::u16string&) override {
+    return Status::Failure(kRefusal);
   }
   bool Exists(const std::u16string&) override { return false; }
-  bool CreateFolderPath(const std::u16string&) override { return false; }
-  ReadResult ReadFile(const std::u16string&, std::size_t) override {
-    return {ReadResult::Status::Missing, {}, {}};
+  Status CreateFolderPath(const std::u16string&) override { return Status::Failure(kRefusal); }
+  Result<std::string> ReadFile(const std::u16string&, std::size_t) override {
+    return Status::Failure(StatusCode::Missing);
   }
-  IoResult WriteFileAtomic(const std::u16string&, std::string_view) override {
-    return IoResult::Failure(u"not in a fuzz target");
+  Status WriteFileAtomic(const std::u16string&, std::string_view) override {
+    return Status::Failure(kRefusal);
   }
-  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string&, IoResult& result) override {
-    result = IoResult::Failure(u"not in a fuzz target");
-    return nullptr;
+  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string&) override {
+    return Status::Failure(kRefusal);
   }
-  LockResult LockExclusive(const std::u16string&, std::chrono::milliseconds) override {
-    return {LockResult::Status::Failed, nullptr, u"not in a fuzz target"};
+  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string&,
+                                                  std::chrono::milliseconds) override {
+    return Status::Failure(kRefusal);
   }
   NameComparison Comparison() const override { return comparison_; }
 

@@ -24,16 +24,13 @@ constexpr std::u16string_view kNames[] = {u"Origin",      u"Size", u"ColWidths",
 void ReadEverything(RegistryStore& store) {
   for (std::u16string_view path : kKeys) {
     RegistryKey key;
-    if (store.OpenKey(path, false, key) != RegistryStatus::Ok) continue;
+    if (!store.OpenKey(path, false, key).ok()) continue;
     for (std::u16string_view name : kNames) {
       std::int32_t number = 0;
       std::u16string text;
       std::string bytes;
-      const RegistryStatus integer = key.ReadInteger(name, number);
-      const RegistryStatus string = key.ReadString(name, text);
-      const RegistryStatus binary = key.ReadBinary(name, bytes);
-      const int ok = (integer == RegistryStatus::Ok) + (string == RegistryStatus::Ok) +
-                     (binary == RegistryStatus::Ok);
+      const int ok = key.ReadInteger(name, number).ok() + key.ReadString(name, text).ok() +
+                     key.ReadBinary(name, bytes).ok();
       fuzz::Require(ok <= 1, "a value has one type");
       fuzz::Require(text.find(u'\0') == std::u16string::npos, "a string ends at its NUL");
     }
@@ -56,14 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Whatever the program writes into a loaded store reads back after a save.
   RegistryKey key;
-  fuzz::Require(read.OpenKey(kKeys[0], true, key) == RegistryStatus::Ok, "a key can be created");
+  fuzz::Require(read.OpenKey(kKeys[0], true, key).ok(), "a key can be created");
   const std::u16string text = NameFromBytes(bytes.substr(0, 256));
-  fuzz::Require(key.WriteString(u"Fuzz", text), "a string value can be written");
+  fuzz::Require(key.WriteString(u"Fuzz", text).ok(), "a string value can be written");
   RegistryStore saved(fs, u"/hkcu.reg");
   saved.Parse(read.Serialize());
   std::u16string back;
-  fuzz::Require(saved.OpenKey(kKeys[0], false, key) == RegistryStatus::Ok &&
-                    key.ReadString(u"Fuzz", back) == RegistryStatus::Ok &&
+  fuzz::Require(saved.OpenKey(kKeys[0], false, key).ok() && key.ReadString(u"Fuzz", back).ok() &&
                     back == text.substr(0, text.find(u'\0')),
                 "a written string reads back");
   return 0;

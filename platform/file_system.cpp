@@ -4,8 +4,8 @@
 
 namespace glyphwash {
 
-IoResult FileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                                    std::u16string_view to) {
+Status FileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                                  std::u16string_view to) {
   std::u16string prefix = folder;
   if (!prefix.ends_with(kPathDelimiter)) prefix += kPathDelimiter;
   return Rename(prefix + std::u16string(from), prefix + std::u16string(to));

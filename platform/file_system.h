@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace glyphwash {
 
 // How the file system tells two names apart. Linux keeps names that differ
@@ -21,33 +23,16 @@ struct FolderEntry {
   EntryKind kind = EntryKind::File;
 };
 
-// Outcome of a file operation whose failure the user sees, with the system's
-// error text.
-struct IoResult {
-  bool ok = true;
-  std::u16string error;
-
-  static IoResult Success() { return {}; }
-  static IoResult Failure(std::u16string text) { return {false, std::move(text)}; }
-};
-
-struct ReadResult {
-  enum class Status { Ok, Missing, Failed };
-  Status status = Status::Ok;
-  std::string bytes;
-  std::u16string error;  // system error text when Failed
-};
-
 // A file open for appending, one writer at a time. What Append has returned
 // for is in the system's cache: a process killed afterwards loses none of it,
 // and Sync makes it survive a power loss as well.
 class AppendFile {
  public:
   virtual ~AppendFile() = default;
-  virtual IoResult Append(std::string_view bytes) = 0;
+  virtual Status Append(std::string_view bytes) = 0;
   // Cuts the file back to `size` bytes.
-  virtual IoResult Truncate(std::uint64_t size) = 0;
-  virtual IoResult Sync() = 0;
+  virtual Status Truncate(std::uint64_t size) = 0;
+  virtual Status Sync() = 0;
   virtual std::uint64_t Size() const = 0;
 };
 
@@ -55,13 +40,6 @@ class AppendFile {
 class FileLock {
  public:
   virtual ~FileLock() = default;
-};
-
-struct LockResult {
-  enum class Status { Ok, Busy, Failed };
-  Status status = Status::Ok;
-  std::unique_ptr<FileLock> lock;  // set when Ok
-  std::u16string error;            // system error text when Failed
 };
 
 // The file system as the core sees it. Paths and names are UTF-16; the real
@@ -73,44 +51,47 @@ class FileSystem {
 
   // Direct entries of `folder` in the order the system returns them, without
   // ".", "..", hidden entries (names beginning with ".") and system entries
-  // (devices, FIFOs, sockets). False when the folder cannot be searched.
-  virtual bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) = 0;
+  // (devices, FIFOs, sockets). Fails when the folder cannot be searched.
+  virtual Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) = 0;
 
   // Renames a file or folder. Fails, and changes nothing, when `to` exists:
   // an existing entry is never replaced. A failure carries the system's
   // reason ("File exists").
-  virtual IoResult Rename(const std::u16string& from, const std::u16string& to) = 0;
+  virtual Status Rename(const std::u16string& from, const std::u16string& to) = 0;
   // Renames the entry `from` of `folder` to `to` (a name, or a path below
   // the folder), as Rename does. A batch renames in one folder many times
   // over; an implementation may keep what it worked out for the folder.
-  virtual IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                                  std::u16string_view to);
+  virtual Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                                std::u16string_view to);
 
   // True when the path names an existing entry (symbolic links not followed).
+  // An answer, not a failure: anything that cannot be seen does not exist.
   virtual bool Exists(const std::u16string& path) = 0;
 
-  // Creates the folder and every missing parent (mode 0700). True when the
-  // folder exists afterwards.
-  virtual bool CreateFolderPath(const std::u16string& path) = 0;
+  // Creates the folder and every missing parent (mode 0700). Succeeds when
+  // the folder exists afterwards.
+  virtual Status CreateFolderPath(const std::u16string& path) = 0;
 
   // Reads a regular file whole (a link is followed). Anything else fails at
   // once and is never read: a folder with "Is a directory", a FIFO, device
   // or socket with "Not a regular file"; and so does a file of more than
   // `max_bytes` with "File too large", so no file can block the program or
-  // take its memory.
-  virtual ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) = 0;
+  // take its memory. A file that does not exist fails with code Missing and
+  // no text.
+  virtual Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) = 0;
 
   // Replaces the file's content durably and atomically: a crash leaves the
   // old content or the new, never a mix.
-  virtual IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) = 0;
+  virtual Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) = 0;
 
   // Opens an existing regular file for appending at its end.
-  virtual std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path,
-                                                    IoResult& result) = 0;
+  virtual Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) = 0;
 
   // Takes an exclusive lock on the lock file at `path` (created when
-  // missing), waiting up to `wait` while another process holds it.
-  virtual LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) = 0;
+  // missing), waiting up to `wait` while another process holds it: code
+  // Busy, without text, when it still does.
+  virtual Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
+                                                          std::chrono::milliseconds wait) = 0;
 
   virtual NameComparison Comparison() const = 0;
 };

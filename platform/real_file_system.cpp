@@ -36,11 +36,11 @@ bool ToSystemPath(const std::u16string& path, std::string& bytes) {
 
 std::u16string ErrorText(int error) { return NameFromBytes(std::strerror(error)); }
 
-IoResult RenameSystemPaths(const std::string& from, const std::string& to) {
-  if (!NamesAnEntry(from) || !NamesAnEntry(to)) return IoResult::Failure(ErrorText(EINVAL));
+Status RenameSystemPaths(const std::string& from, const std::string& to) {
+  if (!NamesAnEntry(from) || !NamesAnEntry(to)) return Status::Failure(ErrorText(EINVAL));
   SystemRenameCalls calls;
   const int error = RenameWithoutReplacing(calls, from, to);
-  return error == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(error));
+  return error == 0 ? Status() : Status::Failure(ErrorText(error));
 }
 
 // The system has no error number for it; worded as its texts are.
@@ -205,26 +205,26 @@ class PosixAppendFile : public AppendFile {
  public:
   PosixAppendFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
 
-  IoResult Append(std::string_view bytes) override {
+  Status Append(std::string_view bytes) override {
     if (const int error = WriteAll(fd_.get(), bytes); error != 0) {
       // A short write (a full disk) may have left part of a line: cut it off,
       // so the file ends with whole records.
       [[maybe_unused]] const int cut = ftruncate(fd_.get(), static_cast<off_t>(size_));
-      return IoResult::Failure(ErrorText(error));
+      return Status::Failure(ErrorText(error));
     }
     size_ += bytes.size();
-    return IoResult::Success();
+    return {};
   }
 
-  IoResult Truncate(std::uint64_t size) override {
+  Status Truncate(std::uint64_t size) override {
     if (ftruncate(fd_.get(), static_cast<off_t>(size)) != 0)
-      return IoResult::Failure(ErrorText(errno));
+      return Status::Failure(ErrorText(errno));
     size_ = size;
-    return IoResult::Success();
+    return {};
   }
 
-  IoResult Sync() override {
-    return fdatasync(fd_.get()) == 0 ? IoResult::Success() : IoResult::Failure(ErrorText(errno));
+  Status Sync() override {
+    return fdatasync(fd_.get()) == 0 ? Status() : Status::Failure(ErrorText(errno));
   }
 
   std::uint64_t Size() const override { return size_; }
@@ -244,12 +244,12 @@ class PosixFileLock : public FileLock {
 
 }  // namespace
 
-bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
+Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   std::string path;
-  if (!ToSystemPath(folder, path)) return false;
+  if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
   std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-  if (!dir) return false;
+  if (!dir) return Status::Failure(ErrorText(errno));
   const int dir_fd = dirfd(dir.get());
   while (true) {
     errno = 0;
@@ -262,17 +262,17 @@ bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Folder
   if (errno != 0) {
     // Half a listing would propose renames for a folder we could not read.
     entries.clear();
-    return false;
+    return Status::Failure(ErrorText(errno));
   }
-  return true;
+  return {};
 }
 
-IoResult RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
+Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
   return RenameSystemPaths(NameToBytes(from), NameToBytes(to));
 }
 
-IoResult RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                                        std::u16string_view to) {
+Status RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                                      std::u16string_view to) {
   if (folder != folder_ || folder_bytes_.empty()) {
     folder_ = folder;
     folder_bytes_ = NameToBytes(folder);
@@ -291,9 +291,9 @@ bool RealFileSystem::Exists(const std::u16string& path) {
   return ToSystemPath(path, bytes) && lstat(bytes.c_str(), &status) == 0;
 }
 
-bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
+Status RealFileSystem::CreateFolderPath(const std::u16string& path) {
   std::string bytes;
-  if (!ToSystemPath(path, bytes)) return false;
+  if (!ToSystemPath(path, bytes)) return Status::Failure(ErrorText(EINVAL));
   // Each parent in turn; one that exists already is fine, and whether the
   // whole path ends up a folder is checked at the end.
   for (std::size_t slash = bytes.find('/', 1); slash != std::string::npos;
@@ -302,26 +302,20 @@ bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
   }
   mkdir(bytes.c_str(), 0700);
   struct stat status {};
-  return stat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (stat(bytes.c_str(), &status) != 0) return Status::Failure(ErrorText(errno));
+  return S_ISDIR(status.st_mode) ? Status() : Status::Failure(ErrorText(ENOTDIR));
 }
 
-ReadResult RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
-  ReadResult result;
-  auto fail_with = [&result](ReadResult::Status status, std::u16string error) {
-    result.status = status;
-    result.bytes.clear();
-    result.error = std::move(error);
-    return result;
-  };
-  auto fail = [&fail_with](int error) {
-    return error == ENOENT ? fail_with(ReadResult::Status::Missing, {})
-                           : fail_with(ReadResult::Status::Failed, ErrorText(error));
+Result<std::string> RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
+  auto fail = [](int error) {
+    return error == ENOENT ? Status::Failure({}, StatusCode::Missing)
+                           : Status::Failure(ErrorText(error));
   };
   // Checked before the open, so that a device is never even opened, and
   // again on what was opened, in case the entry was swapped in between.
-  auto refusal = [&](const struct stat& status) -> std::optional<ReadResult> {
+  auto refusal = [&](const struct stat& status) -> std::optional<Status> {
     if (S_ISDIR(status.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(status.st_mode)) return fail_with(ReadResult::Status::Failed, kNotRegularFile);
+    if (!S_ISREG(status.st_mode)) return Status::Failure(kNotRegularFile);
     if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return fail(EFBIG);
     return std::nullopt;
   };
@@ -339,12 +333,13 @@ ReadResult RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_
   if (const int flags = fcntl(fd.get(), F_GETFL); flags >= 0) {
     fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
-  result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  std::string content;
+  content.reserve(static_cast<std::size_t>(status.st_size));
   // The size may have grown since, or be reported as 0 (/proc): the limit
   // holds for what is read, not for what fstat said.
   char buffer[65536];
   while (true) {
-    const std::size_t room = max_bytes - std::min(max_bytes, result.bytes.size());
+    const std::size_t room = max_bytes - std::min(max_bytes, content.size());
     // One byte beyond the limit tells a file that is too large.
     const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
     const ssize_t count = read(fd.get(), buffer, want);
@@ -354,14 +349,14 @@ ReadResult RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_
       return fail(errno);
     }
     if (static_cast<std::size_t>(count) > room) return fail(EFBIG);
-    result.bytes.append(buffer, static_cast<std::size_t>(count));
+    content.append(buffer, static_cast<std::size_t>(count));
   }
-  return result;
+  return content;
 }
 
-IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+Status RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
   std::string target;
-  if (!ToSystemPath(path, target)) return IoResult::Failure(ErrorText(EINVAL));
+  if (!ToSystemPath(path, target)) return Status::Failure(ErrorText(EINVAL));
   target = ResolveLink(target);
   const std::string folder = FolderOf(target);
   // Hidden, so a listing of the folder never shows it; the name is cut so
@@ -371,66 +366,54 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
   temp_prefix.append(name, 0, 200).append(".").append(kTempMarker);
   std::string temp_path;
   FileDescriptor temp(CreateLockedTemp(folder + "/" + temp_prefix + "XXXXXX", temp_path));
-  if (temp.get() < 0) return IoResult::Failure(ErrorText(errno));
+  if (temp.get() < 0) return Status::Failure(ErrorText(errno));
   // Holds the lock past the close that ReplaceWith checks, up to the rename.
   const FileDescriptor lock(dup(temp.get()));
   if (const int error = ReplaceWith(temp, temp_path, target, bytes); error != 0) {
     unlink(temp_path.c_str());
-    return IoResult::Failure(ErrorText(error));
+    return Status::Failure(ErrorText(error));
   }
   // Makes the rename itself durable. Some file systems cannot sync a folder;
   // the new content is in place either way, so that is not a failure.
   FileDescriptor folder_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder_fd.get() >= 0) fsync(folder_fd.get());
   RemoveLeftovers(folder, temp_prefix);
-  return IoResult::Success();
+  return {};
 }
 
-std::unique_ptr<AppendFile> RealFileSystem::OpenForAppend(const std::u16string& path,
-                                                          IoResult& result) {
+Result<std::unique_ptr<AppendFile>> RealFileSystem::OpenForAppend(const std::u16string& path) {
   std::string bytes;
-  if (!ToSystemPath(path, bytes)) {
-    result = IoResult::Failure(ErrorText(EINVAL));
-    return nullptr;
-  }
+  if (!ToSystemPath(path, bytes)) return Status::Failure(ErrorText(EINVAL));
   // O_NONBLOCK: a FIFO put in the file's place must not hang the program.
   FileDescriptor fd(open(bytes.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
-  if (fd.get() < 0 || fstat(fd.get(), &status) != 0) {
-    result = IoResult::Failure(ErrorText(errno));
-    return nullptr;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    result = IoResult::Failure(u"Not a regular file");
-    return nullptr;
-  }
-  result = IoResult::Success();
+  if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return Status::Failure(ErrorText(errno));
+  if (!S_ISREG(status.st_mode)) return Status::Failure(u"Not a regular file");
   auto file =
       std::make_unique<PosixAppendFile>(fd.get(), static_cast<std::uint64_t>(status.st_size));
   fd.Release();
   return file;
 }
 
-LockResult RealFileSystem::LockExclusive(const std::u16string& path,
-                                         std::chrono::milliseconds wait) {
+Result<std::unique_ptr<FileLock>> RealFileSystem::LockExclusive(const std::u16string& path,
+                                                                std::chrono::milliseconds wait) {
   std::string bytes;
-  if (!ToSystemPath(path, bytes)) return {LockResult::Status::Failed, nullptr, ErrorText(EINVAL)};
+  if (!ToSystemPath(path, bytes)) return Status::Failure(ErrorText(EINVAL));
   FileDescriptor fd(
       open(bytes.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return {LockResult::Status::Failed, nullptr, ErrorText(errno)};
+  if (fd.get() < 0) return Status::Failure(ErrorText(errno));
   // Polled rather than blocking, so that a holder that never lets go costs the
   // caller `wait` and a message, not a hung window.
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return {LockResult::Status::Failed, nullptr, ErrorText(errno)};
-    if (std::chrono::steady_clock::now() >= deadline)
-      return {LockResult::Status::Busy, nullptr, {}};
+    if (errno != EWOULDBLOCK) return Status::Failure(ErrorText(errno));
+    if (std::chrono::steady_clock::now() >= deadline) return Status::Failure({}, StatusCode::Busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   auto lock = std::make_unique<PosixFileLock>(fd.get());
   fd.Release();
-  return {LockResult::Status::Ok, std::move(lock), {}};
+  return lock;
 }
 
 }  // namespace glyphwash

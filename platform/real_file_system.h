@@ -17,16 +17,17 @@ class RealFileSystem : public FileSystem {
   // never takes a file of the user's.
   static constexpr std::string_view kTempMarker = "~glyphwash-save~";
 
-  bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
-  IoResult Rename(const std::u16string& from, const std::u16string& to) override;
-  IoResult RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                          std::u16string_view to) override;
+  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
+  Status Rename(const std::u16string& from, const std::u16string& to) override;
+  Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                        std::u16string_view to) override;
   bool Exists(const std::u16string& path) override;
-  bool CreateFolderPath(const std::u16string& path) override;
-  ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override;
-  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
-  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
-  LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;
+  Status CreateFolderPath(const std::u16string& path) override;
+  Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override;
+  Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
+  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) override;
+  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
+                                                  std::chrono::milliseconds wait) override;
   NameComparison Comparison() const override { return kHostNameComparison; }
 
  private:

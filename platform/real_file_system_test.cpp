@@ -33,7 +33,7 @@ class RealFileSystemTest : public ::testing::Test {
   }
   std::vector<FolderEntry> List(std::string_view name = "") {
     std::vector<FolderEntry> entries;
-    EXPECT_TRUE(fs.ListFolder(name.empty() ? folder.Path16() : P(name), entries));
+    EXPECT_TRUE(fs.ListFolder(name.empty() ? folder.Path16() : P(name), entries).ok());
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
@@ -74,7 +74,7 @@ TEST_F(RealFileSystemTest, ListsAndRenamesNameThatIsNotUtf8) {
   ASSERT_THAT(entries, ::testing::ElementsAre(Entry(u"Caf\u00E9.txt", EntryKind::File),
                                               Entry(u"Caf\xDCE9.txt", EntryKind::File)));
 
-  EXPECT_TRUE(fs.Rename(folder.Path16() + u"/" + entries[1].name, P("Cafe.txt")).ok);
+  EXPECT_TRUE(fs.Rename(folder.Path16() + u"/" + entries[1].name, P("Cafe.txt")).ok());
   EXPECT_EQ(folder.ReadFile("Cafe.txt"), "latin-1 name");
   EXPECT_EQ(folder.ReadFile("Caf\xC3\xA9.txt"), "utf-8 name");
   EXPECT_FALSE(folder.Exists("Caf\xE9.txt"));
@@ -85,7 +85,7 @@ TEST_F(RealFileSystemTest, ListingFailsWhereFolderCannotBeSearched) {
   std::vector<FolderEntry> entries = {{u"stale", EntryKind::File}};
   for (const std::u16string& path : {P("missing"), P("file"), P("file/sub"),
                                      std::u16string(u"computer:///"), std::u16string()}) {
-    EXPECT_FALSE(fs.ListFolder(path, entries)) << NameToBytes(path);
+    EXPECT_FALSE(fs.ListFolder(path, entries).ok()) << NameToBytes(path);
     EXPECT_TRUE(entries.empty());
   }
 }
@@ -95,7 +95,7 @@ TEST_F(RealFileSystemTest, ListingFailsForUnreadableFolder) {
   folder.MakeFolder("locked");
   ASSERT_EQ(chmod(folder.PathOf("locked").c_str(), 0), 0);
   std::vector<FolderEntry> entries;
-  EXPECT_FALSE(fs.ListFolder(P("locked"), entries));
+  EXPECT_FALSE(fs.ListFolder(P("locked"), entries).ok());
 }
 
 TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {
@@ -104,9 +104,9 @@ TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {
   folder.WriteFile("dir/inner", "inner");
   ASSERT_EQ(symlink("a.txt", folder.PathOf("link").c_str()), 0);
 
-  EXPECT_TRUE(fs.Rename(P("a.txt"), P("b.txt")).ok);
-  EXPECT_TRUE(fs.Rename(P("dir"), P("folder")).ok);
-  EXPECT_TRUE(fs.Rename(P("link"), P("link2")).ok);  // the link itself, not its target
+  EXPECT_TRUE(fs.Rename(P("a.txt"), P("b.txt")).ok());
+  EXPECT_TRUE(fs.Rename(P("dir"), P("folder")).ok());
+  EXPECT_TRUE(fs.Rename(P("link"), P("link2")).ok());  // the link itself, not its target
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"b.txt", "folder", "link2"}));
   EXPECT_EQ(folder.ReadFile("b.txt"), "file");
   EXPECT_EQ(folder.ReadFile("folder/inner"), "inner");
@@ -115,15 +115,15 @@ TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {
 TEST_F(RealFileSystemTest, MovesIntoExistingSubFolder) {
   folder.WriteFile("x", "x");
   folder.MakeFolder("sub");
-  EXPECT_TRUE(fs.Rename(P("x"), P("sub/x")).ok);
+  EXPECT_TRUE(fs.Rename(P("x"), P("sub/x")).ok());
   EXPECT_EQ(folder.ReadFile("sub/x"), "x");
   EXPECT_FALSE(folder.Exists("x"));
 }
 
 TEST_F(RealFileSystemTest, RenameFailsWithoutSource) {
   folder.MakeFolder("sub");
-  EXPECT_EQ(fs.Rename(P("missing"), P("new")).error, u"No such file or directory");
-  EXPECT_FALSE(fs.Rename(P("sub"), P("missing/sub")).ok);
+  EXPECT_EQ(fs.Rename(P("missing"), P("new")).message(), u"No such file or directory");
+  EXPECT_FALSE(fs.Rename(P("sub"), P("missing/sub")).ok());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"sub"});
 }
 
@@ -152,7 +152,7 @@ class RenameNeverReplacesTest : public RealFileSystemTest,
 TEST_P(RenameNeverReplacesTest, BothEntriesKeepTheirContent) {
   Make("from", GetParam().from_folder, "source");
   Make("to", GetParam().to_folder, "target");
-  EXPECT_EQ(fs.Rename(P("from"), P("to")).error, u"File exists");
+  EXPECT_EQ(fs.Rename(P("from"), P("to")).message(), u"File exists");
   EXPECT_EQ(Content("from", GetParam().from_folder), "source");
   EXPECT_EQ(Content("to", GetParam().to_folder), "target");
 }
@@ -169,8 +169,8 @@ TEST_F(RealFileSystemTest, RenameNeverReplacesHardLinkOrEmptyFolder) {
   ASSERT_EQ(link(folder.PathOf("a").c_str(), folder.PathOf("b").c_str()), 0);
   folder.MakeFolder("dir");
   folder.MakeFolder("empty");
-  EXPECT_FALSE(fs.Rename(P("a"), P("b")).ok);
-  EXPECT_FALSE(fs.Rename(P("dir"), P("empty")).ok);
+  EXPECT_FALSE(fs.Rename(P("a"), P("b")).ok());
+  EXPECT_FALSE(fs.Rename(P("dir"), P("empty")).ok());
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b", "dir", "empty"}));
 }
 
@@ -178,10 +178,10 @@ TEST_F(RealFileSystemTest, PathWithNulNamesNothing) {
   folder.WriteFile("a", "a");
   const std::u16string cut = P("a") + std::u16string(1, u'\0') + u"b";
   EXPECT_FALSE(fs.Exists(cut));
-  EXPECT_FALSE(fs.Rename(cut, P("c")).ok);
-  EXPECT_FALSE(fs.Rename(P("a"), cut).ok);
-  EXPECT_EQ(fs.ReadFile(cut, kLimit).status, ReadResult::Status::Failed);
-  EXPECT_FALSE(fs.WriteFileAtomic(cut, "x").ok);
+  EXPECT_FALSE(fs.Rename(cut, P("c")).ok());
+  EXPECT_FALSE(fs.Rename(P("a"), cut).ok());
+  EXPECT_EQ(fs.ReadFile(cut, kLimit).code(), StatusCode::Failed);
+  EXPECT_FALSE(fs.WriteFileAtomic(cut, "x").ok());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a"});
 }
 
@@ -198,19 +198,19 @@ TEST_F(RealFileSystemTest, ExistsDoesNotFollowLinks) {
 
 TEST_F(RealFileSystemTest, CreatesFolderPathWithPrivateMode) {
   folder.MakeFolder("kept");
-  EXPECT_TRUE(fs.CreateFolderPath(P("kept/a/b/c")));
+  EXPECT_TRUE(fs.CreateFolderPath(P("kept/a/b/c")).ok());
   EXPECT_EQ(ModeOf("kept"), 0755u);  // existing folders stay as they are
   EXPECT_EQ(ModeOf("kept/a"), 0700u);
   EXPECT_EQ(ModeOf("kept/a/b/c"), 0700u);
-  EXPECT_TRUE(fs.CreateFolderPath(P("kept/a/b/c")));
-  EXPECT_TRUE(fs.CreateFolderPath(P("trailing//slash/")));
+  EXPECT_TRUE(fs.CreateFolderPath(P("kept/a/b/c")).ok());
+  EXPECT_TRUE(fs.CreateFolderPath(P("trailing//slash/")).ok());
   EXPECT_TRUE(folder.Exists("trailing/slash"));
 }
 
 TEST_F(RealFileSystemTest, CreateFolderPathFailsWhereAFileIsInTheWay) {
   folder.WriteFile("file", "");
-  EXPECT_FALSE(fs.CreateFolderPath(P("file")));
-  EXPECT_FALSE(fs.CreateFolderPath(P("file/sub")));
+  EXPECT_FALSE(fs.CreateFolderPath(P("file")).ok());
+  EXPECT_FALSE(fs.CreateFolderPath(P("file/sub")).ok());
   EXPECT_EQ(folder.ReadFile("file"), "");
 }
 
@@ -220,24 +220,24 @@ TEST_F(RealFileSystemTest, ReadsWholeFile) {
   content.back() = '\xFF';
   folder.WriteFile("big", content);
   folder.WriteFile("empty", "");
-  const ReadResult big = fs.ReadFile(P("big"), kLimit);
-  EXPECT_EQ(big.status, ReadResult::Status::Ok);
-  EXPECT_EQ(big.bytes, content);
-  const ReadResult empty = fs.ReadFile(P("empty"), kLimit);
-  EXPECT_EQ(empty.status, ReadResult::Status::Ok);
-  EXPECT_EQ(empty.bytes, "");
+  const Result<std::string> big = fs.ReadFile(P("big"), kLimit);
+  EXPECT_EQ(big.code(), StatusCode::Ok);
+  EXPECT_EQ(big.value(), content);
+  const Result<std::string> empty = fs.ReadFile(P("empty"), kLimit);
+  EXPECT_EQ(empty.code(), StatusCode::Ok);
+  EXPECT_EQ(empty.value(), "");
 }
 
 TEST_F(RealFileSystemTest, ReadReportsMissingApartFromFailure) {
   folder.WriteFile("file", "");
   folder.MakeFolder("dir");
-  EXPECT_EQ(fs.ReadFile(P("missing"), kLimit).status, ReadResult::Status::Missing);
-  const ReadResult dir = fs.ReadFile(P("dir"), kLimit);
-  EXPECT_EQ(dir.status, ReadResult::Status::Failed);
-  EXPECT_EQ(dir.error, u"Is a directory");
-  const ReadResult under_file = fs.ReadFile(P("file/x"), kLimit);
-  EXPECT_EQ(under_file.status, ReadResult::Status::Failed);
-  EXPECT_EQ(under_file.error, u"Not a directory");
+  EXPECT_EQ(fs.ReadFile(P("missing"), kLimit).code(), StatusCode::Missing);
+  const Result<std::string> dir = fs.ReadFile(P("dir"), kLimit);
+  EXPECT_EQ(dir.code(), StatusCode::Failed);
+  EXPECT_EQ(dir.message(), u"Is a directory");
+  const Result<std::string> under_file = fs.ReadFile(P("file/x"), kLimit);
+  EXPECT_EQ(under_file.code(), StatusCode::Failed);
+  EXPECT_EQ(under_file.message(), u"Not a directory");
 }
 
 // What may stand in place of one of the program's files: each is refused at
@@ -259,10 +259,9 @@ class RefusedReadTest : public RealFileSystemTest,
 TEST_P(RefusedReadTest, FailsAtOnceWithTheReason) {
   GetParam().make(folder);
   const testing::HangGuard guard(20);
-  const ReadResult read = fs.ReadFile(P("file"), kSmallLimit);
-  EXPECT_EQ(read.status, ReadResult::Status::Failed);
-  EXPECT_EQ(read.error, GetParam().error);
-  EXPECT_EQ(read.bytes, "");
+  const Result<std::string> read = fs.ReadFile(P("file"), kSmallLimit);
+  EXPECT_EQ(read.code(), StatusCode::Failed);
+  EXPECT_EQ(read.message(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,22 +293,22 @@ TEST_F(RealFileSystemTest, ReadsAFileOfExactlyTheLimitAndThroughALink) {
   folder.MakeFolder("etc");
   folder.WriteFile("etc/table.ini", "a=b");
   folder.MakeLink("table.ini", "etc/table.ini");  // as the package links the table
-  const ReadResult full = fs.ReadFile(P("full"), kSmallLimit);
-  EXPECT_EQ(full.status, ReadResult::Status::Ok);
-  EXPECT_EQ(full.bytes, std::string(kSmallLimit, '\0'));
-  const ReadResult linked = fs.ReadFile(P("table.ini"), kSmallLimit);
-  EXPECT_EQ(linked.status, ReadResult::Status::Ok);
-  EXPECT_EQ(linked.bytes, "a=b");
+  const Result<std::string> full = fs.ReadFile(P("full"), kSmallLimit);
+  EXPECT_EQ(full.code(), StatusCode::Ok);
+  EXPECT_EQ(full.value(), std::string(kSmallLimit, '\0'));
+  const Result<std::string> linked = fs.ReadFile(P("table.ini"), kSmallLimit);
+  EXPECT_EQ(linked.code(), StatusCode::Ok);
+  EXPECT_EQ(linked.value(), "a=b");
 }
 
 TEST_F(RealFileSystemTest, AtomicWriteCreatesAndReplaces) {
-  EXPECT_TRUE(fs.WriteFileAtomic(P("new.log"), "first").ok);
+  EXPECT_TRUE(fs.WriteFileAtomic(P("new.log"), "first").ok());
   EXPECT_EQ(folder.ReadFile("new.log"), "first");
   EXPECT_EQ(ModeOf("new.log"), 0600u);
 
   folder.WriteFile("old.log", "a much longer old content");
   ASSERT_EQ(chmod(folder.PathOf("old.log").c_str(), 0640), 0);
-  EXPECT_TRUE(fs.WriteFileAtomic(P("old.log"), "new").ok);
+  EXPECT_TRUE(fs.WriteFileAtomic(P("old.log"), "new").ok());
   EXPECT_EQ(folder.ReadFile("old.log"), "new");
   EXPECT_EQ(ModeOf("old.log"), 0640u);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.log", "old.log"}));
@@ -319,7 +318,7 @@ TEST_F(RealFileSystemTest, AtomicWriteThroughLinkKeepsLink) {
   folder.MakeFolder("dotfiles");
   folder.WriteFile("dotfiles/real.reg", "old");
   ASSERT_EQ(symlink("dotfiles/real.reg", folder.PathOf("link.reg").c_str()), 0);
-  EXPECT_TRUE(fs.WriteFileAtomic(P("link.reg"), "new").ok);
+  EXPECT_TRUE(fs.WriteFileAtomic(P("link.reg"), "new").ok());
   struct stat status {};
   ASSERT_EQ(lstat(folder.PathOf("link.reg").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -376,7 +375,7 @@ TEST_F(RealFileSystemTest, AtomicWriteRemovesAKilledSavesLeftoverButNothingOfThe
   const int lock = open(folder.PathOf(running).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
-  ASSERT_TRUE(fs.WriteFileAtomic(P("glyphwash.log"), "new").ok);
+  ASSERT_TRUE(fs.WriteFileAtomic(P("glyphwash.log"), "new").ok());
   close(lock);
 
   std::vector<std::string> expected = users;
@@ -403,13 +402,13 @@ class AtomicWriteFailureTest : public RealFileSystemTest,
 TEST_P(AtomicWriteFailureTest, ReportsSystemTextAndLeavesNothing) {
   folder.WriteFile("file", "kept");
   folder.MakeFolder("dir");
-  const IoResult result = fs.WriteFileAtomic(P(GetParam().path), "new");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, GetParam().error);
+  const Status result = fs.WriteFileAtomic(P(GetParam().path), "new");
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), GetParam().error);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir", "file"}));
   EXPECT_EQ(folder.ReadFile("file"), "kept");
   std::vector<FolderEntry> in_dir;
-  EXPECT_TRUE(fs.ListFolder(P("dir"), in_dir));
+  EXPECT_TRUE(fs.ListFolder(P("dir"), in_dir).ok());
   EXPECT_TRUE(in_dir.empty());
 }
 

@@ -174,25 +174,24 @@ std::vector<std::u16string> SortKey(std::u16string_view path) {
 
 // --- RegistryKey ---
 
-RegistryStatus RegistryKey::Find(std::u16string_view name, std::uint32_t& type,
-                                 std::string& data) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::Find(std::u16string_view name, std::uint32_t& type, std::string& data) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   const std::u16string folded = Fold(name);
   for (const RegistryStore::Value& v : store_->KeyAt(index_).values) {
     if (Fold(v.name) != folded) continue;
-    if (v.damaged) return RegistryStatus::WrongType;
+    if (v.damaged) return Status::Failure(StatusCode::WrongType);
     type = v.type;
     data = v.data;
-    return RegistryStatus::Ok;
+    return Status();
   }
-  return RegistryStatus::Missing;
+  return Status::Failure(StatusCode::Missing);
 }
 
-bool RegistryKey::Store(std::u16string_view name, std::uint32_t type, std::string data) {
+Status RegistryKey::Store(std::u16string_view name, std::uint32_t type, std::string data) {
   RegistryStore::SetValue(store_->KeyAt(index_),
                           {std::u16string(name), type, std::move(data), false});
   store_->MarkChanged();
-  return true;
+  return {};
 }
 
 // --- RegistryStore ---
@@ -201,40 +200,41 @@ void RegistryStore::Load() {
   keys_.clear();
   index_.clear();
   unreadable_ = false;
-  const ReadResult read = file_system_.ReadFile(file_path_, kFileSizeLimit);
-  if (read.status == ReadResult::Status::Failed) {
+  const Result<std::string> read = file_system_.ReadFile(file_path_, kFileSizeLimit);
+  if (read.ok()) {
+    Parse(*read);
+  } else if (read.code() != StatusCode::Missing) {
     unreadable_ = true;
-  } else if (read.status == ReadResult::Status::Ok) {
-    Parse(read.bytes);
   }
   changed_ = false;
 }
 
-IoResult RegistryStore::Save() {
-  if (!changed_) return IoResult::Success();
-  if (unreadable_) return IoResult::Failure(u"The registry file could not be read.");
+Status RegistryStore::Save() {
+  if (!changed_) return {};
+  if (unreadable_) return Status::Failure(u"The registry file could not be read.");
   const std::size_t slash = file_path_.rfind(u'/');
   if (slash != std::u16string::npos && slash > 0 &&
-      !file_system_.CreateFolderPath(file_path_.substr(0, slash))) {
-    return IoResult::Failure(u"The registry folder could not be created.");
+      !file_system_.CreateFolderPath(file_path_.substr(0, slash)).ok()) {
+    return Status::Failure(u"The registry folder could not be created.");
   }
-  IoResult result = file_system_.WriteFileAtomic(file_path_, Serialize());
-  if (result.ok) changed_ = false;
+  Status result = file_system_.WriteFileAtomic(file_path_, Serialize());
+  if (result.ok()) changed_ = false;
   return result;
 }
 
-RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
-  if (unreadable_) return RegistryStatus::Failed;
+Status RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
+  if (unreadable_) return Status::Failure(StatusCode::Failed);
   const std::optional<std::vector<std::u16string>> parts = RegistryKeyParts(path);
-  if (!parts) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  if (!parts)
+    return create ? Status::Failure(StatusCode::Failed) : Status::Failure(StatusCode::Missing);
   if (!create) {
     const auto found = index_.find(Fold(JoinRegistryKeyParts(*parts, parts->size())));
-    if (found == index_.end()) return RegistryStatus::Missing;
+    if (found == index_.end()) return Status::Failure(StatusCode::Missing);
     key = RegistryKey(*this, found->second);
-    return RegistryStatus::Ok;
+    return {};
   }
   key = RegistryKey(*this, CreateKey(*parts));
-  return RegistryStatus::Ok;
+  return {};
 }
 
 std::size_t RegistryStore::CreateKey(const std::vector<std::u16string>& parts) {

@@ -9,33 +9,31 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace glyphwash {
-
-// What a registry operation found.
-enum class RegistryStatus {
-  Ok,
-  Missing,    // no such key or value
-  WrongType,  // the value exists with another type, or could not be read from the file
-  Failed,     // the store itself cannot be read or the key cannot be created
-};
 
 class RegistryStore;
 
 // An open key of a RegistryStore, valid as long as the store. A
 // default-constructed key is no key: reads fail, writes are refused.
+//
+// Failures carry only a code, and the layout store words them: Missing (no
+// such key or value), WrongType (the value has another type, or could not be
+// read from the file) or Failed (the store cannot be read, the key cannot be
+// created, or the name cannot be stored).
 class RegistryKey {
  public:
   RegistryKey() = default;
 
-  RegistryStatus ReadInteger(std::u16string_view name, std::int32_t& value) const;
-  RegistryStatus ReadString(std::u16string_view name, std::u16string& value) const;
-  RegistryStatus ReadBinary(std::u16string_view name, std::string& bytes) const;
+  Status ReadInteger(std::u16string_view name, std::int32_t& value) const;
+  Status ReadString(std::u16string_view name, std::u16string& value) const;
+  Status ReadBinary(std::u16string_view name, std::string& bytes) const;
 
-  // False when the name cannot be stored (a line break, NUL, or too long).
-  bool WriteInteger(std::u16string_view name, std::int32_t value);
-  bool WriteString(std::u16string_view name, std::u16string_view value);
-  bool WriteBinary(std::u16string_view name, std::string_view bytes);
+  // Fail when the name cannot be stored (a line break, NUL, or too long).
+  Status WriteInteger(std::u16string_view name, std::int32_t value);
+  Status WriteString(std::u16string_view name, std::u16string_view value);
+  Status WriteBinary(std::u16string_view name, std::string_view bytes);
 
  private:
   friend class RegistryStore;
@@ -44,8 +42,8 @@ class RegistryKey {
   // What each half does its own way (registry.cpp, win32/registry_win32.cpp):
   // a value's type and bytes as stored, and storing them. The reads and
   // writes above rest on these (registry_values.cpp).
-  RegistryStatus Find(std::u16string_view name, std::uint32_t& type, std::string& data) const;
-  bool Store(std::u16string_view name, std::uint32_t type, std::string data);
+  Status Find(std::u16string_view name, std::uint32_t& type, std::string& data) const;
+  Status Store(std::u16string_view name, std::uint32_t type, std::string data);
 
   RegistryStore* store_ = nullptr;
   std::size_t index_ = 0;
@@ -82,12 +80,12 @@ class RegistryStore {
   void Load();
   // Rewrites the whole file atomically when something was written since the
   // last load, creating its folder when needed.
-  IoResult Save();
+  Status Save();
 
   // Opens the key at `path` ("\"-separated; empty parts are skipped).
   // Creating makes every missing key along the path. Ok, Missing (only when
   // not creating) or Failed.
-  RegistryStatus OpenKey(std::u16string_view path, bool create, RegistryKey& key);
+  Status OpenKey(std::u16string_view path, bool create, RegistryKey& key);
 
   // The file's text; Load and Save use these.
   void Parse(std::string_view bytes);

@@ -33,7 +33,7 @@ class RegistryTest : public ::testing::Test {
  protected:
   RegistryKey Open(std::u16string_view path, bool create = false) {
     RegistryKey key;
-    EXPECT_EQ(store_.OpenKey(path, create, key), RegistryStatus::Ok) << NameToBytes(path);
+    EXPECT_EQ(store_.OpenKey(path, create, key).code(), StatusCode::Ok) << NameToBytes(path);
     return key;
   }
 
@@ -45,12 +45,12 @@ class RegistryTest : public ::testing::Test {
 
 TEST_F(RegistryTest, WritesTheExportSyntax) {
   RegistryKey main = Open(u"\\Software\\Korvane\\glyphwash\\foMain", true);
-  EXPECT_TRUE(main.WriteInteger(u"Origin", 0x00f30216));
-  EXPECT_TRUE(main.WriteInteger(u"Size", -1));
-  EXPECT_TRUE(main.WriteString(u"ColWidths", u"282;283"));
-  EXPECT_TRUE(main.WriteBinary(u"ObjectTypes", "\x01"));
+  EXPECT_TRUE(main.WriteInteger(u"Origin", 0x00f30216).ok());
+  EXPECT_TRUE(main.WriteInteger(u"Size", -1).ok());
+  EXPECT_TRUE(main.WriteString(u"ColWidths", u"282;283").ok());
+  EXPECT_TRUE(main.WriteBinary(u"ObjectTypes", "\x01").ok());
   RegistryKey tree = Open(u"\\Software\\Korvane\\glyphwash\\foMain\\pnlShell\\tvShell", true);
-  EXPECT_TRUE(tree.WriteString(u"Path", u"C:\\Users\\\"q\""));
+  EXPECT_TRUE(tree.WriteString(u"Path", u"C:\\Users\\\"q\"").ok());
   // Parents are implied by their children's sections, so only these two appear.
   EXPECT_EQ(store_.Serialize(), kSample);
 }
@@ -59,18 +59,18 @@ TEST_F(RegistryTest, ReadsTheExportSyntax) {
   store_.Parse(kSample);
   RegistryKey main = Open(u"\\Software\\Korvane\\glyphwash\\foMain");
   std::int32_t number = 0;
-  EXPECT_EQ(main.ReadInteger(u"Origin", number), RegistryStatus::Ok);
+  EXPECT_EQ(main.ReadInteger(u"Origin", number).code(), StatusCode::Ok);
   EXPECT_EQ(number, 0x00f30216);
-  EXPECT_EQ(main.ReadInteger(u"Size", number), RegistryStatus::Ok);
+  EXPECT_EQ(main.ReadInteger(u"Size", number).code(), StatusCode::Ok);
   EXPECT_EQ(number, -1);
   std::u16string text;
-  EXPECT_EQ(main.ReadString(u"ColWidths", text), RegistryStatus::Ok);
+  EXPECT_EQ(main.ReadString(u"ColWidths", text).code(), StatusCode::Ok);
   EXPECT_EQ(text, u"282;283");
   std::string bytes;
-  EXPECT_EQ(main.ReadBinary(u"ObjectTypes", bytes), RegistryStatus::Ok);
+  EXPECT_EQ(main.ReadBinary(u"ObjectTypes", bytes).code(), StatusCode::Ok);
   EXPECT_EQ(bytes, "\x01");
   RegistryKey tree = Open(u"Software\\Korvane\\glyphwash\\foMain\\pnlShell\\tvShell");
-  EXPECT_EQ(tree.ReadString(u"Path", text), RegistryStatus::Ok);
+  EXPECT_EQ(tree.ReadString(u"Path", text).code(), StatusCode::Ok);
   EXPECT_EQ(text, u"C:\\Users\\\"q\"");
   // Parents exist although the file has no section of their own.
   Open(u"\\Software\\Korvane\\glyphwash\\foMain\\pnlShell");
@@ -83,25 +83,25 @@ TEST_F(RegistryTest, ReadingAMissingValueOrAnotherTypeFails) {
   std::int32_t number = 0;
   std::u16string text;
   std::string bytes;
-  EXPECT_EQ(main.ReadInteger(u"Missing", number), RegistryStatus::Missing);
-  EXPECT_EQ(main.ReadInteger(u"ColWidths", number), RegistryStatus::WrongType);
-  EXPECT_EQ(main.ReadString(u"Origin", text), RegistryStatus::WrongType);
-  EXPECT_EQ(main.ReadBinary(u"ColWidths", bytes), RegistryStatus::WrongType);
-  EXPECT_EQ(main.ReadString(u"Missing", text), RegistryStatus::Missing);
+  EXPECT_EQ(main.ReadInteger(u"Missing", number).code(), StatusCode::Missing);
+  EXPECT_EQ(main.ReadInteger(u"ColWidths", number).code(), StatusCode::WrongType);
+  EXPECT_EQ(main.ReadString(u"Origin", text).code(), StatusCode::WrongType);
+  EXPECT_EQ(main.ReadBinary(u"ColWidths", bytes).code(), StatusCode::WrongType);
+  EXPECT_EQ(main.ReadString(u"Missing", text).code(), StatusCode::Missing);
   RegistryKey none;
-  EXPECT_EQ(none.ReadInteger(u"Origin", number), RegistryStatus::Failed);
-  EXPECT_FALSE(none.WriteInteger(u"Origin", 1));
+  EXPECT_EQ(none.ReadInteger(u"Origin", number).code(), StatusCode::Failed);
+  EXPECT_FALSE(none.WriteInteger(u"Origin", 1).ok());
 }
 
 TEST_F(RegistryTest, KeysAndNamesIgnoreCaseAndKeepTheirFirstSpelling) {
   RegistryKey key = Open(u"\\Software\\Korvane\\Glyphwash\\foMain", true);
-  EXPECT_TRUE(key.WriteInteger(u"Origin", 1));
+  EXPECT_TRUE(key.WriteInteger(u"Origin", 1).ok());
   RegistryKey again = Open(u"\\SOFTWARE\\korvane\\GLYPHWASH\\FOMAIN", true);
-  EXPECT_TRUE(again.WriteInteger(u"ORIGIN", 2));
+  EXPECT_TRUE(again.WriteInteger(u"ORIGIN", 2).ok());
   RegistryKey accented = Open(u"\\Software\\Äpfel", true);
-  EXPECT_TRUE(accented.WriteInteger(u"é", 3));
+  EXPECT_TRUE(accented.WriteInteger(u"é", 3).ok());
   std::int32_t number = 0;
-  EXPECT_EQ(Open(u"\\software\\äPFEL").ReadInteger(u"É", number), RegistryStatus::Ok);
+  EXPECT_EQ(Open(u"\\software\\äPFEL").ReadInteger(u"É", number).code(), StatusCode::Ok);
   EXPECT_EQ(number, 3);
   EXPECT_EQ(store_.Serialize(),
             "Windows Registry Editor Version 5.00\n\n"
@@ -113,18 +113,18 @@ TEST_F(RegistryTest, KeysAndNamesIgnoreCaseAndKeepTheirFirstSpelling) {
 
 TEST_F(RegistryTest, OpeningWithoutCreatingFindsOnlyExistingKeys) {
   RegistryKey key;
-  EXPECT_EQ(store_.OpenKey(u"\\Software\\Korvane", false, key), RegistryStatus::Missing);
+  EXPECT_EQ(store_.OpenKey(u"\\Software\\Korvane", false, key).code(), StatusCode::Missing);
   Open(u"\\\\Software\\\\Korvane\\glyphwash\\\\foMain\\", true);
-  EXPECT_EQ(store_.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain", false, key),
-            RegistryStatus::Ok);
-  EXPECT_EQ(store_.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain\\x", false, key),
-            RegistryStatus::Missing);
+  EXPECT_EQ(store_.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain", false, key).code(),
+            StatusCode::Ok);
+  EXPECT_EQ(store_.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain\\x", false, key).code(),
+            StatusCode::Missing);
   // No key name holds a control character or more than 255 characters.
-  EXPECT_EQ(store_.OpenKey(u"\\Software\\a\nb", true, key), RegistryStatus::Failed);
-  EXPECT_EQ(store_.OpenKey(u"\\Software\\" + std::u16string(256, u'x'), true, key),
-            RegistryStatus::Failed);
-  EXPECT_EQ(store_.OpenKey(u"\\Software\\" + std::u16string(255, u'x'), true, key),
-            RegistryStatus::Ok);
+  EXPECT_EQ(store_.OpenKey(u"\\Software\\a\nb", true, key).code(), StatusCode::Failed);
+  EXPECT_EQ(store_.OpenKey(u"\\Software\\" + std::u16string(256, u'x'), true, key).code(),
+            StatusCode::Failed);
+  EXPECT_EQ(store_.OpenKey(u"\\Software\\" + std::u16string(255, u'x'), true, key).code(),
+            StatusCode::Ok);
 }
 
 TEST_F(RegistryTest, TextThatALineCannotHoldSurvivesTheRoundTrip) {
@@ -132,9 +132,9 @@ TEST_F(RegistryTest, TextThatALineCannotHoldSurvivesTheRoundTrip) {
                                   NameFromBytes("legacy-\xE9-name")};
   RegistryKey key = Open(u"\\k", true);
   for (std::size_t i = 0; i < std::size(texts); ++i) {
-    EXPECT_TRUE(key.WriteString(u"v" + std::u16string(1, u'0' + i), texts[i]));
+    EXPECT_TRUE(key.WriteString(u"v" + std::u16string(1, u'0' + i), texts[i]).ok());
   }
-  EXPECT_TRUE(key.WriteBinary(u"", std::string("\0\xff", 2)));
+  EXPECT_TRUE(key.WriteBinary(u"", std::string("\0\xff", 2)).ok());
   const std::string file = store_.Serialize();
   EXPECT_NE(file.find("\"v0\"=hex(1):74,00,77,00,6f,00,0d,00,0a,00"), std::string::npos) << file;
   EXPECT_NE(file.find("@=hex:00,ff\n"), std::string::npos) << file;
@@ -142,22 +142,22 @@ TEST_F(RegistryTest, TextThatALineCannotHoldSurvivesTheRoundTrip) {
   RegistryStore reread(file_system_, file_);
   reread.Parse(file);
   RegistryKey back;
-  ASSERT_EQ(reread.OpenKey(u"k", false, back), RegistryStatus::Ok);
+  ASSERT_EQ(reread.OpenKey(u"k", false, back).code(), StatusCode::Ok);
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     std::u16string text;
-    EXPECT_EQ(back.ReadString(u"v" + std::u16string(1, u'0' + i), text), RegistryStatus::Ok);
+    EXPECT_EQ(back.ReadString(u"v" + std::u16string(1, u'0' + i), text).code(), StatusCode::Ok);
     EXPECT_EQ(text, texts[i]) << i;
   }
   std::string bytes;
-  EXPECT_EQ(back.ReadBinary(u"", bytes), RegistryStatus::Ok);
+  EXPECT_EQ(back.ReadBinary(u"", bytes).code(), StatusCode::Ok);
   EXPECT_EQ(bytes, std::string("\0\xff", 2));
   EXPECT_EQ(reread.Serialize(), file);
 }
 
 struct DamagedLine {
   const char* name;
-  const char* line;         // in the section of key "k", which also holds "Good"=dword:00000001
-  RegistryStatus expected;  // of reading value "V" as an integer
+  const char* line;     // in the section of key "k", which also holds "Good"=dword:00000001
+  StatusCode expected;  // of reading value "V" as an integer
 };
 
 class DamagedLineTest : public RegistryTest, public ::testing::WithParamInterface<DamagedLine> {};
@@ -168,8 +168,8 @@ TEST_P(DamagedLineTest, FailsOnlyWhatItHolds) {
                c.line + "\n\"Good\"=dword:00000001\n");
   RegistryKey key = Open(u"\\k");
   std::int32_t number = 0;
-  EXPECT_EQ(key.ReadInteger(u"V", number), c.expected);
-  EXPECT_EQ(key.ReadInteger(u"Good", number), RegistryStatus::Ok);
+  EXPECT_EQ(key.ReadInteger(u"V", number).code(), c.expected);
+  EXPECT_EQ(key.ReadInteger(u"Good", number).code(), StatusCode::Ok);
   EXPECT_EQ(number, 1);
   // What could not be read is not written back.
   EXPECT_EQ(store_.Serialize().find("\"V\""), std::string::npos);
@@ -177,36 +177,36 @@ TEST_P(DamagedLineTest, FailsOnlyWhatItHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DamagedLineTest,
-    ::testing::Values(DamagedLine{"ShortDword", "\"V\"=dword:0012", RegistryStatus::WrongType},
-                      DamagedLine{"LongDword", "\"V\"=dword:000000012", RegistryStatus::WrongType},
-                      DamagedLine{"NotHex", "\"V\"=dword:0000001g", RegistryStatus::WrongType},
-                      DamagedLine{"UnknownData", "\"V\"=qword:1", RegistryStatus::WrongType},
-                      DamagedLine{"UnclosedString", "\"V\"=\"282;28", RegistryStatus::WrongType},
-                      DamagedLine{"BadEscape", "\"V\"=\"C:\\x\"", RegistryStatus::WrongType},
-                      DamagedLine{"TextAfterString", "\"V\"=\"a\"b", RegistryStatus::WrongType},
-                      DamagedLine{"HalfByte", "\"V\"=hex:0", RegistryStatus::WrongType},
-                      DamagedLine{"TrailingComma", "\"V\"=hex:01,", RegistryStatus::WrongType},
-                      DamagedLine{"NoData", "\"V\"=", RegistryStatus::WrongType},
-                      DamagedLine{"UnclosedName", "\"V=dword:00000001", RegistryStatus::Missing},
-                      DamagedLine{"NoEquals", "\"V\"dword:00000001", RegistryStatus::Missing},
-                      DamagedLine{"Deletion", "\"V\"=-", RegistryStatus::Missing},
-                      DamagedLine{"Garbage", "\x01\xff\xfe garbage", RegistryStatus::Missing}),
+    ::testing::Values(DamagedLine{"ShortDword", "\"V\"=dword:0012", StatusCode::WrongType},
+                      DamagedLine{"LongDword", "\"V\"=dword:000000012", StatusCode::WrongType},
+                      DamagedLine{"NotHex", "\"V\"=dword:0000001g", StatusCode::WrongType},
+                      DamagedLine{"UnknownData", "\"V\"=qword:1", StatusCode::WrongType},
+                      DamagedLine{"UnclosedString", "\"V\"=\"282;28", StatusCode::WrongType},
+                      DamagedLine{"BadEscape", "\"V\"=\"C:\\x\"", StatusCode::WrongType},
+                      DamagedLine{"TextAfterString", "\"V\"=\"a\"b", StatusCode::WrongType},
+                      DamagedLine{"HalfByte", "\"V\"=hex:0", StatusCode::WrongType},
+                      DamagedLine{"TrailingComma", "\"V\"=hex:01,", StatusCode::WrongType},
+                      DamagedLine{"NoData", "\"V\"=", StatusCode::WrongType},
+                      DamagedLine{"UnclosedName", "\"V=dword:00000001", StatusCode::Missing},
+                      DamagedLine{"NoEquals", "\"V\"dword:00000001", StatusCode::Missing},
+                      DamagedLine{"Deletion", "\"V\"=-", StatusCode::Missing},
+                      DamagedLine{"Garbage", "\x01\xff\xfe garbage", StatusCode::Missing}),
     [](const ::testing::TestParamInfo<DamagedLine>& info) { return info.param.name; });
 
 // What a reader finds of a value: its data as text, or why there is none.
 std::string Found(RegistryStore& store, std::u16string_view path, std::u16string_view name,
                   char type) {
   RegistryKey key;
-  if (store.OpenKey(path, false, key) != RegistryStatus::Ok) return "no key";
+  if (!store.OpenKey(path, false, key).ok()) return "no key";
   std::int32_t number = 0;
   std::u16string text;
   std::string bytes;
-  const RegistryStatus status = type == 'i'   ? key.ReadInteger(name, number)
-                                : type == 's' ? key.ReadString(name, text)
-                                              : key.ReadBinary(name, bytes);
-  if (status == RegistryStatus::Missing) return "missing";
-  if (status == RegistryStatus::WrongType) return "wrong type";
-  if (status != RegistryStatus::Ok) return "failed";
+  const Status status = type == 'i'   ? key.ReadInteger(name, number)
+                        : type == 's' ? key.ReadString(name, text)
+                                      : key.ReadBinary(name, bytes);
+  if (status.code() == StatusCode::Missing) return "missing";
+  if (status.code() == StatusCode::WrongType) return "wrong type";
+  if (!status.ok()) return "failed";
   return type == 'i' ? std::to_string(number) : type == 's' ? NameToBytes(text) : "hex " + bytes;
 }
 
@@ -287,17 +287,18 @@ TEST_F(RegistryTest, EveryTruncationLoadsWhatItsWholeLinesHold) {
 TEST_F(RegistryTest, SavesAndLoadsItsFile) {
   store_.Load();  // no file yet: an empty store
   RegistryKey key;
-  EXPECT_EQ(store_.OpenKey(u"\\Software", false, key), RegistryStatus::Missing);
-  Open(u"\\Software\\Korvane\\glyphwash\\foMain", true).WriteInteger(u"Origin", 7);
-  ASSERT_TRUE(store_.Save().ok);
+  EXPECT_EQ(store_.OpenKey(u"\\Software", false, key).code(), StatusCode::Missing);
+  ASSERT_TRUE(
+      Open(u"\\Software\\Korvane\\glyphwash\\foMain", true).WriteInteger(u"Origin", 7).ok());
+  ASSERT_TRUE(store_.Save().ok());
   EXPECT_EQ(folder_.ReadFile("Korvane/hkcu.reg"), store_.Serialize());
 
   RegistryStore reread(file_system_, file_);
   reread.Load();
-  ASSERT_EQ(reread.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain", false, key),
-            RegistryStatus::Ok);
+  ASSERT_EQ(reread.OpenKey(u"\\Software\\Korvane\\glyphwash\\foMain", false, key).code(),
+            StatusCode::Ok);
   std::int32_t number = 0;
-  EXPECT_EQ(key.ReadInteger(u"Origin", number), RegistryStatus::Ok);
+  EXPECT_EQ(key.ReadInteger(u"Origin", number).code(), StatusCode::Ok);
   EXPECT_EQ(number, 7);
 }
 
@@ -306,9 +307,9 @@ TEST_F(RegistryTest, AFileThatCannotBeReadFailsEveryKeyAndIsNotOverwritten) {
   folder_.MakeFolder("Korvane/hkcu.reg");  // a folder where the file should be
   store_.Load();
   RegistryKey key;
-  EXPECT_EQ(store_.OpenKey(u"\\Software", false, key), RegistryStatus::Failed);
-  EXPECT_EQ(store_.OpenKey(u"\\Software", true, key), RegistryStatus::Failed);
-  EXPECT_TRUE(store_.Save().ok);  // nothing could change
+  EXPECT_EQ(store_.OpenKey(u"\\Software", false, key).code(), StatusCode::Failed);
+  EXPECT_EQ(store_.OpenKey(u"\\Software", true, key).code(), StatusCode::Failed);
+  EXPECT_TRUE(store_.Save().ok());  // nothing could change
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"Korvane"});
 }
 
@@ -318,9 +319,9 @@ TEST_F(RegistryTest, AFailedWriteIsReported) {
   RegistryStore store(faulty, file_);
   store.Load();
   RegistryKey key;
-  ASSERT_EQ(store.OpenKey(u"\\k", true, key), RegistryStatus::Ok);
-  key.WriteInteger(u"V", 1);
-  EXPECT_FALSE(store.Save().ok);
+  ASSERT_EQ(store.OpenKey(u"\\k", true, key).code(), StatusCode::Ok);
+  ASSERT_TRUE(key.WriteInteger(u"V", 1).ok());
+  EXPECT_FALSE(store.Save().ok());
   EXPECT_FALSE(folder_.Exists("Korvane/hkcu.reg"));
 }
 

@@ -84,64 +84,65 @@ std::uint32_t DwordFromBytes(std::string_view bytes) {
 namespace {
 
 // A stored value read as the type asked for: Ok and the value, or WrongType.
-RegistryStatus DecodeInteger(std::uint32_t type, std::string_view data, std::int32_t& value) {
-  if (type != kRegistryDword || data.size() != 4) return RegistryStatus::WrongType;
+Status DecodeInteger(std::uint32_t type, std::string_view data, std::int32_t& value) {
+  if (type != kRegistryDword || data.size() != 4) return Status::Failure(StatusCode::WrongType);
   value = static_cast<std::int32_t>(DwordFromBytes(data));
-  return RegistryStatus::Ok;
+  return Status();
 }
 
-RegistryStatus DecodeString(std::uint32_t type, std::string_view data, std::u16string& value) {
-  if (type != kRegistryString && type != kRegistryExpandString) return RegistryStatus::WrongType;
+Status DecodeString(std::uint32_t type, std::string_view data, std::u16string& value) {
+  if (type != kRegistryString && type != kRegistryExpandString)
+    return Status::Failure(StatusCode::WrongType);
   value = TextFromUtf16Le(data);
   // The stored text ends at its first NUL, as the registry's readers take it.
   if (const std::size_t nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
-  return RegistryStatus::Ok;
+  return Status();
 }
 
-RegistryStatus DecodeBinary(std::uint32_t type, std::string_view data, std::string& bytes) {
-  if (type != kRegistryBinary) return RegistryStatus::WrongType;
+Status DecodeBinary(std::uint32_t type, std::string_view data, std::string& bytes) {
+  if (type != kRegistryBinary) return Status::Failure(StatusCode::WrongType);
   bytes.assign(data);
-  return RegistryStatus::Ok;
+  return Status();
 }
 
 }  // namespace
 
 // The value is set only when it reads as the type asked for.
-RegistryStatus RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
+Status RegistryKey::ReadInteger(std::u16string_view name, std::int32_t& value) const {
   std::uint32_t type = 0;
   std::string data;
-  const RegistryStatus status = Find(name, type, data);
-  return status == RegistryStatus::Ok ? DecodeInteger(type, data, value) : status;
+  const Status status = Find(name, type, data);
+  return status.ok() ? DecodeInteger(type, data, value) : status;
 }
 
-RegistryStatus RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
+Status RegistryKey::ReadString(std::u16string_view name, std::u16string& value) const {
   std::uint32_t type = 0;
   std::string data;
-  const RegistryStatus status = Find(name, type, data);
-  return status == RegistryStatus::Ok ? DecodeString(type, data, value) : status;
+  const Status status = Find(name, type, data);
+  return status.ok() ? DecodeString(type, data, value) : status;
 }
 
-RegistryStatus RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
+Status RegistryKey::ReadBinary(std::u16string_view name, std::string& bytes) const {
   std::uint32_t type = 0;
   std::string data;
-  const RegistryStatus status = Find(name, type, data);
-  return status == RegistryStatus::Ok ? DecodeBinary(type, data, bytes) : status;
+  const Status status = Find(name, type, data);
+  return status.ok() ? DecodeBinary(type, data, bytes) : status;
 }
 
-bool RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
-  if (!store_ || !ValidRegistryValueName(name)) return false;
+Status RegistryKey::WriteInteger(std::u16string_view name, std::int32_t value) {
+  if (!store_ || !ValidRegistryValueName(name)) return Status::Failure(StatusCode::Failed);
   return Store(name, kRegistryDword, DwordBytes(static_cast<std::uint32_t>(value)));
 }
 
-bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
-  if (!store_ || !ValidRegistryValueName(name)) return false;
+Status RegistryKey::WriteString(std::u16string_view name, std::u16string_view value) {
+  if (!store_ || !ValidRegistryValueName(name)) return Status::Failure(StatusCode::Failed);
   std::u16string text(value);
   text.push_back(u'\0');  // string data includes its terminating NUL
   return Store(name, kRegistryString, Utf16LeBytes(text));
 }
 
-bool RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
-  if (!store_ || !ValidRegistryValueName(name)) return false;
+Status RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes) {
+  if (!store_ || !ValidRegistryValueName(name)) return Status::Failure(StatusCode::Failed);
   return Store(name, kRegistryBinary, std::string(bytes));
 }
 

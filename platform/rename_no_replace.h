@@ -9,7 +9,8 @@ namespace glyphwash {
 // The system calls behind a rename that never replaces an existing entry. A
 // seam, so that the refusals of file systems a test machine does not have
 // (no RENAME_NOREPLACE, no hard links, case-insensitive names) can be tested.
-// Each call returns 0 or the errno value.
+// Each call returns 0 or the errno value: the system's own code, which the
+// fallbacks below branch on finely. RealFileSystem turns it into a Status.
 class RenameCalls {
  public:
   virtual ~RenameCalls() = default;
@@ -30,7 +31,7 @@ class SystemRenameCalls : public RenameCalls {
 };
 
 // Renames `from` to `to` (paths as bytes) unless `to` exists; 0 or the errno
-// value. Where `to` is only another spelling of `from` on a case-insensitive
+// value, as the calls give it. Where `to` is only another spelling of `from` on a case-insensitive
 // file system, the rename goes through.
 int RenameWithoutReplacing(RenameCalls& calls, const std::string& from, const std::string& to);
 

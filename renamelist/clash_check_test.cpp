@@ -34,7 +34,7 @@ TEST_P(ClashCheckTest, FindsWhatApplyWouldStumbleOn) {
   const ClashCase& c = GetParam();
   RenameRowStore rows(c.comparison);
   for (const Row& row : c.rows) {
-    ASSERT_EQ(rows.Add({EncodeName(row.old_name), row.new_name, EntryKind::File}), std::nullopt);
+    ASSERT_TRUE(rows.Add({EncodeName(row.old_name), row.new_name, EntryKind::File}).ok());
   }
   const ClashReport report = FindClashes(rows, c.unlisted);
   EXPECT_EQ(report.clashes, c.expected);

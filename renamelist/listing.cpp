@@ -11,11 +11,11 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
   ListingResult result;
   rows.Clear();
   std::vector<FolderEntry> entries;
-  if (!folder.empty() && fs.ListFolder(folder, entries)) {
+  if (!folder.empty() && fs.ListFolder(folder, entries).ok()) {
     rows.Reserve(entries.size());
     for (FolderEntry& entry : entries) {
       if (entry.name == u"." || entry.name == u"..") continue;
-      if (result.refusal) {  // no more rows, but the entries are still there
+      if (!result.refusal.ok()) {  // no more rows, but the entries are still there
         result.unlisted.push_back(std::move(entry.name));
         continue;
       }
@@ -33,7 +33,7 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
       RenameRow row{std::move(encoded), std::move(proposal), entry.kind};
       // A refused row is left as it was.
       result.refusal = rows.Add(std::move(row));
-      if (result.refusal) result.unlisted.push_back(as_is ? std::move(row.name) : entry.name);
+      if (!result.refusal.ok()) result.unlisted.push_back(as_is ? std::move(row.name) : entry.name);
     }
     rows.Sort();
   }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 #include "renamelist/availability.h"
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
@@ -15,7 +15,7 @@ struct ListingResult {
   Availability availability;
   // The row store's refusal, when an entry's name clashed with a row already
   // added; the rows added before it stay.
-  std::optional<std::u16string> refusal;
+  Status refusal;
   // The folder's entries that got no row: left out by "Show only renames", or
   // not reached after a refusal. Their names are taken all the same.
   std::vector<std::u16string> unlisted;

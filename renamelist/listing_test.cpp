@@ -61,7 +61,7 @@ TEST_F(ListingTest, ListsFoldersFirstWithProposals) {
                              {u"Ábc.txt", u"Abc.txt", kFile},
                          }));
   EXPECT_EQ(result.availability, (Availability{true, false, true}));
-  EXPECT_EQ(result.refusal, std::nullopt);
+  EXPECT_TRUE(result.refusal.ok());
 }
 
 TEST_F(ListingTest, RenamesOnlyLeavesOutUnchangedNames) {
@@ -99,7 +99,7 @@ TEST_F(ListingTest, FolderThatCannotBeListedGivesEmptyDisabledList) {
     const ListingResult result = List(false, path);
     EXPECT_EQ(rows_.Count(), 0u) << label;
     EXPECT_EQ(result.availability, (Availability{false, false, false})) << label;
-    EXPECT_EQ(result.refusal, std::nullopt) << label;
+    EXPECT_TRUE(result.refusal.ok()) << label;
   }
 }
 
@@ -120,7 +120,7 @@ TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
   RenameRowStore rows(NameComparison::CaseInsensitive);
   const ListingResult result =
       ListFolder(folder.Path16(), SubstTable({u"x=a"}), false, false, fs, rows);
-  EXPECT_EQ(result.refusal, u"A key with the name of \"a.txt\" already exists");
+  EXPECT_EQ(result.refusal.message(), u"A key with the name of \"a.txt\" already exists");
   EXPECT_EQ(Rows(rows),
             (std::vector<RenameRow>{{u"B", u"B", kFolder}, {u"A.txt", u"A.txt", kFile}}));
   EXPECT_EQ(result.availability, (Availability{true, false, true}));

@@ -34,8 +34,9 @@ class GridWindow {
   explicit GridWindow(const Names& names) : model(NameComparison::Exact) {
     model.Rebuild([&](RenameRowStore& rows) {
       for (const auto& [old_name, new_name] : names) {
-        rows.Add(
-            {EncodeName(old_name.toStdU16String()), new_name.toStdU16String(), EntryKind::File});
+        QVERIFY(rows.Add({EncodeName(old_name.toStdU16String()), new_name.toStdU16String(),
+                          EntryKind::File})
+                    .ok());
       }
     });
     grid = new RenameGrid(model, &window);
@@ -149,7 +150,7 @@ class RenameGridTest : public QObject {
     // The scroll bar of a long list narrows the client area.
     t.model.Rebuild([&](RenameRowStore& rows) {
       for (const auto& [name, value] : many) {
-        rows.Add({name.toStdU16String(), value.toStdU16String(), EntryKind::File});
+        QVERIFY(rows.Add({name.toStdU16String(), value.toStdU16String(), EntryKind::File}).ok());
       }
     });
     t.grid->resize(300, 200);

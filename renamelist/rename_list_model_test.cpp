@@ -13,7 +13,7 @@ void AddRows(RenameListModel& model, int count) {
     for (int i = 0; i < count; ++i) {
       const std::u16string name =
           QStringLiteral("file %1.txt").arg(i, 5, 10, QLatin1Char('0')).toStdU16String();
-      rows.Add({name, name, EntryKind::File});
+      QVERIFY(rows.Add({name, name, EntryKind::File}).ok());
     }
   });
 }
@@ -38,8 +38,8 @@ class RenameListModelTest : public QObject {
   void cellsShowTheDecodedOldNameAndTheNewName() {
     RenameListModel model(NameComparison::Exact);
     model.Rebuild([](RenameRowStore& rows) {
-      rows.Add({EncodeName(u"a=b.txt"), u"a-b.txt", EntryKind::File});
-      rows.Add({u"Dir", u"Dir", EntryKind::Folder});
+      QVERIFY(rows.Add({EncodeName(u"a=b.txt"), u"a-b.txt", EntryKind::File}).ok());
+      QVERIFY(rows.Add({u"Dir", u"Dir", EntryKind::Folder}).ok());
     });
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("a=b.txt"));
@@ -49,7 +49,9 @@ class RenameListModelTest : public QObject {
 
   void editsGoIntoTheNewNameOnly() {
     RenameListModel model(NameComparison::Exact);
-    model.Rebuild([](RenameRowStore& rows) { rows.Add({u"x.txt", u"x.txt", EntryKind::File}); });
+    model.Rebuild([](RenameRowStore& rows) {
+      QVERIFY(rows.Add({u"x.txt", u"x.txt", EntryKind::File}).ok());
+    });
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
     QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("y.txt")));

@@ -40,40 +40,41 @@ std::u16string_view RenameRowStore::Key(std::u16string_view name, std::u16string
   return folded;
 }
 
-std::u16string RenameRowStore::Refused(std::u16string_view name) {
-  return u"A key with the name of \"" + std::u16string(name) + u"\" already exists";
+Status RenameRowStore::Refused(std::u16string_view name) {
+  return Status::Failure(u"A key with the name of \"" + std::u16string(name) +
+                         u"\" already exists");
 }
 
-std::optional<std::u16string> RenameRowStore::Refusal(std::u16string_view name) const {
+Status RenameRowStore::Refusal(std::u16string_view name) const {
   std::u16string folded;
   if (name.find(u'=') == std::u16string_view::npos && !keys_.contains(Key(name, folded))) {
-    return std::nullopt;
+    return {};
   }
   return Refused(name);
 }
 
-std::optional<std::u16string> RenameRowStore::Add(RenameRow&& row) {
-  if (auto refusal = Refusal(row.name)) return refusal;
+Status RenameRowStore::Add(RenameRow&& row) {
+  if (Status refusal = Refusal(row.name); !refusal.ok()) return refusal;
   keys_.insert(NameKey(row.name, comparison_));
   rows_.push_back(std::move(row));
-  return std::nullopt;
+  return {};
 }
 
 // In place, so that Apply replacing every row of a large folder stays linear.
-std::optional<std::u16string> RenameRowStore::Replace(std::size_t index, RenameRow row) {
+Status RenameRowStore::Replace(std::size_t index, RenameRow row) {
   keys_.erase(NameKey(rows_[index].name, comparison_));
-  if (auto refusal = Refusal(row.name)) {
+  if (Status refusal = Refusal(row.name); !refusal.ok()) {
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
     return refusal;
   }
   keys_.insert(NameKey(row.name, comparison_));
   rows_[index] = std::move(row);
-  return std::nullopt;
+  return {};
 }
 
 // The key's node is reused: no allocation when the new name fits where the
 // old one was. Inserting it is also the check that no other row has the name.
-std::optional<std::u16string> RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
+Status RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
   std::u16string folded;
   auto old_key = keys_.find(Key(rows_[index].name, folded));
   auto node = old_key == keys_.end() ? decltype(keys_)::node_type() : keys_.extract(old_key);
@@ -92,7 +93,7 @@ std::optional<std::u16string> RenameRowStore::SetName(std::size_t index, std::u1
     return Refused(name);
   }
   rows_[index].name.assign(name);
-  return std::nullopt;
+  return {};
 }
 
 void RenameRowStore::SetValue(std::size_t index, std::u16string value) {

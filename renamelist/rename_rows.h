@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace glyphwash {
 
@@ -34,17 +34,17 @@ class RenameRowStore {
   NameComparison Comparison() const { return comparison_; }
 
   // Appends the row, taking its strings; on refusal nothing changes (the row
-  // keeps them) and the message comes back.
-  std::optional<std::u16string> Add(RenameRow&& row);
-  std::optional<std::u16string> Add(const RenameRow& row) { return Add(RenameRow(row)); }
+  // keeps them) and the message comes back as the error.
+  Status Add(RenameRow&& row);
+  Status Add(const RenameRow& row) { return Add(RenameRow(row)); }
 
   // Puts `row` in place of the row at `index`. As in the list control, the
   // old row leaves first: on refusal it is gone and the message comes back.
-  std::optional<std::u16string> Replace(std::size_t index, RenameRow row);
+  Status Replace(std::size_t index, RenameRow row);
 
   // Gives the row another name, its value unchanged: Apply's row after the
   // rename. Refused as Replace refuses.
-  std::optional<std::u16string> SetName(std::size_t index, std::u16string_view name);
+  Status SetName(std::size_t index, std::u16string_view name);
 
   // The new name as the user edits it.
   void SetValue(std::size_t index, std::u16string value);
@@ -60,8 +60,8 @@ class RenameRowStore {
   void Sort();
 
  private:
-  std::optional<std::u16string> Refusal(std::u16string_view name) const;
-  static std::u16string Refused(std::u16string_view name);
+  Status Refusal(std::u16string_view name) const;
+  static Status Refused(std::u16string_view name);
   // The set's key of a name: the name itself where names compare exactly,
   // else its fold, made in `folded`.
   std::u16string_view Key(std::u16string_view name, std::u16string& folded) const;

@@ -30,13 +30,13 @@ class RowRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RowRefusalTest, RefusesClashingNames) {
   const RefusalCase& c = GetParam();
   RenameRowStore store(c.comparison);
-  for (const auto& name : c.existing) ASSERT_EQ(store.Add(File(name)), std::nullopt);
+  for (const auto& name : c.existing) ASSERT_TRUE(store.Add(File(name)).ok());
   const auto refusal = store.Add(File(c.name));
   if (c.refused) {
-    EXPECT_EQ(refusal, u"A key with the name of \"" + c.name + u"\" already exists");
+    EXPECT_EQ(refusal.message(), u"A key with the name of \"" + c.name + u"\" already exists");
     EXPECT_EQ(store.Count(), c.existing.size());
   } else {
-    EXPECT_EQ(refusal, std::nullopt);
+    EXPECT_TRUE(refusal.ok());
     EXPECT_EQ(store.Count(), c.existing.size() + 1);
   }
 }
@@ -58,41 +58,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RenameRowStore, KeysFollowRemoveAndClear) {
   RenameRowStore store(kCaseless);
-  ASSERT_EQ(store.Add(File(u"a")), std::nullopt);
-  ASSERT_EQ(store.Add(File(u"b")), std::nullopt);
+  ASSERT_TRUE(store.Add(File(u"a")).ok());
+  ASSERT_TRUE(store.Add(File(u"b")).ok());
   store.Remove(0);
-  EXPECT_EQ(store.Add(File(u"A")), std::nullopt);
-  EXPECT_NE(store.Add(File(u"B")), std::nullopt);
+  EXPECT_TRUE(store.Add(File(u"A")).ok());
+  EXPECT_FALSE(store.Add(File(u"B")).ok());
   store.Clear();
   EXPECT_EQ(store.Count(), 0u);
-  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);
+  EXPECT_TRUE(store.Add(File(u"b")).ok());
 }
 
 TEST(RenameRowStore, SetValueChangesOnlyTheValue) {
   RenameRowStore store;
-  ASSERT_EQ(store.Add(File(u"a")), std::nullopt);
+  ASSERT_TRUE(store.Add(File(u"a")).ok());
   store.SetValue(0, u"b");
   EXPECT_EQ(store.At(0), (RenameRow{u"a", u"b", EntryKind::File}));
-  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);  // a value is no key
-  EXPECT_NE(store.Add(File(u"a")), std::nullopt);
+  EXPECT_TRUE(store.Add(File(u"b")).ok());  // a value is no key
+  EXPECT_FALSE(store.Add(File(u"a")).ok());
 }
 
 TEST(RenameRowStore, ReplaceTakesThePlaceOfTheOldRow) {
   RenameRowStore store;
-  for (auto name : {u"a", u"b", u"c"}) ASSERT_EQ(store.Add(File(name)), std::nullopt);
-  EXPECT_EQ(store.Replace(1, Folder(u"b")), std::nullopt);  // its own name is free
-  EXPECT_EQ(store.Replace(1, File(u"x")), std::nullopt);
+  for (auto name : {u"a", u"b", u"c"}) ASSERT_TRUE(store.Add(File(name)).ok());
+  EXPECT_TRUE(store.Replace(1, Folder(u"b")).ok());  // its own name is free
+  EXPECT_TRUE(store.Replace(1, File(u"x")).ok());
   EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"a", u"x", u"c"}));
-  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);  // the old name was released
-  EXPECT_NE(store.Add(File(u"x")), std::nullopt);
+  EXPECT_TRUE(store.Add(File(u"b")).ok());  // the old name was released
+  EXPECT_FALSE(store.Add(File(u"x")).ok());
 }
 
 TEST(RenameRowStore, RefusedReplaceLeavesTheOldRowGone) {
   RenameRowStore store;
-  for (auto name : {u"a", u"b", u"c"}) ASSERT_EQ(store.Add(File(name)), std::nullopt);
-  EXPECT_EQ(store.Replace(1, File(u"c")), u"A key with the name of \"c\" already exists");
+  for (auto name : {u"a", u"b", u"c"}) ASSERT_TRUE(store.Add(File(name)).ok());
+  EXPECT_EQ(store.Replace(1, File(u"c")).message(), u"A key with the name of \"c\" already exists");
   EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"a", u"c"}));
-  EXPECT_EQ(store.Add(File(u"b")), std::nullopt);
+  EXPECT_TRUE(store.Add(File(u"b")).ok());
 }
 
 struct SortCase {
@@ -105,7 +105,7 @@ class SortTest : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortTest, OrdersRows) {
   RenameRowStore store;
-  for (const auto& row : GetParam().rows) ASSERT_EQ(store.Add(row), std::nullopt);
+  for (const auto& row : GetParam().rows) ASSERT_TRUE(store.Add(row).ok());
   store.Sort();
   EXPECT_EQ(Names(store), GetParam().sorted);
   for (std::size_t i = 0; i + 1 < store.Count(); ++i) {
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CompareRenameRows, GivesKindDifferenceThenNameOrder) {
   RenameRowStore store;
   for (const auto& row : {File(u"a"), Folder(u"b"), File(u"A"), File(u"c")}) {
-    ASSERT_EQ(store.Add(row), std::nullopt);
+    ASSERT_TRUE(store.Add(row).ok());
   }
   EXPECT_EQ(CompareRenameRows(store, 0, 1), 1);
   EXPECT_EQ(CompareRenameRows(store, 1, 0), -1);

@@ -107,20 +107,13 @@ std::u16string SubstTablePath(std::u16string_view executable_path) {
   return WithoutExtension(executable_path) + u".ini";
 }
 
-std::optional<std::u16string> LoadSubstTable(FileSystem& fs, const std::u16string& path,
-                                             SubstTable& table) {
+Status LoadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table) {
   table = SubstTable();
-  ReadResult read = fs.ReadFile(path, kSubstTableSizeLimit);
-  switch (read.status) {
-    case ReadResult::Status::Missing:
-      return std::nullopt;
-    case ReadResult::Status::Failed:
-      return u"Cannot open file \"" + path + u"\". " + read.error;
-    case ReadResult::Status::Ok:
-      break;
-  }
-  table = SubstTable(SplitLines(DecodeText(read.bytes)));
-  return std::nullopt;
+  const Result<std::string> read = fs.ReadFile(path, kSubstTableSizeLimit);
+  if (read.code() == StatusCode::Missing) return {};
+  if (!read.ok()) return Status::Failure(u"Cannot open file \"" + path + u"\". " + read.message());
+  table = SubstTable(SplitLines(DecodeText(*read)));
+  return {};
 }
 
 }  // namespace glyphwash

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace glyphwash {
 
@@ -56,7 +56,6 @@ inline constexpr std::size_t kSubstTableSizeLimit = std::size_t{16} << 20;
 // exists but cannot be read (also one that is not a regular file, or is
 // larger than kSubstTableSizeLimit) gives the message
 // `Cannot open file "<path>". <system error text>`.
-std::optional<std::u16string> LoadSubstTable(FileSystem& fs, const std::u16string& path,
-                                             SubstTable& table);
+Status LoadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table);
 
 }  // namespace glyphwash

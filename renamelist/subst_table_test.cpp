@@ -113,7 +113,7 @@ TEST(LoadSubstTable, UnreadableFileGivesTheMessageAndAnEmptyTable) {
   testing::FaultyFileSystem fs(real);
   fs.FailCall(testing::FaultyFileSystem::Op::ReadFile, 1, u"Permission denied");
   SubstTable table({u"a=á"});
-  EXPECT_EQ(LoadSubstTable(fs, u"/opt/g.ini", table),
+  EXPECT_EQ(LoadSubstTable(fs, u"/opt/g.ini", table).message(),
             u"Cannot open file \"/opt/g.ini\". Permission denied");
   EXPECT_TRUE(table.Lines().empty());
 }
@@ -122,7 +122,7 @@ TEST(LoadSubstTable, MissingFileGivesAnEmptyTable) {
   testing::TempFolder folder;
   RealFileSystem fs;
   SubstTable table({u"a=á"});
-  EXPECT_EQ(LoadSubstTable(fs, folder.Path16() + u"/none.ini", table), std::nullopt);
+  EXPECT_TRUE(LoadSubstTable(fs, folder.Path16() + u"/none.ini", table).ok());
   EXPECT_TRUE(table.Lines().empty());
   EXPECT_EQ(table.FilterName(u"á"), u"á");
 }
@@ -144,7 +144,7 @@ TEST_P(LoadSubstTableEncodingTest, ReadsTheLines) {
   folder.WriteFile("glyphwash.ini", GetParam().bytes);
   RealFileSystem fs;
   SubstTable table;
-  ASSERT_EQ(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table), std::nullopt);
+  ASSERT_TRUE(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table).ok());
   EXPECT_EQ(table.Lines(), (std::vector<std::u16string>{u"a=á", u"ss=ß"}));
   EXPECT_EQ(table.FilterName(u"Straßá"), u"Strassa");
 }
@@ -168,7 +168,7 @@ TEST(LoadSubstTable, Utf16WithoutByteOrderMarkYieldsAFragment) {
   folder.WriteFile("glyphwash.ini", Bytes("a\0=\0\xE1\0\r\0\n\0"));
   RealFileSystem fs;
   SubstTable table;
-  ASSERT_EQ(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table), std::nullopt);
+  ASSERT_TRUE(LoadSubstTable(fs, folder.Path16() + u"/glyphwash.ini", table).ok());
   EXPECT_EQ(table.Lines(), std::vector<std::u16string>{u"a"});
   EXPECT_EQ(table.FilterName(u"á"), u"á");
 }

@@ -133,10 +133,10 @@ void TdlgRenameLog::btDeleteSelectedClick() {
   {
     CursorGuard hourglass;
     // On the file as it is now, under its lock.
-    const RenameLogFile::Hold hold = log_.Acquire(RenameLogFile::kLockWait);
-    if (!hold.lock) {
+    const Result<std::unique_ptr<FileLock>> hold = log_.Acquire(RenameLogFile::kLockWait);
+    if (!hold.ok()) {
       records_deleted_();  // what was read may tell Rollback otherwise
-      ShowError(this, hold.error);
+      ShowError(this, hold.message());
       return;
     }
     for (int row : rows) {
@@ -150,9 +150,11 @@ void TdlgRenameLog::btDeleteSelectedClick() {
       log_.EraseRecord(folder);
       deleted.push_back(row);
     }
-    if (auto error = log_.Save()) {
-      log_.Load();  // back to what the file holds
-      ShowError(this, *error);
+    if (const Status saved = log_.Save(); !saved.ok()) {
+      // Back to what the file holds; a file that cannot be read any more
+      // keeps what memory had, and the save's message says enough.
+      log_.Load().IgnoreError();
+      ShowError(this, saved.message());
       return;
     }
   }

@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <utility>
 
-#include "platform/name_codec.h"
 #include "renaming/log_journal.h"
 #include "util/encoded_name.h"
 
@@ -12,22 +12,24 @@ namespace glyphwash {
 
 namespace {
 
+constexpr std::u16string_view kRecordedSoFar =
+    u"\rThe renames done before are recorded and can be rolled back.";
+
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
-UserMessage RenameError(std::u16string_view old_name, std::u16string_view new_name,
-                        std::u16string_view reason) {
-  return Error(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
-               std::u16string(new_name) + u"\r" + std::u16string(reason));
+Status RenameError(std::u16string_view old_name, std::u16string_view new_name,
+                   std::u16string_view reason) {
+  return Status::Failure(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
+                         std::u16string(new_name) + u"\r" + std::u16string(reason));
 }
 
-// Renames the changed rows in order until the first failure; returns its
-// message, if any. Each entry is in the file before its rename starts, so no
-// rename can happen that the log lacks.
-std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
-                                      LogJournal& journal, FileSystem& fs) {
+// Renames the changed rows in order until the first failure. Each entry is
+// in the file before its rename starts, so no rename can happen that the log
+// lacks.
+Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal& journal,
+                  FileSystem& fs) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
-  std::u16string error;
   const std::size_t count = rows.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const RenameRow& row = rows.At(i);
@@ -35,32 +37,30 @@ std::optional<UserMessage> RenameRows(const std::u16string& folder, RenameRowSto
     const std::u16string& new_name = row.value;
     if (old_name == new_name) continue;
     EncodeNameInto(new_name, new_encoded);
-    // Names with "/" can take a key an earlier row recorded, since earlier
-    // rows may have moved the folders they pass through.
-    switch (journal.Record(new_encoded, row.name, error)) {
-      case LogJournal::Recorded::Yes:
-        break;
-      case LogJournal::Recorded::KeyTaken:
+    if (Status recorded = journal.Record(new_encoded, row.name); !recorded.ok()) {
+      // Names with "/" can take a key an earlier row recorded, since earlier
+      // rows may have moved the folders they pass through.
+      if (recorded.code() == StatusCode::Exists) {
         return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
-      case LogJournal::Recorded::Failed:
-        return Error(std::move(error));
+      }
+      return recorded;
     }
-    IoResult renamed;
+    Status renamed;
     try {
       renamed = fs.RenameInFolder(folder, old_name, new_name);
     } catch (...) {
       journal.Retract();
       throw;
     }
-    if (!renamed.ok) {
+    if (!renamed.ok()) {
       journal.Retract();
-      return RenameError(old_name, new_name, renamed.error);
+      return RenameError(old_name, new_name, renamed.message());
     }
     // The row now shows the new name on both sides. The list drops a row it
     // refuses; the rename is recorded all the same.
-    if (auto refusal = rows.SetName(i, new_encoded)) return Error(std::move(*refusal));
+    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) return kept;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Runs the batch while the log is held; the messages to show.
@@ -73,23 +73,28 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
              u"Renames have been recorded for this folder since it was listed\r" + folder +
                  u"\rRefresh the list (F5) and roll them back first."}};
   }
-  std::u16string error;
-  std::unique_ptr<LogJournal> journal = LogJournal::Start(log, fs, folder, error);
-  if (!journal) return {Error(std::move(error))};  // nothing renamed
+  Result<std::unique_ptr<LogJournal>> journal = LogJournal::Start(log, fs, folder);
+  if (!journal.ok()) return {Error(std::move(journal).status().message())};  // nothing renamed
 
   std::vector<UserMessage> messages;
   try {
-    if (auto failure = RenameRows(folder, rows, *journal, fs)) {
-      messages.push_back(std::move(*failure));
+    if (Status renamed = RenameRows(folder, rows, **journal, fs); !renamed.ok()) {
+      messages.push_back(Error(std::move(renamed).message()));
     }
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
     // What was renamed is in the file already; tell the user.
-    messages.push_back(Error(NameFromBytes(e.what())));
+    messages.push_back(Error(u"The renaming stopped: the program ran out of memory." +
+                             std::u16string(kRecordedSoFar)));
+  } catch (const std::exception&) {
+    // The library's own text ("vector::_M_realloc_insert") means nothing to
+    // the user.
+    messages.push_back(
+        Error(u"The renaming stopped on an unexpected error." + std::u16string(kRecordedSoFar)));
   }
   // The whole file once more, as a save writes it. Should that fail, the
   // journal already holds every entry: once synced, nothing is lost.
-  if (auto failure = log.Save()) {
-    if (auto unsynced = journal->Sync()) messages.push_back(Error(std::move(*failure)));
+  if (Status saved = log.Save(); !saved.ok()) {
+    if (!(*journal)->Sync().ok()) messages.push_back(Error(std::move(saved).message()));
   }
   return messages;
 }
@@ -101,11 +106,11 @@ CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, R
   CommandResult result;
   // An empty path would put the entries under "/".
   if (!folder.empty()) {
-    const RenameLogFile::Hold hold = log.Acquire(RenameLogFile::kLockWait);
-    if (hold.lock) {
+    const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
+    if (hold.ok()) {
       result.messages = ApplyHeld(folder, rows, log, fs);
     } else {
-      result.messages.push_back(Error(hold.error));
+      result.messages.push_back(Error(hold.message()));
     }
   }
   result.availability = ComputeAvailability(folder, rows.Count(), log.HasRecord(folder));

@@ -1,22 +1,13 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
-#include "renamelist/availability.h"
 #include "renamelist/rename_rows.h"
+#include "renaming/command_result.h"
 #include "renaming/rename_log_file.h"
-#include "util/user_message.h"
 
 namespace glyphwash {
-
-// What a command leaves behind for the window: the availability to set and
-// the messages to show, in order.
-struct CommandResult {
-  Availability availability;
-  std::vector<UserMessage> messages;
-};
 
 // Renames every row whose new name differs from its old name, in list order,
 // inside `folder`, holding the log file meanwhile. Each entry is written to the

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,7 +54,7 @@ class ApplyRenamesTest : public ::testing::Test {
   }
   void AddRow(std::string_view old_name, std::string_view new_name,
               EntryKind kind = EntryKind::File) {
-    ASSERT_EQ(rows_.Add({EncodeName(U(old_name)), U(new_name), kind}), std::nullopt);
+    ASSERT_TRUE(rows_.Add({EncodeName(U(old_name)), U(new_name), kind}).ok());
   }
   // Every entry with its content, folders marked.
   Contents OnDisk() const {
@@ -87,7 +89,7 @@ class ApplyRenamesTest : public ::testing::Test {
   // The log as the next run of the program reads it.
   std::unique_ptr<RenameLogFile> Reloaded() {
     auto log = std::make_unique<RenameLogFile>(real_, log_.Path());
-    EXPECT_EQ(log->Load(), std::nullopt);
+    EXPECT_TRUE(log->Load().ok());
     return log;
   }
   std::vector<RenameRow> Rows() const {
@@ -121,7 +123,7 @@ TEST_F(ApplyRenamesTest, RenamesChangedRowsInOrderAndRecordsEach) {
                                             {u"Cafe.txt", u"Cafe.txt", EntryKind::File},
                                             {u"same.txt", u"same.txt", EntryKind::File}}));
 
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
   EXPECT_EQ(OnDisk(), (Contents{{"Café.txt", "1"}, {"Noël", kFolderMark}, {"same.txt", "3"}}));
   EXPECT_TRUE(log_.ListFolders().empty());
 }
@@ -233,7 +235,7 @@ TEST_F(ApplyRenamesTest, MovesIntoAnExistingSubFolderAndBack) {
   EXPECT_EQ(folder_.ReadFile("sub/a.txt"), "A");
   EXPECT_EQ(Logged(log_, Folder()), (NamePairs{{"sub/a.txt", "a.txt"}}));
 
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
   EXPECT_EQ(OnDisk(), (Contents{{"a.txt", "A"}, {"sub", kFolderMark}}));
 }
 
@@ -288,7 +290,7 @@ TEST_F(ApplyRenamesTest, AnyNameIsRenamedRecordedAndRolledBackExactly) {
 
   std::unique_ptr<RenameLogFile> next_run = Reloaded();
   EXPECT_EQ(Logged(*next_run, Folder()), expected);
-  EXPECT_TRUE(RollbackRenames(Folder(), *next_run, real_).empty());
+  EXPECT_TRUE(RollbackRenames(Folder(), *next_run, real_).messages.empty());
   EXPECT_EQ(OnDisk(), before);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 }
@@ -337,7 +339,7 @@ TEST_P(ApplyFaultTest, LogMatchesTheDiskAndRollbackRestoresIt) {
   EXPECT_EQ(result.availability, (Availability{true, done, !done}));
 
   fs_.HealAll();
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
   EXPECT_EQ(OnDisk(), before);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 }
@@ -375,19 +377,40 @@ TEST_F(ApplyRenamesTest, RefusedRowLeavesTheListButItsRenameIsRecorded) {
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
 }
 
-TEST_F(ApplyRenamesTest, AnExceptionStillSavesWhatWasDone) {
+struct ExceptionCase {
+  const char* label;
+  void (*thrower)();
+  const char* message;  // its first line; the library's text never shows
+};
+
+class ApplyExceptionTest : public ApplyRenamesTest,
+                           public ::testing::WithParamInterface<ExceptionCase> {};
+
+TEST_P(ApplyExceptionTest, StillSavesWhatWasDoneAndSaysSoInPlainWords) {
   Create({{"a", "A"}, {"b", "B"}});
   AddRow("a", "c");
   AddRow("b", "d");
-  fs_.ThrowOnCall(Op::Rename, 2, "out of memory");
+  fs_.ThrowOnCall(Op::Rename, 2, GetParam().thrower);
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
-  EXPECT_EQ(result.messages, (std::vector<UserMessage>{Error("out of memory")}));
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{
+                Error(std::string(GetParam().message) +
+                      "\rThe renames done before are recorded and can be rolled back.")}));
   EXPECT_EQ(OnDisk(), (Contents{{"b", "B"}, {"c", "A"}}));
   EXPECT_EQ(Logged(*Reloaded(), Folder()), (NamePairs{{"c", "a"}}));
   EXPECT_EQ(result.availability, (Availability{true, true, false}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, ApplyExceptionTest,
+    ::testing::Values(ExceptionCase{"OutOfMemory", [] { throw std::bad_alloc(); },
+                                    "The renaming stopped: the program ran out of memory."},
+                      ExceptionCase{"Other",
+                                    [] { throw std::length_error("basic_string::_M_create"); },
+                                    "The renaming stopped on an unexpected error."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Another window applied here since this one listed the folder: renaming on
 // would mix two batches in one record, and dropping the record would lose
@@ -397,7 +420,7 @@ TEST_F(ApplyRenamesTest, AFolderRecordedSinceTheListingIsLeftAlone) {
   AddRow("a", "b");
   RenameLogFile other_window(real_, log_.Path());
   other_window.WriteEntry(Folder(), u"old", u"older");
-  ASSERT_EQ(other_window.Save(), std::nullopt);
+  ASSERT_TRUE(other_window.Save().ok());
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
@@ -416,10 +439,10 @@ TEST_F(ApplyRenamesTest, AFolderRecordedSinceTheListingIsLeftAlone) {
 TEST_F(ApplyRenamesTest, KeepsWhatAnotherWindowRecordedMeanwhile) {
   Create({{"a", "A"}});
   AddRow("a", "b");
-  ASSERT_EQ(log_.Load(), std::nullopt);
+  ASSERT_TRUE(log_.Load().ok());
   RenameLogFile other_window(real_, log_.Path());
   other_window.WriteEntry(u"/elsewhere", u"new", u"old");
-  ASSERT_EQ(other_window.Save(), std::nullopt);
+  ASSERT_TRUE(other_window.Save().ok());
 
   EXPECT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
   const auto reloaded = Reloaded();
@@ -430,8 +453,9 @@ TEST_F(ApplyRenamesTest, KeepsWhatAnotherWindowRecordedMeanwhile) {
 TEST_F(ApplyRenamesTest, ALogHeldByAnotherProgramIsBusyAndNothingIsRenamed) {
   Create({{"a", "A"}});
   AddRow("a", "b");
-  const LockResult held = real_.LockExclusive(log_.Path() + u".lock", std::chrono::milliseconds(0));
-  ASSERT_EQ(held.status, LockResult::Status::Ok);
+  const Result<std::unique_ptr<FileLock>> held =
+      real_.LockExclusive(log_.Path() + u".lock", std::chrono::milliseconds(0));
+  ASSERT_TRUE(held.ok());
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 

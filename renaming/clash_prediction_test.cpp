@@ -44,7 +44,7 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
       const std::u16string new_name = choice < 9    ? kNames[choice]
                                       : choice < 12 ? names[i]
                                                     : std::u16string();
-      ASSERT_EQ(rows.Add({EncodeName(names[i]), new_name, EntryKind::File}), std::nullopt);
+      ASSERT_TRUE(rows.Add({EncodeName(names[i]), new_name, EntryKind::File}).ok());
     }
     // The message up to its last line, the system's reason.
     std::u16string expected;

@@ -4,23 +4,17 @@
 
 namespace glyphwash {
 
-std::unique_ptr<LogJournal> LogJournal::Start(RenameLogFile& log, FileSystem& fs,
-                                              std::u16string folder, std::u16string& error) {
+Result<std::unique_ptr<LogJournal>> LogJournal::Start(RenameLogFile& log, FileSystem& fs,
+                                                      std::u16string folder) {
   // The batch's section goes at the end of the file, where its lines are
   // appended. A section of that name can only be one without lines here (the
   // folder has no record); it makes way for the new one.
   log.EraseRecord(folder);
-  if (auto failure = log.Save()) {
-    error = std::move(*failure);
-    return nullptr;
-  }
-  IoResult opened;
-  std::unique_ptr<AppendFile> file = fs.OpenForAppend(log.Path(), opened);
-  if (!file) {
-    error = log.CannotCreate(opened.error);
-    return nullptr;
-  }
-  return std::unique_ptr<LogJournal>(new LogJournal(log, std::move(file), std::move(folder)));
+  if (Status saved = log.Save(); !saved.ok()) return saved;
+  Result<std::unique_ptr<AppendFile>> file = fs.OpenForAppend(log.Path());
+  if (!file.ok()) return Status::Failure(log.CannotCreate(file.message()));
+  return std::unique_ptr<LogJournal>(
+      new LogJournal(log, std::move(file).value(), std::move(folder)));
 }
 
 LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder)
@@ -29,24 +23,22 @@ LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std
       folder_(std::move(folder)),
       last_sync_(std::chrono::steady_clock::now()) {}
 
-LogJournal::Recorded LogJournal::Record(std::u16string_view key, std::u16string_view value,
-                                        std::u16string& error) {
+Status LogJournal::Record(std::u16string_view key, std::u16string_view value) {
   const std::optional<std::string_view> line = log_.AddEntry(folder_, key, value);
-  if (!line) return Recorded::KeyTaken;
+  if (!line) return Status::Failure(StatusCode::Exists);
   buffer_.clear();
   if (!heading_written_) buffer_ = RenameLogFile::HeadingLine(folder_);
   buffer_ += *line;
   buffer_ += "\r\n";
   size_before_last_ = file_->Size();
-  if (const IoResult appended = file_->Append(buffer_); !appended.ok) {
+  if (const Status appended = file_->Append(buffer_); !appended.ok()) {
     // Memory must not hold what the file lacks.
     if (heading_written_) {
       log_.DeleteEntry(folder_, key);
     } else {
       log_.EraseRecord(folder_);
     }
-    error = log_.CannotCreate(appended.error);
-    return Recorded::Failed;
+    return Status::Failure(log_.CannotCreate(appended.message()));
   }
   last_key_ = key;
   last_was_first_ = !heading_written_;
@@ -54,20 +46,19 @@ LogJournal::Recorded LogJournal::Record(std::u16string_view key, std::u16string_
   const auto now = std::chrono::steady_clock::now();
   if (now - last_sync_ >= kSyncInterval) {
     last_sync_ = now;
-    if (auto failure = Sync()) {
+    if (Status synced = Sync(); !synced.ok()) {
       Retract();  // the batch stops before this entry's rename
-      error = std::move(*failure);
-      return Recorded::Failed;
+      return synced;
     }
   }
-  return Recorded::Yes;
+  return {};
 }
 
 void LogJournal::Retract() {
   // Should the cut fail, the file keeps the entry until the save that ends
   // the batch; were the program killed first, Rollback counts an entry whose
   // old name is still there and whose new name is not as restored.
-  const bool cut = file_->Truncate(size_before_last_).ok;
+  const bool cut = file_->Truncate(size_before_last_).ok();
   if (last_was_first_ && cut) {
     log_.EraseRecord(folder_);
     heading_written_ = false;
@@ -78,9 +69,11 @@ void LogJournal::Retract() {
   }
 }
 
-std::optional<std::u16string> LogJournal::Sync() {
-  if (const IoResult synced = file_->Sync(); !synced.ok) return log_.CannotCreate(synced.error);
-  return std::nullopt;
+Status LogJournal::Sync() {
+  if (const Status synced = file_->Sync(); !synced.ok()) {
+    return Status::Failure(log_.CannotCreate(synced.message()));
+  }
+  return {};
 }
 
 }  // namespace glyphwash

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 #include "renaming/rename_log_file.h"
 
 namespace glyphwash {
@@ -26,21 +27,19 @@ class LogJournal {
 
   // Rewrites the file from memory, which proves it can be written and makes
   // appends land after a whole last line, then opens it for appending the
-  // entries of `folder`. Null, with `error` set, when the file cannot be
-  // written.
-  static std::unique_ptr<LogJournal> Start(RenameLogFile& log, FileSystem& fs,
-                                           std::u16string folder, std::u16string& error);
+  // entries of `folder`. Fails when the file cannot be written.
+  static Result<std::unique_ptr<LogJournal>> Start(RenameLogFile& log, FileSystem& fs,
+                                                   std::u16string folder);
 
-  enum class Recorded { Yes, KeyTaken, Failed };
-  // Records the entry in the log and in the file. A key the record holds
-  // already is refused: a second entry for it would keep only the later one,
-  // and the first renamed entry would lose its way back. Unless Yes, nothing
-  // is recorded; on Failed, `error` is the user's message.
-  Recorded Record(std::u16string_view key, std::u16string_view value, std::u16string& error);
+  // Records the entry in the log and in the file. On failure nothing is
+  // recorded, and the error is the user's message. A key the record holds
+  // already fails with Exists and no text: a second entry for it would keep
+  // only the later one, and the first renamed entry would lose its way back.
+  Status Record(std::u16string_view key, std::u16string_view value);
   // Takes back the last entry recorded: its rename did not happen.
   void Retract();
   // Makes every record durable; the user's message on failure.
-  std::optional<std::u16string> Sync();
+  Status Sync();
 
  private:
   LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder);

@@ -27,7 +27,7 @@ class RenameLogDialogTest : public QObject {
                                         "]\r\nb=c\r\n\r\n[/z/last]\r\n\r\n");
     RealFileSystem fs;
     RenameLogFile log(fs, NameFromBytes(root.PathOf("glyphwash.log")));
-    QVERIFY(!log.Load());
+    QVERIFY(log.Load().ok());
     LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
 
     TdlgRenameLog dialog(log, layout, [] {});

@@ -456,48 +456,43 @@ void RenameLogFile::ParseBytes() {
   CollectGarbage();
 }
 
-std::optional<std::u16string> RenameLogFile::Load() {
-  ReadResult read = fs_.ReadFile(path_, kLogSizeLimit);
-  switch (read.status) {
-    case ReadResult::Status::Missing:
+Status RenameLogFile::Load() {
+  Result<std::string> read = fs_.ReadFile(path_, kLogSizeLimit);
+  if (!read.ok()) {
+    if (read.code() == StatusCode::Missing) {
       Parse({});
-      return std::nullopt;
-    case ReadResult::Status::Failed:
-      return u"Cannot open file \"" + path_ + u"\". " + read.error;
-    case ReadResult::Status::Ok:
-      break;
+      return {};
+    }
+    return Status::Failure(u"Cannot open file \"" + path_ + u"\". " + read.message());
   }
-  bytes_ = std::move(read.bytes);
+  bytes_ = std::move(read).value();
   ParseBytes();
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::u16string> RenameLogFile::Save() {
-  const IoResult written = fs_.WriteFileAtomic(path_, Serialize());
-  if (written.ok) return std::nullopt;
-  return CannotCreate(written.error);
+Status RenameLogFile::Save() {
+  const Status written = fs_.WriteFileAtomic(path_, Serialize());
+  if (written.ok()) return {};
+  return Status::Failure(CannotCreate(written.message()));
 }
 
 std::u16string RenameLogFile::CannotCreate(const std::u16string& error) const {
   return u"Cannot create file \"" + path_ + u"\". " + error;
 }
 
-RenameLogFile::Hold RenameLogFile::Acquire(std::chrono::milliseconds wait) {
+Result<std::unique_ptr<FileLock>> RenameLogFile::Acquire(std::chrono::milliseconds wait) {
   // A file of its own: the log itself is replaced on every save, and a lock
   // on the replaced file would guard nothing.
-  LockResult locked = fs_.LockExclusive(path_ + u".lock", wait);
-  switch (locked.status) {
-    case LockResult::Status::Busy:
-      return {nullptr, u"The rename log is in use by another Glyphwash window or command\r" +
-                           path_ + u"\rTry again when it has finished."};
-    case LockResult::Status::Failed:
-      // Nothing can be recorded where the lock cannot even be created.
-      return {nullptr, CannotCreate(locked.error)};
-    case LockResult::Status::Ok:
-      break;
+  Result<std::unique_ptr<FileLock>> locked = fs_.LockExclusive(path_ + u".lock", wait);
+  if (locked.code() == StatusCode::Busy) {
+    return Status::Failure(u"The rename log is in use by another Glyphwash window or command\r" +
+                               path_ + u"\rTry again when it has finished.",
+                           StatusCode::Busy);
   }
-  if (auto error = Load()) return {nullptr, std::move(*error)};
-  return {std::move(locked.lock), {}};
+  // Nothing can be recorded where the lock cannot even be created.
+  if (!locked.ok()) return Status::Failure(CannotCreate(locked.message()));
+  if (Status loaded = Load(); !loaded.ok()) return loaded;
+  return locked;
 }
 
 }  // namespace glyphwash

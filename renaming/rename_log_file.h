@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace glyphwash {
 
@@ -35,25 +35,21 @@ class RenameLogFile {
 
   // Reads the file; a missing file is an empty log. A file that cannot be
   // read gives `Cannot open file "<path>". <system error text>`.
-  std::optional<std::u16string> Load();
+  Status Load();
 
   // Rewrites the file from memory; on failure
   // `Cannot create file "<path>". <system error text>` and memory keeps its
   // changes.
-  std::optional<std::u16string> Save();
+  Status Save();
 
   // How long a command waits for another program's hold on the log before
   // it tells the user the log is busy.
   static constexpr std::chrono::milliseconds kLockWait{2000};
 
-  // A command's exclusive hold on the file, released when it ends.
-  struct Hold {
-    std::unique_ptr<FileLock> lock;  // null when the log could not be had
-    std::u16string error;            // then why, as the user is told
-  };
   // Takes the lock, waiting up to `wait` while another program holds it, and
-  // reads the file as it is now.
-  Hold Acquire(std::chrono::milliseconds wait);
+  // reads the file as it is now. The lock is the command's exclusive hold on
+  // the file until it ends; the error says why, as the user is told.
+  Result<std::unique_ptr<FileLock>> Acquire(std::chrono::milliseconds wait);
   // `Cannot create file "<path>". <error>`: the log cannot be written.
   std::u16string CannotCreate(const std::u16string& error) const;
 

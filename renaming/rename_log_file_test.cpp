@@ -29,7 +29,7 @@ class RenameLogFileTest : public ::testing::Test {
   // The log as the next start of the program reads it.
   std::unique_ptr<RenameLogFile> Reloaded() {
     auto log = std::make_unique<RenameLogFile>(fs_, path_);
-    EXPECT_EQ(log->Load(), std::nullopt);
+    EXPECT_TRUE(log->Load().ok());
     return log;
   }
   std::unique_ptr<RenameLogFile> Parsed(std::string_view bytes) {
@@ -59,7 +59,7 @@ TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
   log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Cafe.jpg"), EncodeName(u"Café.jpg"));
   log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Noel=2.jpg"), EncodeName(u"Noël=2.jpg"));
   log_.WriteEntry(u"/srv/x", u"b", u"a");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(OnDisk(),
             "\xEF\xBB\xBF"
             "[/home/ann/Photos/Trip]\r\n"
@@ -74,7 +74,7 @@ TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
 TEST_F(RenameLogFileTest, EmptyLogIsTheByteOrderMarkAlone) {
   log_.WriteEntry(u"/a", u"k", u"v");
   log_.EraseRecord(u"/a");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(OnDisk(), kBom);
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 }
@@ -87,7 +87,7 @@ TEST_F(RenameLogFileTest, RoundTripKeepsSectionsAndLinesInOrder) {
   log_.WriteEntry(u"/a", u"k1", u"v1");
   log_.WriteEntry(u"/c", u"y2", u"y1");
   log_.WriteEntry(u"/b", u"m", u"n");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
 
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), (Lines{u"/b", u"/a", u"/c"}));
@@ -115,7 +115,7 @@ TEST_F(RenameLogFileTest, SectionWithoutLinesIsListedButIsNoRecord) {
   log_.DeleteEntry(u"/a", u"k");
   EXPECT_FALSE(log_.HasRecord(u"/a"));
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/a"}));
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(OnDisk(), std::string(kBom) + "[/a]\r\n\r\n");
 
   auto reloaded = Reloaded();
@@ -288,7 +288,7 @@ TEST_F(RenameLogFileTest, NamesSurviveAReload) {
       log_.WriteEntry(folder, EncodeName(names[i]), EncodeName(names[(i + 1) % names.size()]));
     }
   }
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
 
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), folders);
@@ -312,18 +312,19 @@ TEST_F(RenameLogFileTest, OrdinaryFolderNamesAreWrittenAsTheyAre) {
 }
 
 TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
-  EXPECT_EQ(log_.Load(), std::nullopt);  // missing file: empty log
+  EXPECT_TRUE(log_.Load().ok());  // missing file: empty log
   EXPECT_TRUE(log_.ListFolders().empty());
 
   log_.WriteEntry(u"/a", u"k", u"v");
   fs_.FailCall(FaultyFileSystem::Op::WriteFileAtomic, 1, u"No space left on device");
-  EXPECT_EQ(log_.Save(), u"Cannot create file \"" + path_ + u"\". No space left on device");
+  EXPECT_EQ(log_.Save().message(),
+            u"Cannot create file \"" + path_ + u"\". No space left on device");
   EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
   EXPECT_FALSE(folder_.Exists("glyphwash.log"));
-  EXPECT_EQ(log_.Save(), std::nullopt);
+  EXPECT_TRUE(log_.Save().ok());
 
   fs_.FailCall(FaultyFileSystem::Op::ReadFile, 1, u"Permission denied");
-  EXPECT_EQ(log_.Load(), u"Cannot open file \"" + path_ + u"\". Permission denied");
+  EXPECT_EQ(log_.Load().message(), u"Cannot open file \"" + path_ + u"\". Permission denied");
 }
 
 TEST_F(RenameLogFileTest, HundredThousandEntries) {
@@ -344,7 +345,7 @@ TEST_F(RenameLogFileTest, HundredThousandEntries) {
   ASSERT_EQ(evens.size(), static_cast<std::size_t>(kCount / 2));
   EXPECT_EQ(evens[1], key(2) + u"=old");
   EXPECT_EQ(evens.back(), key(kCount - 2) + u"=old");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(Reloaded()->ReadRecord(u"/big"), evens);
 
   std::vector<int> rest;

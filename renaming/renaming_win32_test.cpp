@@ -34,26 +34,26 @@ class Win32RenamingTest : public ::testing::Test {
     for (const auto& [name, content] : entries) {
       const std::u16string path = JoinPath(Folder(), name);
       if (content.empty()) {
-        ASSERT_TRUE(fs_.CreateFolderPath(path));
+        ASSERT_TRUE(fs_.CreateFolderPath(path).ok());
       } else {
-        ASSERT_TRUE(fs_.WriteFileAtomic(path, content).ok);
+        ASSERT_TRUE(fs_.WriteFileAtomic(path, content).ok());
       }
     }
   }
   void AddRow(std::u16string_view old_name, std::u16string_view new_name,
               EntryKind kind = EntryKind::File) {
-    ASSERT_EQ(rows_.Add({EncodeName(old_name), std::u16string(new_name), kind}), std::nullopt);
+    ASSERT_TRUE(rows_.Add({EncodeName(old_name), std::u16string(new_name), kind}).ok());
   }
   // What the folder holds, names compared as the file system does: Wine may
   // keep the old letter case of a case-only rename on the disk beneath.
   Contents OnDisk() {
     std::vector<FolderEntry> entries;
-    EXPECT_TRUE(fs_.ListFolder(Folder(), entries));
+    EXPECT_TRUE(fs_.ListFolder(Folder(), entries).ok());
     Contents contents;
     for (const FolderEntry& entry : entries) {
       const std::u16string path = JoinPath(Folder(), entry.name);
       contents[Upper(entry.name)] =
-          entry.kind == EntryKind::Folder ? "" : fs_.ReadFile(path, 1 << 20).bytes;
+          entry.kind == EntryKind::Folder ? "" : fs_.ReadFile(path, 1 << 20).value();
     }
     return contents;
   }
@@ -95,7 +95,7 @@ TEST_F(Win32RenamingTest, ApplyThenRollbackInAnyLetterCaseOfTheFolder) {
                              {u"strasse.txt", "4"}}));
 
   RenameLogFile reloaded(fs_, log_.Path());
-  ASSERT_EQ(reloaded.Load(), std::nullopt);
+  ASSERT_TRUE(reloaded.Load().ok());
   const std::u16string other_case = Upper(Folder());
   ASSERT_NE(other_case, Folder());
   EXPECT_TRUE(reloaded.HasRecord(other_case));
@@ -103,7 +103,7 @@ TEST_F(Win32RenamingTest, ApplyThenRollbackInAnyLetterCaseOfTheFolder) {
             (std::vector<std::u16string>{u"Ete=Été", u"Cafe.txt=Café.txt", u"Noel:2.txt=Noël:2.txt",
                                          u"RÉSUMÉ.txt=résumé.TXT", u"strasse.txt=straße.txt"}));
 
-  EXPECT_TRUE(RollbackRenames(other_case, reloaded, fs_).empty());
+  EXPECT_TRUE(RollbackRenames(other_case, reloaded, fs_).messages.empty());
   EXPECT_EQ(OnDisk(), Keyed(before));
   EXPECT_FALSE(reloaded.HasRecord(Folder()));
   EXPECT_TRUE(reloaded.ListFolders().empty());
@@ -131,7 +131,7 @@ TEST_F(Win32RenamingTest, ARecordUnderAnotherSpellingOfTheFolderBlocksApply) {
   ASSERT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
 
   RenameRowStore again(NameComparison::CaseInsensitive);
-  ASSERT_EQ(again.Add({u"Cafe.txt", u"Kafe.txt", EntryKind::File}), std::nullopt);
+  ASSERT_TRUE(again.Add({u"Cafe.txt", u"Kafe.txt", EntryKind::File}).ok());
   const CommandResult second = ApplyRenames(Upper(Folder()), again, log_, fs_);
   EXPECT_FALSE(second.messages.empty());
   EXPECT_EQ(OnDisk(), Keyed({{u"Cafe.txt", "1"}}));

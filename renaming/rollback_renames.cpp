@@ -2,10 +2,10 @@
 
 #include <exception>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "platform/name_codec.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "util/encoded_name.h"
@@ -13,6 +13,8 @@
 namespace glyphwash {
 
 namespace {
+
+constexpr std::u16string_view kSavedSoFar = u"\rRoll back again to restore the rest.";
 
 // Why entries stayed, with how many each.
 using Reasons = std::map<std::u16string, std::size_t>;
@@ -43,15 +45,15 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       }
       DecodeNameInto(std::u16string_view(line).substr(0, equals), renamed);
       DecodeNameInto(std::u16string_view(line).substr(equals + 1), original);
-      const IoResult result = fs.RenameInFolder(folder, renamed, original);
+      const Status result = fs.RenameInFolder(folder, renamed, original);
       // An entry whose new name is gone and whose old name is there again is
       // back already: a Rollback that was killed got that far, or Apply was
       // killed between recording the entry and renaming.
-      if (result.ok ||
+      if (result.ok() ||
           (!fs.Exists(JoinPath(folder, renamed)) && fs.Exists(JoinPath(folder, original)))) {
         back.push_back(i);
       } else {
-        ++reasons[result.error];
+        ++reasons[result.message()];
       }
     }
   } catch (...) {
@@ -81,23 +83,38 @@ std::vector<UserMessage> RollbackHeld(const std::u16string& folder, RenameLogFil
     } else {
       log.EraseRecord(folder);
     }
-  } catch (const std::exception& e) {
-    messages.push_back({UserMessage::Icon::Error, NameFromBytes(e.what())});
+  } catch (const std::bad_alloc&) {
+    messages.push_back(
+        {UserMessage::Icon::Error,
+         u"The rollback stopped: the program ran out of memory." + std::u16string(kSavedSoFar)});
+  } catch (const std::exception&) {
+    // The library's own text means nothing to the user.
+    messages.push_back({UserMessage::Icon::Error, u"The rollback stopped on an unexpected error." +
+                                                      std::u16string(kSavedSoFar)});
   }
   // Should this fail, the file still lists the entries that went back, and
   // the next Rollback finds them back already.
-  if (auto error = log.Save()) messages.push_back({UserMessage::Icon::Error, *error});
+  if (Status saved = log.Save(); !saved.ok()) {
+    messages.push_back({UserMessage::Icon::Error, std::move(saved).message()});
+  }
   return messages;
 }
 
 }  // namespace
 
-std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log,
-                                         FileSystem& fs) {
-  if (folder.empty()) return {};  // its entries would be looked for under "/"
-  const RenameLogFile::Hold hold = log.Acquire(RenameLogFile::kLockWait);
-  if (!hold.lock) return {{UserMessage::Icon::Error, hold.error}};
-  return RollbackHeld(folder, log, fs);
+CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs) {
+  CommandResult result;
+  // An empty path would look for its entries under "/".
+  if (!folder.empty()) {
+    const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
+    if (hold.ok()) {
+      result.messages = RollbackHeld(folder, log, fs);
+    } else {
+      result.messages.push_back({UserMessage::Icon::Error, hold.message()});
+    }
+  }
+  result.availability = ComputeAvailability(folder, 0, log.HasRecord(folder));
+  return result;
 }
 
 }  // namespace glyphwash

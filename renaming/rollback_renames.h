@@ -1,11 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
+#include "renaming/command_result.h"
 #include "renaming/rename_log_file.h"
-#include "util/user_message.h"
 
 namespace glyphwash {
 
@@ -14,9 +13,9 @@ namespace glyphwash {
 // holds it. Undone entries leave the log, and so do entries found back
 // already (new name gone, old name present); failures stay and are counted
 // once in the warning "<n> filenames were not restored", with a line per
-// reason. A record left empty is erased. The log is saved whatever happens;
-// the caller then lists the folder again, which gives the new availability.
-std::vector<UserMessage> RollbackRenames(const std::u16string& folder, RenameLogFile& log,
-                                         FileSystem& fs);
+// reason. A record left empty is erased. The log is saved whatever happens.
+// The names the list showed are gone, so the availability is that of a folder
+// not listed yet; the caller lists the folder again.
+CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);
 
 }  // namespace glyphwash

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,10 @@ class RollbackRenamesTest : public ::testing::Test {
     log_.WriteEntry(Folder(), EncodeName(new_name), EncodeName(old_name));
   }
   // Puts the record made in memory into the file, where commands read it.
-  void Store() { ASSERT_EQ(log_.Save(), std::nullopt); }
+  void Store() { ASSERT_TRUE(log_.Save().ok()); }
   std::unique_ptr<RenameLogFile> Reloaded() {
     auto log = std::make_unique<RenameLogFile>(real_, log_.Path());
-    EXPECT_EQ(log->Load(), std::nullopt);
+    EXPECT_TRUE(log->Load().ok());
     return log;
   }
 
@@ -53,7 +54,7 @@ TEST_F(RollbackRenamesTest, EntryWhoseFileIsGoneStaysAndIsCounted) {
   Record(u"b3", u"a3");
   Store();
 
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
             (std::vector<UserMessage>{
                 Warning(u"1 filenames were not restored\rNo such file or directory: 1")}));
   EXPECT_EQ(folder_.Names(), (Names{"a1", "a3"}));
@@ -68,17 +69,21 @@ TEST_F(RollbackRenamesTest, OrderDependentBatchNeedsASecondPass) {
   folder_.WriteFile("A", "a");
   folder_.WriteFile("C", "c");
   RenameRowStore rows;
-  ASSERT_EQ(rows.Add({u"A", u"B", EntryKind::File}), std::nullopt);
-  ASSERT_EQ(rows.Add({u"C", u"A", EntryKind::File}), std::nullopt);
+  ASSERT_TRUE(rows.Add({u"A", u"B", EntryKind::File}).ok());
+  ASSERT_TRUE(rows.Add({u"C", u"A", EntryKind::File}).ok());
   ASSERT_TRUE(ApplyRenames(Folder(), rows, log_, fs_).messages.empty());
   ASSERT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A", u"A=C"}));
 
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+  const CommandResult first = RollbackRenames(Folder(), log_, fs_);
+  EXPECT_EQ(first.messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
+  EXPECT_EQ(first.availability, (Availability{false, true, false}));  // Rollback again
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A"}));
   EXPECT_EQ(folder_.Names(), (Names{"B", "C"}));
 
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  const CommandResult second = RollbackRenames(Folder(), log_, fs_);
+  EXPECT_TRUE(second.messages.empty());
+  EXPECT_EQ(second.availability, (Availability{false, false, false}));
   EXPECT_TRUE(log_.ListFolders().empty());
   EXPECT_EQ(folder_.ReadFile("A"), "a");
   EXPECT_EQ(folder_.ReadFile("C"), "c");
@@ -92,7 +97,7 @@ TEST_F(RollbackRenamesTest, LineWithoutEqualsSignRenamesNothingAndIsCounted) {
   Store();
 
   EXPECT_EQ(
-      RollbackRenames(Folder(), log_, fs_),
+      RollbackRenames(Folder(), log_, fs_).messages,
       (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rNot a rename entry: 1")}));
   EXPECT_EQ(fs_.Count(FaultyFileSystem::Op::Rename), 1);
   EXPECT_EQ(folder_.Names(), (Names{"a", "junk"}));
@@ -105,7 +110,7 @@ TEST_F(RollbackRenamesTest, RenameBackNeverReplacesAnEntry) {
   Record(u"new", u"old");
   Store();
 
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(folder_.ReadFile("new"), "renamed");
   EXPECT_EQ(folder_.ReadFile("old"), "someone else's");
@@ -122,7 +127,7 @@ TEST_F(RollbackRenamesTest, EntriesFoundBackAlreadyCountAsRestored) {
   Record(u"b1", u"a1");
   Record(u"b2", u"a2");
   Store();
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
   EXPECT_EQ(folder_.Names(), (Names{"a1", "a2"}));
   EXPECT_TRUE(Reloaded()->ListFolders().empty());
 
@@ -130,7 +135,7 @@ TEST_F(RollbackRenamesTest, EntriesFoundBackAlreadyCountAsRestored) {
   folder_.WriteFile("a3", "someone else's");
   Record(u"b3", u"a3");
   Store();
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b3=a3"}));
 }
@@ -138,11 +143,11 @@ TEST_F(RollbackRenamesTest, EntriesFoundBackAlreadyCountAsRestored) {
 TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
   folder_.WriteFile("b", "B");
   Record(u"b", u"a");
-  ASSERT_EQ(log_.Save(), std::nullopt);
+  ASSERT_TRUE(log_.Save().ok());
   fs_.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
 
   EXPECT_EQ(
-      RollbackRenames(Folder(), log_, fs_),
+      RollbackRenames(Folder(), log_, fs_).messages,
       (std::vector<UserMessage>{{UserMessage::Icon::Error, u"Cannot create file \"" + log_.Path() +
                                                                u"\". Input/output error"}}));
   EXPECT_EQ(folder_.Names(), (Names{"a"}));
@@ -150,12 +155,28 @@ TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
   EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b=a"}));  // the file is as it was
 }
 
+TEST_F(RollbackRenamesTest, OutOfMemorySavesWhatWentBackAndSaysSoInPlainWords) {
+  folder_.WriteFile("b1", "1");
+  folder_.WriteFile("b2", "2");
+  Record(u"b1", u"a1");
+  Record(u"b2", u"a2");
+  Store();
+  fs_.ThrowOnCall(FaultyFileSystem::Op::Rename, 2, [] { throw std::bad_alloc(); });
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
+            (std::vector<UserMessage>{{UserMessage::Icon::Error,
+                                       u"The rollback stopped: the program ran out of memory.\r"
+                                       u"Roll back again to restore the rest."}}));
+  EXPECT_EQ(folder_.Names(), (Names{"a1", "b2"}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b2=a2"}));
+}
+
 TEST_F(RollbackRenamesTest, OtherFoldersAndEmptyRecordsAreLeftAlone) {
   folder_.WriteFile("b", "B");
   log_.WriteEntry(u"/elsewhere", u"b", u"a");
   Store();
-  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).empty());  // no record: nothing to do
-  EXPECT_TRUE(RollbackRenames(u"", log_, fs_).empty());
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());  // no record: nothing to do
+  EXPECT_TRUE(RollbackRenames(u"", log_, fs_).messages.empty());
   EXPECT_EQ(fs_.Count(FaultyFileSystem::Op::Rename), 0);
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/elsewhere"}));
   EXPECT_EQ(folder_.Names(), (Names{"b"}));
@@ -173,7 +194,7 @@ TEST_F(RollbackRenamesTest, LargeRecordRollsBackCompletely) {
   folder_.WriteFile("old 1500", "taken");
   Store();
 
-  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_),
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new 1500=old 1500"}));
   EXPECT_EQ(folder_.ReadFile("old 0"), "0");

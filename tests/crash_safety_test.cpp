@@ -110,9 +110,9 @@ TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNe
   const std::string old_bytes = old_log.Serialize();
   const std::string new_bytes = new_log.Serialize();
   ASSERT_NE(old_bytes, new_bytes);
-  ASSERT_EQ(old_log.Save(), std::nullopt);
+  ASSERT_TRUE(old_log.Save().ok());
 
-  const auto save = [&new_log] { return !new_log.Save(); };
+  const auto save = [&new_log] { return new_log.Save().ok(); };
   const TracedRun whole = RunTraced(save, -1);
   if (!whole.traced) GTEST_SKIP() << "this system lets no process trace another (ptrace)";
   ASSERT_EQ(whole.exit_status, 0) << "the save failed";
@@ -124,15 +124,15 @@ TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNe
   bool left_a_temporary_file = false;
   for (int n = 0; n < whole.calls; ++n) {
     SCOPED_TRACE("killed before system call " + std::to_string(n));
-    ASSERT_EQ(old_log.Save(), std::nullopt);  // also clears what the last kill left
+    ASSERT_TRUE(old_log.Save().ok());  // also clears what the last kill left
     ASSERT_EQ(Leftovers(folder), std::vector<std::string>{});
     ASSERT_TRUE(RunTraced(save, n).killed);
 
-    const ReadResult read = fs.ReadFile(path, kReadLimit);
-    ASSERT_EQ(read.status, ReadResult::Status::Ok);
-    ASSERT_TRUE(read.bytes == old_bytes || read.bytes == new_bytes)
-        << "the log is a mix of " << read.bytes.size() << " bytes";
-    outcomes += read.bytes == old_bytes ? 'o' : 'n';
+    const Result<std::string> read = fs.ReadFile(path, kReadLimit);
+    ASSERT_TRUE(read.ok());
+    ASSERT_TRUE(*read == old_bytes || *read == new_bytes)
+        << "the log is a mix of " << read->size() << " bytes";
+    outcomes += *read == old_bytes ? 'o' : 'n';
     for (const std::string& name : Leftovers(folder)) {
       EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + "." +
                                    std::string(RealFileSystem::kTempMarker)))
@@ -146,7 +146,7 @@ TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNe
   EXPECT_EQ(outcomes, std::string(first_new, 'o') + std::string(outcomes.size() - first_new, 'n'));
   EXPECT_TRUE(left_a_temporary_file) << "no kill came while the temporary file was there";
 
-  ASSERT_EQ(old_log.Save(), std::nullopt);
+  ASSERT_TRUE(old_log.Save().ok());
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
   EXPECT_EQ(folder.ReadFile(kLogName), old_bytes);
   std::printf("%d system calls in a save; the new log is there from call %zu on\n", whole.calls,
@@ -171,7 +171,7 @@ TEST(CrashSafetyTest, ConcurrentSavesNeverRemoveEachOthersFiles) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0; i < kSaves; ++i) {
-        if (log->Save()) _exit(1);
+        if (!log->Save().ok()) _exit(1);
       }
       _exit(0);
     }
@@ -182,7 +182,7 @@ TEST(CrashSafetyTest, ConcurrentSavesNeverRemoveEachOthersFiles) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
   }
-  const std::string bytes = fs.ReadFile(path, kReadLimit).bytes;
+  const std::string bytes = fs.ReadFile(path, kReadLimit).value();
   EXPECT_TRUE(bytes == a.Serialize() || bytes == b.Serialize());
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
 }

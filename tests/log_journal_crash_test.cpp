@@ -69,25 +69,26 @@ class LogJournalCrashTest : public ::testing::Test {
   bool Apply() {
     RenameRowStore rows(NameComparison::Exact);
     for (int i = 0; i < kFiles; ++i) {
-      if (rows.Add({EncodeName(NameFromBytes(OldName(i))), NameFromBytes(NewName(i)),
-                    EntryKind::File})) {
+      if (!rows.Add({EncodeName(NameFromBytes(OldName(i))), NameFromBytes(NewName(i)),
+                     EntryKind::File})
+               .ok()) {
         return false;
       }
     }
     RenameLogFile log(fs_, LogPath());
-    return !log.Load() && ApplyRenames(Folder(), rows, log, fs_).messages.empty();
+    return log.Load().ok() && ApplyRenames(Folder(), rows, log, fs_).messages.empty();
   }
   // Rollback as a fresh program would run it; true when it warned of nothing.
   bool Rollback() {
     RenameLogFile log(fs_, LogPath());
-    return !log.Load() && RollbackRenames(Folder(), log, fs_).empty();
+    return log.Load().ok() && RollbackRenames(Folder(), log, fs_).messages.empty();
   }
 
   // How many files carry their new name; each of them must be in the log on
   // disk with its old name.
   int RenamedAndRecorded() {
     RenameLogFile log(fs_, LogPath());
-    EXPECT_EQ(log.Load(), std::nullopt);
+    EXPECT_TRUE(log.Load().ok());
     int renamed = 0;
     for (int i = 0; i < kFiles; ++i) {
       if (!folder_.Exists(NewName(i))) continue;
@@ -102,7 +103,7 @@ class LogJournalCrashTest : public ::testing::Test {
     for (int i = 0; i < kFiles; i += 97) EXPECT_EQ(folder_.ReadFile(OldName(i)), Number(i));
     EXPECT_EQ(folder_.Names().size(), static_cast<std::size_t>(kFiles));
     RenameLogFile log(fs_, LogPath());
-    EXPECT_EQ(log.Load(), std::nullopt);
+    EXPECT_TRUE(log.Load().ok());
     EXPECT_FALSE(log.HasRecord(Folder()));
   }
 
@@ -183,12 +184,14 @@ TEST(LogSharingTest, TwoProcessesKeepEachOthersRecords) {
   const std::u16string log_path = NameFromBytes(data.PathOf("glyphwash.log"));
   auto rows_for = [](RenameRowStore& rows) {
     for (int i = 0; i < kCount; ++i) {
-      rows.Add({EncodeName(NameFromBytes(OldName(i))), NameFromBytes(NewName(i)), EntryKind::File});
+      ASSERT_TRUE(rows.Add({EncodeName(NameFromBytes(OldName(i))), NameFromBytes(NewName(i)),
+                            EntryKind::File})
+                      .ok());
     }
   };
   // A window that read the log before either batch.
   RenameLogFile stale(fs, log_path);
-  ASSERT_EQ(stale.Load(), std::nullopt);
+  ASSERT_TRUE(stale.Load().ok());
   RenameRowStore stale_rows(NameComparison::Exact);
   rows_for(stale_rows);
 
@@ -200,7 +203,8 @@ TEST(LogSharingTest, TwoProcessesKeepEachOthersRecords) {
       RenameRowStore rows(NameComparison::Exact);
       rows_for(rows);
       RenameLogFile log(fs, log_path);
-      _exit(!log.Load() && ApplyRenames(folder->Path16(), rows, log, fs).messages.empty() ? 0 : 1);
+      _exit(log.Load().ok() && ApplyRenames(folder->Path16(), rows, log, fs).messages.empty() ? 0
+                                                                                              : 1);
     }
     children.push_back(child);
   }
@@ -216,7 +220,7 @@ TEST(LogSharingTest, TwoProcessesKeepEachOthersRecords) {
   EXPECT_TRUE(result.availability.rollback);
 
   RenameLogFile on_disk(fs, log_path);
-  ASSERT_EQ(on_disk.Load(), std::nullopt);
+  ASSERT_TRUE(on_disk.Load().ok());
   EXPECT_EQ(on_disk.ReadRecord(f1.Path16()).size(), static_cast<std::size_t>(kCount));
   EXPECT_EQ(on_disk.ReadRecord(f2.Path16()).size(), static_cast<std::size_t>(kCount));
   EXPECT_TRUE(f1.Exists(NewName(0)) && f2.Exists(NewName(kCount - 1)));

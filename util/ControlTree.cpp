@@ -34,7 +34,7 @@ void SaveState(LayoutStore& store, QWidget* control, const std::u16string& path)
   // An unnamed control would share its parent's key.
   if (kind == ControlKind::None || control->objectName().isEmpty()) return;
   RegistryKey key;
-  if (store.Registry().OpenKey(KeyOf(store, path, control), true, key) != RegistryStatus::Ok ||
+  if (!store.Registry().OpenKey(KeyOf(store, path, control), true, key).ok() ||
       !WriteControlValues(key, control, kind)) {
     store.ReportFailure(control);
   }
@@ -44,9 +44,9 @@ void LoadState(LayoutStore& store, QWidget* control, const std::u16string& path)
   const ControlKind kind = KindOfControl(control);
   if (kind == ControlKind::None || control->objectName().isEmpty()) return;
   RegistryKey key;
-  const RegistryStatus status = store.Registry().OpenKey(KeyOf(store, path, control), false, key);
-  if (status == RegistryStatus::Missing) return;  // never saved: the first start
-  if (status != RegistryStatus::Ok || !ReadControlValues(key, control, kind, store.Files())) {
+  const Status opened = store.Registry().OpenKey(KeyOf(store, path, control), false, key);
+  if (opened.code() == StatusCode::Missing) return;  // never saved: the first start
+  if (!opened.ok() || !ReadControlValues(key, control, kind, store.Files())) {
     store.ReportFailure(control);
   }
 }
@@ -71,7 +71,7 @@ void WalkTree(LayoutStore& store, QWidget* control, const std::u16string& path, 
 }
 
 void Commit(LayoutStore& store, QWidget* control) {
-  if (!store.Registry().Save().ok) store.ReportFailure(control);
+  if (!store.Registry().Save().ok()) store.ReportFailure(control);
 }
 
 void CollectComponents(QObject* parent, QList<QObject*>& components) {

@@ -21,16 +21,16 @@ namespace {
 
 bool ReadInt(const RegistryKey& key, std::u16string_view name, int& value) {
   std::int32_t read = 0;
-  if (key.ReadInteger(name, read) != RegistryStatus::Ok) return false;
+  if (!key.ReadInteger(name, read).ok()) return false;
   value = read;
   return true;
 }
 
 // A missing string reads as empty.
 bool ReadText(const RegistryKey& key, std::u16string_view name, std::u16string& text) {
-  const RegistryStatus status = key.ReadString(name, text);
-  if (status == RegistryStatus::Missing) text.clear();
-  return status == RegistryStatus::Ok || status == RegistryStatus::Missing;
+  const Status status = key.ReadString(name, text);
+  if (status.code() == StatusCode::Missing) text.clear();
+  return status.ok() || status.code() == StatusCode::Missing;
 }
 
 // Reads a saved index, clamps it to count - 1 and hands it to `apply`.
@@ -65,8 +65,8 @@ std::u16string SavedWidths(const Widget& widget) {
 
 bool SaveGeometry(RegistryKey& key, const QWidget* control) {
   // pos() is where move() puts a window back, size() what resize() restores.
-  return key.WriteInteger(u"Origin", PackPair(control->x(), control->y())) &&
-         key.WriteInteger(u"Size", PackPair(control->width(), control->height()));
+  return key.WriteInteger(u"Origin", PackPair(control->x(), control->y())).ok() &&
+         key.WriteInteger(u"Size", PackPair(control->width(), control->height())).ok();
 }
 
 // A panel inside a splitter is sized through the splitter; the neighbouring
@@ -117,7 +117,7 @@ bool SaveActiveControl(RegistryKey& key, QWidget* window) {
   for (QWidget* focus = window->focusWidget(); focus && focus != window;
        focus = focus->parentWidget()) {
     if (const qsizetype index = components.indexOf(focus); index >= 0) {
-      return key.WriteInteger(u"ActiveControl", static_cast<std::int32_t>(index));
+      return key.WriteInteger(u"ActiveControl", static_cast<std::int32_t>(index)).ok();
     }
   }
   return true;  // nothing has the focus: nothing is written
@@ -136,9 +136,9 @@ void Focus(QWidget* control) {
 
 bool LoadActiveControl(const RegistryKey& key, QWidget* window) {
   std::int32_t index = 0;
-  const RegistryStatus status = key.ReadInteger(u"ActiveControl", index);
-  if (status == RegistryStatus::Missing) return true;
-  if (status != RegistryStatus::Ok) return false;
+  const Status status = key.ReadInteger(u"ActiveControl", index);
+  if (status.code() == StatusCode::Missing) return true;
+  if (!status.ok()) return false;
   const QList<QObject*> components = WindowComponents(window);
   if (index < 0 || index >= components.size()) return false;
   auto* control = qobject_cast<QWidget*>(components[index]);
@@ -165,7 +165,7 @@ bool SaveCheckBox(RegistryKey& key, const QCheckBox& box) {
       state = 2;
       break;
   }
-  return key.WriteInteger(u"State", state);
+  return key.WriteInteger(u"State", state).ok();
 }
 
 bool LoadCheckBox(const RegistryKey& key, QCheckBox& box) {
@@ -199,9 +199,10 @@ bool LoadListBox(const RegistryKey& key, QListWidget& list) {
 }
 
 bool SaveGrid(RegistryKey& key, const ValueListGridState& grid) {
-  return key.WriteString(u"ColWidths", SavedWidths(grid)) && key.WriteInteger(u"Col", grid.Col()) &&
-         key.WriteInteger(u"Row", grid.Row()) && key.WriteInteger(u"LeftCol", grid.LeftCol()) &&
-         key.WriteInteger(u"TopRow", grid.TopRow());
+  return key.WriteString(u"ColWidths", SavedWidths(grid)).ok() &&
+         key.WriteInteger(u"Col", grid.Col()).ok() && key.WriteInteger(u"Row", grid.Row()).ok() &&
+         key.WriteInteger(u"LeftCol", grid.LeftCol()).ok() &&
+         key.WriteInteger(u"TopRow", grid.TopRow()).ok();
 }
 
 bool LoadGrid(const RegistryKey& key, ValueListGridState& grid) {
@@ -218,22 +219,22 @@ bool LoadGrid(const RegistryKey& key, ValueListGridState& grid) {
 bool SaveListView(RegistryKey& key, const ListViewState& view) {
   if (const auto* shell = dynamic_cast<const ShellListViewState*>(&view)) {
     const char types = static_cast<char>(shell->ObjectTypes());
-    if (!key.WriteBinary(u"ObjectTypes", std::string_view(&types, 1)) ||
-        !key.WriteInteger(u"SortColumn", shell->SortColumn()) ||
-        !key.WriteInteger(u"SortAscending", shell->SortAscending() ? 1 : 0)) {
+    if (!key.WriteBinary(u"ObjectTypes", std::string_view(&types, 1)).ok() ||
+        !key.WriteInteger(u"SortColumn", shell->SortColumn()).ok() ||
+        !key.WriteInteger(u"SortAscending", shell->SortAscending() ? 1 : 0).ok()) {
       return false;
     }
   }
-  return key.WriteString(u"ColWidths", SavedWidths(view)) &&
-         key.WriteInteger(u"ItemIndex", view.ItemIndex());
+  return key.WriteString(u"ColWidths", SavedWidths(view)).ok() &&
+         key.WriteInteger(u"ItemIndex", view.ItemIndex()).ok();
 }
 
 bool LoadListView(const RegistryKey& key, ListViewState& view) {
   if (auto* shell = dynamic_cast<ShellListViewState*>(&view)) {
     std::string types;
-    const RegistryStatus status = key.ReadBinary(u"ObjectTypes", types);
-    if (status != RegistryStatus::Ok && status != RegistryStatus::Missing) return false;
-    if (status == RegistryStatus::Ok && types.size() == 1) {
+    const Status status = key.ReadBinary(u"ObjectTypes", types);
+    if (!status.ok() && status.code() != StatusCode::Missing) return false;
+    if (status.ok() && types.size() == 1) {
       shell->SetObjectTypes(static_cast<std::uint8_t>(types[0]));
     }
     int column = 0;
@@ -290,18 +291,19 @@ bool WriteControlValues(RegistryKey& key, QWidget* control, ControlKind kind) {
     case ControlKind::CheckBox:
       return SaveCheckBox(key, *static_cast<QCheckBox*>(control));
     case ControlKind::Edit:
-      return key.WriteString(u"Text", static_cast<QLineEdit*>(control)->text().toStdU16String());
+      return key.WriteString(u"Text", static_cast<QLineEdit*>(control)->text().toStdU16String())
+          .ok();
     case ControlKind::ListBox: {
       const auto& list = *static_cast<QListWidget*>(control);
-      return key.WriteInteger(u"ItemIndex", list.currentRow()) &&
-             key.WriteInteger(u"TopIndex", TopIndexOf(list));
+      return key.WriteInteger(u"ItemIndex", list.currentRow()).ok() &&
+             key.WriteInteger(u"TopIndex", TopIndexOf(list)).ok();
     }
     case ControlKind::Grid:
       return SaveGrid(key, *dynamic_cast<ValueListGridState*>(control));
     case ControlKind::ListView:
       return SaveListView(key, *dynamic_cast<ListViewState*>(control));
     case ControlKind::FolderTree:
-      return key.WriteString(u"Path", dynamic_cast<FolderTreeState*>(control)->FolderPath());
+      return key.WriteString(u"Path", dynamic_cast<FolderTreeState*>(control)->FolderPath()).ok();
     case ControlKind::None:
       break;
   }

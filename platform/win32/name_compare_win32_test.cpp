@@ -53,11 +53,11 @@ TEST(Win32NameCompareTest, KeysAgreeWithTheSystemsComparison) {
 
 TEST(Win32NameCompareTest, TheRowStoreRefusesNamesThatDifferOnlyByCase) {
   RenameRowStore rows(kIgnoreCase);
-  ASSERT_EQ(rows.Add({u"Photo.jpg", u"Photo.jpg", EntryKind::File}), std::nullopt);
-  const std::optional<std::u16string> refusal = rows.Add({u"PHOTO.JPG", u"x", EntryKind::File});
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(*refusal, u"A key with the name of \"PHOTO.JPG\" already exists");
-  EXPECT_EQ(rows.Add({u"Photo.jpeg", u"x", EntryKind::File}), std::nullopt);
+  ASSERT_TRUE(rows.Add({u"Photo.jpg", u"Photo.jpg", EntryKind::File}).ok());
+  const Status refusal = rows.Add({u"PHOTO.JPG", u"x", EntryKind::File});
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.message(), u"A key with the name of \"PHOTO.JPG\" already exists");
+  EXPECT_TRUE(rows.Add({u"Photo.jpeg", u"x", EntryKind::File}).ok());
 }
 
 }  // namespace

@@ -82,16 +82,16 @@ bool IsDiskFile(HANDLE file, DWORD& error_kind_is_folder) {
   return true;
 }
 
-IoResult WriteAll(HANDLE file, std::string_view bytes) {
+Status WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
     if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-      return IoResult::Failure(ErrorText(GetLastError()));
+      return Status::Failure(ErrorText(GetLastError()));
     }
     bytes.remove_prefix(written);
   }
-  return IoResult::Success();
+  return {};
 }
 
 constexpr std::size_t kRandomLength = 6;
@@ -138,14 +138,14 @@ class Win32AppendFile : public AppendFile {
  public:
   Win32AppendFile(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
 
-  IoResult Append(std::string_view bytes) override {
+  Status Append(std::string_view bytes) override {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size_);
     if (!SetFilePointerEx(file_.get(), end, nullptr, FILE_BEGIN)) {
-      return IoResult::Failure(ErrorText(GetLastError()));
+      return Status::Failure(ErrorText(GetLastError()));
     }
-    IoResult result = WriteAll(file_.get(), bytes);
-    if (!result.ok) {
+    Status result = WriteAll(file_.get(), bytes);
+    if (!result.ok()) {
       // A short write (a full disk) may have left part of a line: cut it off,
       // so the file ends with whole records.
       SetFilePointerEx(file_.get(), end, nullptr, FILE_BEGIN);
@@ -156,20 +156,19 @@ class Win32AppendFile : public AppendFile {
     return result;
   }
 
-  IoResult Truncate(std::uint64_t size) override {
+  Status Truncate(std::uint64_t size) override {
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) ||
         !SetEndOfFile(file_.get())) {
-      return IoResult::Failure(ErrorText(GetLastError()));
+      return Status::Failure(ErrorText(GetLastError()));
     }
     size_ = size;
-    return IoResult::Success();
+    return {};
   }
 
-  IoResult Sync() override {
-    return FlushFileBuffers(file_.get()) ? IoResult::Success()
-                                         : IoResult::Failure(ErrorText(GetLastError()));
+  Status Sync() override {
+    return FlushFileBuffers(file_.get()) ? Status() : Status::Failure(ErrorText(GetLastError()));
   }
 
   std::uint64_t Size() const override { return size_; }
@@ -190,9 +189,9 @@ class Win32FileLock : public FileLock {
 
 }  // namespace
 
-bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
+Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
-  if (folder.empty()) return false;
+  if (folder.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   WIN32_FIND_DATAW data;
   // Basic information (no short names) in large fetches: what a big folder
   // needs and nothing more.
@@ -201,7 +200,8 @@ bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Folder
                                    FIND_FIRST_EX_LARGE_FETCH));
   if (find.get() == INVALID_HANDLE_VALUE) {
     // A drive's root has no "." entry, so an empty one finds nothing at all.
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? Status() : Status::Failure(ErrorText(error));
   }
   do {
     const std::wstring_view name = data.cFileName;
@@ -212,30 +212,30 @@ bool RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Folder
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
     entries.push_back({win32::FromWide(name), kind});
   } while (FindNextFileW(find.get(), &data));
-  if (GetLastError() != ERROR_NO_MORE_FILES) {
+  if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
     // Half a listing would propose renames for a folder we could not read.
     entries.clear();
-    return false;
+    return Status::Failure(ErrorText(error));
   }
-  return true;
+  return {};
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target;
 // a target that is only another letter case of the source is the same entry
 // to it, so a case-only rename goes through.
-IoResult RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
+Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
   const std::wstring from_path = SystemPath(from);
   const std::wstring to_path = SystemPath(to);
-  if (from_path.empty() || to_path.empty()) return IoResult::Failure(ErrorText(ERROR_INVALID_NAME));
+  if (from_path.empty() || to_path.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   if (!MoveFileExW(from_path.c_str(), to_path.c_str(), 0)) {
-    return IoResult::Failure(ErrorText(GetLastError()));
+    return Status::Failure(ErrorText(GetLastError()));
   }
-  return IoResult::Success();
+  return {};
 }
 
 // Batches are measured on Linux; here the paths are joined for each rename.
-IoResult RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                                        std::u16string_view to) {
+Status RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
+                                      std::u16string_view to) {
   return FileSystem::RenameInFolder(folder, from, to);
 }
 
@@ -245,8 +245,8 @@ bool RealFileSystem::Exists(const std::u16string& path) {
   return !system.empty() && GetFileAttributesW(system.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
-  if (SystemPath(path).empty()) return false;
+Status RealFileSystem::CreateFolderPath(const std::u16string& path) {
+  if (SystemPath(path).empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   // Each parent in turn; a drive, a share or a parent that exists already
   // fails harmlessly, and whether the whole path is a folder is checked last.
   for (std::size_t slash = path.find_first_of(u"\\/", 1); slash != std::u16string::npos;
@@ -258,62 +258,64 @@ bool RealFileSystem::CreateFolderPath(const std::u16string& path) {
   }
   CreateDirectoryW(SystemPath(path).c_str(), nullptr);
   const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::Failure(ErrorText(GetLastError()));
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Status()
+                                                 : Status::Failure(ErrorText(ERROR_DIRECTORY));
 }
 
-ReadResult RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
-  auto fail = [](ReadResult::Status status, std::u16string error) {
-    return ReadResult{status, {}, std::move(error)};
+Result<std::string> RealFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
+  auto fail = [](StatusCode code, std::u16string error) {
+    return Status::Failure(std::move(error), code);
   };
   const std::wstring system = SystemPath(path);
-  if (system.empty()) return fail(ReadResult::Status::Failed, ErrorText(ERROR_INVALID_NAME));
+  if (system.empty()) return fail(StatusCode::Failed, ErrorText(ERROR_INVALID_NAME));
   const DWORD attributes = GetFileAttributesW(system.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (IsMissing(error)) return fail(ReadResult::Status::Missing, {});
+    if (IsMissing(error)) return fail(StatusCode::Missing, {});
     // A device ("NUL", "CON") has no attributes to read either way.
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return fail(ReadResult::Status::Failed, kIsAFolder);
+    return fail(StatusCode::Failed, kIsAFolder);
   }
   Handle file(CreateFileW(system.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
-    return IsMissing(error) ? fail(ReadResult::Status::Missing, {})
-                            : fail(ReadResult::Status::Failed, ErrorText(error));
+    return IsMissing(error) ? fail(StatusCode::Missing, {})
+                            : fail(StatusCode::Failed, ErrorText(error));
   }
   DWORD folder = 0;
   if (!IsDiskFile(file.get(), folder)) {
-    return fail(ReadResult::Status::Failed, folder ? kIsAFolder : kNotRegularFile);
+    return fail(StatusCode::Failed, folder ? kIsAFolder : kNotRegularFile);
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) {
-    return fail(ReadResult::Status::Failed, ErrorText(GetLastError()));
+    return fail(StatusCode::Failed, ErrorText(GetLastError()));
   }
   if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
-    return fail(ReadResult::Status::Failed, kTooLarge);
+    return fail(StatusCode::Failed, kTooLarge);
   }
-  ReadResult result;
-  result.bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  std::string content;
+  content.reserve(static_cast<std::size_t>(size.QuadPart));
   // The file may grow meanwhile: the limit holds for what is read.
   char buffer[65536];
   while (true) {
-    const std::size_t room = max_bytes - std::min(max_bytes, result.bytes.size());
+    const std::size_t room = max_bytes - std::min(max_bytes, content.size());
     const DWORD want = static_cast<DWORD>(room < sizeof buffer ? room + 1 : sizeof buffer);
     DWORD count = 0;
     if (!::ReadFile(file.get(), buffer, want, &count, nullptr)) {
-      return fail(ReadResult::Status::Failed, ErrorText(GetLastError()));
+      return fail(StatusCode::Failed, ErrorText(GetLastError()));
     }
     if (count == 0) break;
-    if (count > room) return fail(ReadResult::Status::Failed, kTooLarge);
-    result.bytes.append(buffer, count);
+    if (count > room) return fail(StatusCode::Failed, kTooLarge);
+    content.append(buffer, count);
   }
-  return result;
+  return content;
 }
 
-IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+Status RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
   const std::wstring target = SystemPath(path);
-  if (target.empty()) return IoResult::Failure(ErrorText(ERROR_INVALID_NAME));
+  if (target.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   const std::u16string folder = FolderOf(path);
   const std::u16string name = path.substr(folder.size());
   // Beside the target, so that the final move stays on one volume; the name
@@ -329,14 +331,14 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
                           kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (created == INVALID_HANDLE_VALUE) return IoResult::Failure(ErrorText(GetLastError()));
+  if (created == INVALID_HANDLE_VALUE) return Status::Failure(ErrorText(GetLastError()));
   Handle temp(created);
   const std::wstring temp_system = SystemPath(temp_path);
   auto give_up = [&](DWORD error) {
     DeleteFileW(temp_system.c_str());  // goes once the handle closes
-    return IoResult::Failure(ErrorText(error));
+    return Status::Failure(ErrorText(error));
   };
-  if (IoResult written = WriteAll(temp.get(), bytes); !written.ok) {
+  if (Status written = WriteAll(temp.get(), bytes); !written.ok()) {
     DeleteFileW(temp_system.c_str());
     return written;
   }
@@ -356,48 +358,34 @@ IoResult RealFileSystem::WriteFileAtomic(const std::u16string& path, std::string
     return give_up(GetLastError());
   }
   RemoveLeftovers(folder, temp_prefix);
-  return IoResult::Success();
+  return {};
 }
 
-std::unique_ptr<AppendFile> RealFileSystem::OpenForAppend(const std::u16string& path,
-                                                          IoResult& result) {
+Result<std::unique_ptr<AppendFile>> RealFileSystem::OpenForAppend(const std::u16string& path) {
   const std::wstring system = SystemPath(path);
-  if (system.empty()) {
-    result = IoResult::Failure(ErrorText(ERROR_INVALID_NAME));
-    return nullptr;
-  }
+  if (system.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   // Shared for deleting, so that an atomic save may still replace the file.
   HANDLE opened = CreateFileW(system.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) {
-    result = IoResult::Failure(ErrorText(GetLastError()));
-    return nullptr;
-  }
+  if (opened == INVALID_HANDLE_VALUE) return Status::Failure(ErrorText(GetLastError()));
   Handle file(opened);
   DWORD folder = 0;
   LARGE_INTEGER size{};
-  if (!IsDiskFile(file.get(), folder)) {
-    result = IoResult::Failure(kNotRegularFile);
-    return nullptr;
-  }
-  if (!GetFileSizeEx(file.get(), &size)) {
-    result = IoResult::Failure(ErrorText(GetLastError()));
-    return nullptr;
-  }
-  result = IoResult::Success();
+  if (!IsDiskFile(file.get(), folder)) return Status::Failure(kNotRegularFile);
+  if (!GetFileSizeEx(file.get(), &size)) return Status::Failure(ErrorText(GetLastError()));
   return std::make_unique<Win32AppendFile>(file.Release(),
                                            static_cast<std::uint64_t>(size.QuadPart));
 }
 
-LockResult RealFileSystem::LockExclusive(const std::u16string& path,
-                                         std::chrono::milliseconds wait) {
+Result<std::unique_ptr<FileLock>> RealFileSystem::LockExclusive(const std::u16string& path,
+                                                                std::chrono::milliseconds wait) {
   const std::wstring system = SystemPath(path);
-  if (system.empty()) return {LockResult::Status::Failed, nullptr, ErrorText(ERROR_INVALID_NAME)};
+  if (system.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   // A link in the lock file's place is opened as itself, never followed.
   Handle file(CreateFileW(system.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                           nullptr));
-  if (!file.valid()) return {LockResult::Status::Failed, nullptr, ErrorText(GetLastError())};
+  if (!file.valid()) return Status::Failure(ErrorText(GetLastError()));
   // Polled rather than blocking, so that a holder that never lets go costs the
   // caller `wait` and a message, not a hung window.
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -409,13 +397,12 @@ LockResult RealFileSystem::LockExclusive(const std::u16string& path,
     }
     const DWORD error = GetLastError();
     if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      return {LockResult::Status::Failed, nullptr, ErrorText(error)};
+      return Status::Failure(ErrorText(error));
     }
-    if (std::chrono::steady_clock::now() >= deadline)
-      return {LockResult::Status::Busy, nullptr, {}};
+    if (std::chrono::steady_clock::now() >= deadline) return Status::Failure(StatusCode::Busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return {LockResult::Status::Ok, std::make_unique<Win32FileLock>(file.Release()), {}};
+  return std::make_unique<Win32FileLock>(file.Release());
 }
 
 }  // namespace glyphwash

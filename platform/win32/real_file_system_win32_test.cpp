@@ -21,20 +21,20 @@ class Win32FileSystemTest : public ::testing::Test {
     return folder_.Path16() + u"\\" + std::u16string(name);
   }
   void Write(std::u16string_view name, std::string_view content) {
-    ASSERT_TRUE(fs_.WriteFileAtomic(Path(name), content).ok);
+    ASSERT_TRUE(fs_.WriteFileAtomic(Path(name), content).ok());
   }
   std::string Read(std::u16string_view name) {
-    ReadResult read = fs_.ReadFile(Path(name), 1 << 20);
-    EXPECT_EQ(read.status, ReadResult::Status::Ok)
-        << std::string(read.error.begin(), read.error.end());
-    return read.bytes;
+    Result<std::string> read = fs_.ReadFile(Path(name), 1 << 20);
+    EXPECT_EQ(read.code(), StatusCode::Ok)
+        << std::string(read.message().begin(), read.message().end());
+    return read.ok() ? read.value() : std::string();
   }
   void SetAttributes(std::u16string_view name, DWORD attributes) {
     ASSERT_TRUE(SetFileAttributesW(win32::SystemPath(Path(name)).c_str(), attributes));
   }
   std::vector<FolderEntry> List(const std::u16string& folder) {
     std::vector<FolderEntry> entries;
-    EXPECT_TRUE(fs_.ListFolder(folder, entries));
+    EXPECT_TRUE(fs_.ListFolder(folder, entries).ok());
     return entries;
   }
 
@@ -49,17 +49,17 @@ TEST_F(Win32FileSystemTest, NamesCompareIgnoringCase) {
 TEST_F(Win32FileSystemTest, RenameNeverReplacesAnExistingEntry) {
   Write(u"Café.txt", "mine");
   Write(u"Cafe.txt", "theirs");
-  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"Été")));
-  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"Ete")));
+  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"Été")).ok());
+  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"Ete")).ok());
   struct Case {
     std::u16string from, to;
   };
   for (const Case& c :
        {Case{u"Café.txt", u"Cafe.txt"}, Case{u"Café.txt", u"CAFE.TXT"}, Case{u"Été", u"Ete"},
         Case{u"Café.txt", u"Ete"}, Case{u"Été", u"cafe.txt"}}) {
-    const IoResult result = fs_.Rename(Path(c.from), Path(c.to));
-    EXPECT_FALSE(result.ok) << "onto " << std::string(c.to.begin(), c.to.end());
-    EXPECT_FALSE(result.error.empty());
+    const Status result = fs_.Rename(Path(c.from), Path(c.to));
+    EXPECT_FALSE(result.ok()) << "onto " << std::string(c.to.begin(), c.to.end());
+    EXPECT_FALSE(result.message().empty());
   }
   EXPECT_EQ(Read(u"Café.txt"), "mine");
   EXPECT_EQ(Read(u"Cafe.txt"), "theirs");
@@ -70,12 +70,12 @@ TEST_F(Win32FileSystemTest, RenameNeverReplacesAnExistingEntry) {
 // new spelling may not reach the Linux disk, so only real Windows checks it.
 TEST_F(Win32FileSystemTest, CaseOnlyRenameGoesThrough) {
   Write(u"résumé.txt", "cv");
-  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"photos")));
+  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"photos")).ok());
   for (const auto& [from, to] :
        {std::pair<std::u16string, std::u16string>{u"résumé.txt", u"RÉSUMÉ.TXT"},
         {u"photos", u"Photos"}}) {
-    const IoResult result = fs_.Rename(Path(from), Path(to));
-    ASSERT_TRUE(result.ok) << std::string(result.error.begin(), result.error.end());
+    const Status result = fs_.Rename(Path(from), Path(to));
+    ASSERT_TRUE(result.ok()) << std::string(result.message().begin(), result.message().end());
     EXPECT_TRUE(fs_.Exists(Path(to)));
   }
   const std::vector<FolderEntry> entries = List(folder_.Path16());
@@ -98,8 +98,8 @@ TEST_F(Win32FileSystemTest, HiddenAndSystemEntriesAreNotListed) {
   Write(u".dotted", "");  // hidden only by its attribute on Windows
   Write(u"hidden.txt", "");
   Write(u"system.txt", "");
-  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"Folder")));
-  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"HiddenFolder")));
+  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"Folder")).ok());
+  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"HiddenFolder")).ok());
   SetAttributes(u"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
   SetAttributes(u"system.txt", FILE_ATTRIBUTE_SYSTEM);
   SetAttributes(u"HiddenFolder", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
@@ -120,19 +120,19 @@ TEST_F(Win32FileSystemTest, HiddenAndSystemEntriesAreNotListed) {
   EXPECT_EQ(listed, expected);
 
   std::vector<FolderEntry> none;
-  EXPECT_FALSE(fs_.ListFolder(Path(u"missing"), none));
-  EXPECT_FALSE(fs_.ListFolder(u"", none));
+  EXPECT_FALSE(fs_.ListFolder(Path(u"missing"), none).ok());
+  EXPECT_FALSE(fs_.ListFolder(u"", none).ok());
 }
 
 TEST_F(Win32FileSystemTest, PathsLongerThanMaxPathWork) {
   std::u16string deep = folder_.Path16();
   while (deep.size() < 300) deep += u"\\ÉtéÉtéÉtéÉtéÉtéÉtéÉtéÉtéÉtéÉtéÉtéÉté";
   ASSERT_GT(deep.size(), static_cast<std::size_t>(MAX_PATH));
-  ASSERT_TRUE(fs_.CreateFolderPath(deep));
+  ASSERT_TRUE(fs_.CreateFolderPath(deep).ok());
   const std::u16string file = deep + u"\\Noël.txt";
-  ASSERT_TRUE(fs_.WriteFileAtomic(file, "long").ok);
-  ASSERT_TRUE(fs_.Rename(file, deep + u"/Noel.txt").ok);  // "/" is taken as well
-  EXPECT_EQ(fs_.ReadFile(deep + u"\\Noel.txt", 100).bytes, "long");
+  ASSERT_TRUE(fs_.WriteFileAtomic(file, "long").ok());
+  ASSERT_TRUE(fs_.Rename(file, deep + u"/Noel.txt").ok());  // "/" is taken as well
+  EXPECT_EQ(fs_.ReadFile(deep + u"\\Noel.txt", 100).value(), "long");
   std::vector<FolderEntry> entries = List(deep);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, u"Noel.txt");
@@ -153,10 +153,10 @@ TEST_F(Win32FileSystemTest, AFailedSaveLeavesTheOldContent) {
   HANDLE holder = CreateFileW(win32::SystemPath(Path(u"glyphwash.log")).c_str(), GENERIC_READ,
                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  const IoResult result = fs_.WriteFileAtomic(Path(u"glyphwash.log"), "new");
+  const Status result = fs_.WriteFileAtomic(Path(u"glyphwash.log"), "new");
   CloseHandle(holder);
-  EXPECT_FALSE(result.ok);
-  EXPECT_FALSE(result.error.empty());
+  EXPECT_FALSE(result.ok());
+  EXPECT_FALSE(result.message().empty());
   EXPECT_EQ(Read(u"glyphwash.log"), "old");
   EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"glyphwash.log"}));
 }
@@ -174,46 +174,44 @@ TEST_F(Win32FileSystemTest, ASaveRemovesAKilledSavesLeftoverButNothingOfTheUsers
 
 TEST_F(Win32FileSystemTest, ReadRefusesWhatIsNoRegularFileOrTooLarge) {
   Write(u"big", std::string(101, 'x'));
-  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"sub")));
-  EXPECT_EQ(fs_.ReadFile(Path(u"missing"), 100).status, ReadResult::Status::Missing);
-  EXPECT_EQ(fs_.ReadFile(Path(u"nofolder\\x"), 100).status, ReadResult::Status::Missing);
-  EXPECT_EQ(fs_.ReadFile(Path(u"big"), 101).bytes.size(), 101u);
-  const ReadResult big = fs_.ReadFile(Path(u"big"), 100);
-  EXPECT_EQ(big.status, ReadResult::Status::Failed);
-  EXPECT_EQ(big.error, u"File too large");
-  EXPECT_EQ(fs_.ReadFile(Path(u"sub"), 100).status, ReadResult::Status::Failed);
-  const ReadResult device = fs_.ReadFile(u"NUL", 100);
-  EXPECT_EQ(device.status, ReadResult::Status::Failed);
+  ASSERT_TRUE(fs_.CreateFolderPath(Path(u"sub")).ok());
+  EXPECT_EQ(fs_.ReadFile(Path(u"missing"), 100).code(), StatusCode::Missing);
+  EXPECT_EQ(fs_.ReadFile(Path(u"nofolder\\x"), 100).code(), StatusCode::Missing);
+  EXPECT_EQ(fs_.ReadFile(Path(u"big"), 101).value().size(), 101u);
+  const Result<std::string> big = fs_.ReadFile(Path(u"big"), 100);
+  EXPECT_EQ(big.code(), StatusCode::Failed);
+  EXPECT_EQ(big.message(), u"File too large");
+  EXPECT_EQ(fs_.ReadFile(Path(u"sub"), 100).code(), StatusCode::Failed);
+  const Result<std::string> device = fs_.ReadFile(u"NUL", 100);
+  EXPECT_EQ(device.code(), StatusCode::Failed);
 }
 
 TEST_F(Win32FileSystemTest, AppendsTruncatesAndSyncs) {
   Write(u"log", "head\n");
-  IoResult opened;
-  std::unique_ptr<AppendFile> file = fs_.OpenForAppend(Path(u"log"), opened);
-  ASSERT_TRUE(opened.ok);
+  Result<std::unique_ptr<AppendFile>> opened = fs_.OpenForAppend(Path(u"log"));
+  ASSERT_TRUE(opened.ok());
+  AppendFile* file = opened->get();
   EXPECT_EQ(file->Size(), 5u);
-  EXPECT_TRUE(file->Append("one\n").ok);
-  EXPECT_TRUE(file->Append("two\n").ok);
-  EXPECT_TRUE(file->Sync().ok);
+  EXPECT_TRUE(file->Append("one\n").ok());
+  EXPECT_TRUE(file->Append("two\n").ok());
+  EXPECT_TRUE(file->Sync().ok());
   EXPECT_EQ(Read(u"log"), "head\none\ntwo\n");
-  EXPECT_TRUE(file->Truncate(9).ok);
-  EXPECT_TRUE(file->Append("three\n").ok);
+  EXPECT_TRUE(file->Truncate(9).ok());
+  EXPECT_TRUE(file->Append("three\n").ok());
   EXPECT_EQ(file->Size(), 15u);
-  file.reset();
+  opened->reset();
   EXPECT_EQ(Read(u"log"), "head\none\nthree\n");
 
-  EXPECT_EQ(fs_.OpenForAppend(Path(u"missing"), opened), nullptr);
-  EXPECT_FALSE(opened.ok);
+  EXPECT_FALSE(fs_.OpenForAppend(Path(u"missing")).ok());
 }
 
 TEST_F(Win32FileSystemTest, TheLockIsExclusiveUntilReleased) {
   const std::u16string path = Path(u"glyphwash.log.lock");
-  LockResult first = fs_.LockExclusive(path, std::chrono::milliseconds(0));
-  ASSERT_EQ(first.status, LockResult::Status::Ok);
-  EXPECT_EQ(fs_.LockExclusive(path, std::chrono::milliseconds(50)).status,
-            LockResult::Status::Busy);
-  first.lock.reset();
-  EXPECT_EQ(fs_.LockExclusive(path, std::chrono::milliseconds(0)).status, LockResult::Status::Ok);
+  Result<std::unique_ptr<FileLock>> first = fs_.LockExclusive(path, std::chrono::milliseconds(0));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(fs_.LockExclusive(path, std::chrono::milliseconds(50)).code(), StatusCode::Busy);
+  first->reset();
+  EXPECT_EQ(fs_.LockExclusive(path, std::chrono::milliseconds(0)).code(), StatusCode::Ok);
 }
 
 }  // namespace

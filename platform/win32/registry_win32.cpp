@@ -31,19 +31,20 @@ class KeyHandle {
   HKEY key_ = nullptr;
 };
 
-RegistryStatus StatusOf(LSTATUS error) {
-  if (error == ERROR_SUCCESS) return RegistryStatus::Ok;
-  return error == ERROR_FILE_NOT_FOUND ? RegistryStatus::Missing : RegistryStatus::Failed;
+Status StatusOf(LSTATUS error) {
+  if (error == ERROR_SUCCESS) return Status();
+  return error == ERROR_FILE_NOT_FOUND ? Status::Failure(StatusCode::Missing)
+                                       : Status::Failure(StatusCode::Failed);
 }
 
 // The value's registry type and bytes.
-RegistryStatus Query(const std::u16string& key_path, std::u16string_view name, DWORD& type,
-                     std::string& data) {
+Status Query(const std::u16string& key_path, std::u16string_view name, DWORD& type,
+             std::string& data) {
   KeyHandle key;
   LSTATUS error = RegOpenKeyExW(HKEY_CURRENT_USER, win32::Wide(key_path).c_str(), 0,
                                 KEY_QUERY_VALUE, key.out());
   // The key was there when it was opened: gone now is a failure.
-  if (error != ERROR_SUCCESS) return RegistryStatus::Failed;
+  if (error != ERROR_SUCCESS) return Status::Failure(StatusCode::Failed);
   const std::wstring value_name = win32::Wide(name);
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD size = static_cast<DWORD>(data.size());
@@ -56,34 +57,33 @@ RegistryStatus Query(const std::u16string& key_path, std::u16string_view name, D
     if (error == ERROR_SUCCESS) data.resize(size);
     return StatusOf(error);
   }
-  return RegistryStatus::Failed;
+  return Status::Failure(StatusCode::Failed);
 }
 
-bool Set(const std::u16string& key_path, std::u16string_view name, DWORD type, const void* data,
-         std::size_t size) {
+Status Set(const std::u16string& key_path, std::u16string_view name, DWORD type, const void* data,
+           std::size_t size) {
   KeyHandle key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::Wide(key_path).c_str(), 0, KEY_SET_VALUE,
                     key.out()) != ERROR_SUCCESS) {
-    return false;
+    return Status::Failure(StatusCode::Failed);
   }
-  return RegSetValueExW(key.get(), win32::Wide(name).c_str(), 0, type,
-                        static_cast<const BYTE*>(data), static_cast<DWORD>(size)) == ERROR_SUCCESS;
+  return StatusOf(RegSetValueExW(key.get(), win32::Wide(name).c_str(), 0, type,
+                                 static_cast<const BYTE*>(data), static_cast<DWORD>(size)));
 }
 
 }  // namespace
 
 // --- RegistryKey ---
 
-RegistryStatus RegistryKey::Find(std::u16string_view name, std::uint32_t& type,
-                                 std::string& data) const {
-  if (!store_) return RegistryStatus::Failed;
+Status RegistryKey::Find(std::u16string_view name, std::uint32_t& type, std::string& data) const {
+  if (!store_) return Status::Failure(StatusCode::Failed);
   DWORD stored_type = 0;
-  const RegistryStatus status = Query(store_->KeyAt(index_).path, name, stored_type, data);
+  const Status status = Query(store_->KeyAt(index_).path, name, stored_type, data);
   type = stored_type;
   return status;
 }
 
-bool RegistryKey::Store(std::u16string_view name, std::uint32_t type, std::string data) {
+Status RegistryKey::Store(std::u16string_view name, std::uint32_t type, std::string data) {
   return Set(store_->KeyAt(index_).path, name, type, data.data(), data.size());
 }
 
@@ -98,11 +98,12 @@ void RegistryStore::Load() {
 }
 
 // Every write reached the registry already.
-IoResult RegistryStore::Save() { return IoResult::Success(); }
+Status RegistryStore::Save() { return {}; }
 
-RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
+Status RegistryStore::OpenKey(std::u16string_view path, bool create, RegistryKey& key) {
   const std::optional<std::vector<std::u16string>> parts = RegistryKeyParts(path);
-  if (!parts) return create ? RegistryStatus::Failed : RegistryStatus::Missing;
+  if (!parts)
+    return create ? Status::Failure(StatusCode::Failed) : Status::Failure(StatusCode::Missing);
   const std::u16string clean = JoinRegistryKeyParts(*parts, parts->size());
   KeyHandle handle;
   const std::wstring wide = win32::Wide(clean);
@@ -110,10 +111,10 @@ RegistryStatus RegistryStore::OpenKey(std::u16string_view path, bool create, Reg
       create ? RegCreateKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                KEY_READ | KEY_WRITE, nullptr, handle.out(), nullptr)
              : RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, KEY_READ, handle.out());
-  if (error != ERROR_SUCCESS) return create ? RegistryStatus::Failed : StatusOf(error);
+  if (error != ERROR_SUCCESS) return create ? Status::Failure(StatusCode::Failed) : StatusOf(error);
   keys_.push_back({clean, {}});
   key = RegistryKey(*this, keys_.size() - 1);
-  return RegistryStatus::Ok;
+  return {};
 }
 
 // The registry needs no file of ours.

@@ -16,23 +16,23 @@ class FaultyFileSystem::RecordedAppendFile : public AppendFile {
   RecordedAppendFile(std::unique_ptr<AppendFile> inner, FaultyFileSystem& fs, std::u16string path)
       : inner_(std::move(inner)), fs_(fs), path_(std::move(path)) {}
 
-  IoResult Append(std::string_view bytes) override {
+  Status Append(std::string_view bytes) override {
     return Run(Op::Append, [&] { return inner_->Append(bytes); });
   }
-  IoResult Truncate(std::uint64_t size) override {
+  Status Truncate(std::uint64_t size) override {
     return Run(Op::Truncate, [&] { return inner_->Truncate(size); });
   }
-  IoResult Sync() override {
+  Status Sync() override {
     return Run(Op::Sync, [&] { return inner_->Sync(); });
   }
   std::uint64_t Size() const override { return inner_->Size(); }
 
  private:
   template <typename Body>
-  IoResult Run(Op op, Body body) {
+  Status Run(Op op, Body body) {
     const Fault* fault = fs_.Begin(op, path_);
-    IoResult result = fault ? IoResult::Failure(fault->error) : body();
-    fs_.End(result.ok);
+    Status result = fault ? Status::Failure(fault->error) : body();
+    fs_.End(result.ok());
     return result;
   }
 
@@ -41,10 +41,11 @@ class FaultyFileSystem::RecordedAppendFile : public AppendFile {
   std::u16string path_;
 };
 
-void FaultyFileSystem::Add(Op op, int n, int last, std::u16string error, std::string thrown) {
+void FaultyFileSystem::Add(Op op, int n, int last, std::u16string error,
+                           std::function<void()> thrower) {
   const int before = counts_[op];
   faults_[op].push_back(
-      {before + n, last == 0 ? 0 : before + last, std::move(error), std::move(thrown)});
+      {before + n, last == 0 ? 0 : before + last, std::move(error), std::move(thrower)});
 }
 
 const FaultyFileSystem::Fault* FaultyFileSystem::Begin(Op op, const std::u16string& path,
@@ -57,7 +58,7 @@ const FaultyFileSystem::Fault* FaultyFileSystem::Begin(Op op, const std::u16stri
   for (const Fault& fault : faults->second) {
     if (number < fault.first || (fault.last != 0 && number > fault.last)) continue;
     calls_.back().ok = false;
-    if (!fault.thrown.empty()) throw std::runtime_error(fault.thrown);
+    if (fault.thrower) fault.thrower();
     return &fault;
   }
   return nullptr;
@@ -76,21 +77,22 @@ std::vector<std::pair<std::u16string, std::u16string>> FaultyFileSystem::DoneRen
   return done;
 }
 
-bool FaultyFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  if (Begin(Op::ListFolder, folder)) return false;
-  const bool listed = inner_.ListFolder(folder, entries);
-  if (listed && list_in_name_order_) {
+Status FaultyFileSystem::ListFolder(const std::u16string& folder,
+                                    std::vector<FolderEntry>& entries) {
+  if (const Fault* fault = Begin(Op::ListFolder, folder)) return Status::Failure(fault->error);
+  Status listed = inner_.ListFolder(folder, entries);
+  if (listed.ok() && list_in_name_order_) {
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   }
-  End(listed);
+  End(listed.ok());
   return listed;
 }
 
-IoResult FaultyFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
-  if (const Fault* fault = Begin(Op::Rename, from, to)) return IoResult::Failure(fault->error);
-  IoResult renamed = inner_.Rename(from, to);
-  End(renamed.ok);
+Status FaultyFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
+  if (const Fault* fault = Begin(Op::Rename, from, to)) return Status::Failure(fault->error);
+  Status renamed = inner_.Rename(from, to);
+  End(renamed.ok());
   return renamed;
 }
 
@@ -101,50 +103,45 @@ bool FaultyFileSystem::Exists(const std::u16string& path) {
   return exists;
 }
 
-bool FaultyFileSystem::CreateFolderPath(const std::u16string& path) {
-  if (Begin(Op::CreateFolderPath, path)) return false;
-  const bool created = inner_.CreateFolderPath(path);
-  End(created);
+Status FaultyFileSystem::CreateFolderPath(const std::u16string& path) {
+  if (const Fault* fault = Begin(Op::CreateFolderPath, path)) {
+    return Status::Failure(fault->error);
+  }
+  Status created = inner_.CreateFolderPath(path);
+  End(created.ok());
   return created;
 }
 
-ReadResult FaultyFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
-  if (const Fault* fault = Begin(Op::ReadFile, path)) {
-    return {ReadResult::Status::Failed, {}, fault->error};
-  }
-  ReadResult read = inner_.ReadFile(path, max_bytes);
-  End(read.status == ReadResult::Status::Ok);
+Result<std::string> FaultyFileSystem::ReadFile(const std::u16string& path, std::size_t max_bytes) {
+  if (const Fault* fault = Begin(Op::ReadFile, path)) return Status::Failure(fault->error);
+  Result<std::string> read = inner_.ReadFile(path, max_bytes);
+  End(read.ok());
   return read;
 }
 
-IoResult FaultyFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+Status FaultyFileSystem::WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
   if (const Fault* fault = Begin(Op::WriteFileAtomic, path)) {
-    return IoResult::Failure(fault->error);
+    return Status::Failure(fault->error);
   }
-  IoResult written = inner_.WriteFileAtomic(path, bytes);
-  End(written.ok);
+  Status written = inner_.WriteFileAtomic(path, bytes);
+  End(written.ok());
   return written;
 }
 
-std::unique_ptr<AppendFile> FaultyFileSystem::OpenForAppend(const std::u16string& path,
-                                                            IoResult& result) {
-  if (const Fault* fault = Begin(Op::OpenForAppend, path)) {
-    result = IoResult::Failure(fault->error);
-    return nullptr;
-  }
-  std::unique_ptr<AppendFile> file = inner_.OpenForAppend(path, result);
-  End(file != nullptr);
-  if (!file) return nullptr;
-  return std::make_unique<RecordedAppendFile>(std::move(file), *this, path);
+Result<std::unique_ptr<AppendFile>> FaultyFileSystem::OpenForAppend(const std::u16string& path) {
+  if (const Fault* fault = Begin(Op::OpenForAppend, path)) return Status::Failure(fault->error);
+  Result<std::unique_ptr<AppendFile>> file = inner_.OpenForAppend(path);
+  End(file.ok());
+  if (!file.ok()) return file;
+  return std::unique_ptr<AppendFile>(
+      std::make_unique<RecordedAppendFile>(std::move(*file), *this, path));
 }
 
-LockResult FaultyFileSystem::LockExclusive(const std::u16string& path,
-                                           std::chrono::milliseconds wait) {
-  if (const Fault* fault = Begin(Op::LockExclusive, path)) {
-    return {LockResult::Status::Failed, nullptr, fault->error};
-  }
-  LockResult locked = inner_.LockExclusive(path, wait);
-  End(locked.status == LockResult::Status::Ok);
+Result<std::unique_ptr<FileLock>> FaultyFileSystem::LockExclusive(const std::u16string& path,
+                                                                  std::chrono::milliseconds wait) {
+  if (const Fault* fault = Begin(Op::LockExclusive, path)) return Status::Failure(fault->error);
+  Result<std::unique_ptr<FileLock>> locked = inner_.LockExclusive(path, wait);
+  End(locked.ok());
   return locked;
 }
 

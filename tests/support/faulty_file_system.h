@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,12 +48,17 @@ class FaultyFileSystem : public FileSystem {
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
   // Counted from 1 over the calls of `op` made after this one. A failed call
-  // carries `error` where the operation has a text (ListFolder, Exists and
-  // CreateFolderPath answer false), and changes nothing on disk.
+  // carries `error` (Exists answers false), and changes nothing on disk.
   void FailCall(Op op, int n, std::u16string error) { Add(op, n, n, std::move(error), {}); }
   void FailFrom(Op op, int n, std::u16string error) { Add(op, n, 0, std::move(error), {}); }
   // Throws std::runtime_error(what), as an allocation can fail anywhere.
-  void ThrowOnCall(Op op, int n, std::string what) { Add(op, n, n, {}, std::move(what)); }
+  void ThrowOnCall(Op op, int n, std::string what) {
+    ThrowOnCall(op, n, [what] { throw std::runtime_error(what); });
+  }
+  // The same, with what `thrower` throws (std::bad_alloc, say).
+  void ThrowOnCall(Op op, int n, std::function<void()> thrower) {
+    Add(op, n, n, {}, std::move(thrower));
+  }
   void Heal(Op op) { faults_.erase(op); }
   void HealAll() { faults_.clear(); }
 
@@ -66,14 +73,15 @@ class FaultyFileSystem : public FileSystem {
   // The renames that went through, {from, to}, in order.
   std::vector<std::pair<std::u16string, std::u16string>> DoneRenames() const;
 
-  bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
-  IoResult Rename(const std::u16string& from, const std::u16string& to) override;
+  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
+  Status Rename(const std::u16string& from, const std::u16string& to) override;
   bool Exists(const std::u16string& path) override;
-  bool CreateFolderPath(const std::u16string& path) override;
-  ReadResult ReadFile(const std::u16string& path, std::size_t max_bytes) override;
-  IoResult WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
-  std::unique_ptr<AppendFile> OpenForAppend(const std::u16string& path, IoResult& result) override;
-  LockResult LockExclusive(const std::u16string& path, std::chrono::milliseconds wait) override;
+  Status CreateFolderPath(const std::u16string& path) override;
+  Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override;
+  Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) override;
+  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) override;
+  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
+                                                  std::chrono::milliseconds wait) override;
   NameComparison Comparison() const override;
 
  private:
@@ -83,10 +91,10 @@ class FaultyFileSystem : public FileSystem {
     int first = 0;  // call numbers of the op, counted from 1 since construction
     int last = 0;   // 0: every call from `first` on
     std::u16string error;
-    std::string thrown;  // when not empty, thrown instead of failing
+    std::function<void()> thrower;  // when set, throws instead of failing
   };
 
-  void Add(Op op, int n, int last, std::u16string error, std::string thrown);
+  void Add(Op op, int n, int last, std::u16string error, std::function<void()> thrower);
   // Counts and records the call; the fault it meets, if any, after throwing
   // when the fault says so.
   const Fault* Begin(Op op, const std::u16string& path, const std::u16string& to = {});

@@ -29,11 +29,11 @@ class FaultyFileSystemTest : public ::testing::Test {
 TEST_F(FaultyFileSystemTest, FailsOnlyTheChosenRenameAndRecordsEveryCall) {
   for (const char* name : {"a", "b", "c"}) folder_.WriteFile(name, name);
   fs_.FailCall(Op::Rename, 2, u"Permission denied");
-  EXPECT_TRUE(fs_.Rename(P(u"a"), P(u"A")).ok);
-  const IoResult refused = fs_.Rename(P(u"b"), P(u"B"));
-  EXPECT_EQ(refused.error, u"Permission denied");
-  EXPECT_TRUE(fs_.RenameInFolder(folder_.Path16(), u"c", u"C").ok);
-  EXPECT_FALSE(fs_.Rename(P(u"missing"), P(u"M")).ok);  // the system's own failure
+  EXPECT_TRUE(fs_.Rename(P(u"a"), P(u"A")).ok());
+  const Status refused = fs_.Rename(P(u"b"), P(u"B"));
+  EXPECT_EQ(refused.message(), u"Permission denied");
+  EXPECT_TRUE(fs_.RenameInFolder(folder_.Path16(), u"c", u"C").ok());
+  EXPECT_FALSE(fs_.Rename(P(u"missing"), P(u"M")).ok());  // the system's own failure
   EXPECT_TRUE(fs_.Exists(P(u"A")));
 
   EXPECT_EQ(fs_.Calls(), (std::vector<Call>{{Op::Rename, P(u"a"), P(u"A"), true},
@@ -51,17 +51,17 @@ TEST_F(FaultyFileSystemTest, FailsOnlyTheChosenRenameAndRecordsEveryCall) {
 // Nth on lasts until it is healed.
 TEST_F(FaultyFileSystemTest, FailsFromTheNthCallOnUntilHealed) {
   const std::u16string path = P(u"file.log");
-  ASSERT_TRUE(fs_.WriteFileAtomic(path, "1").ok);
+  ASSERT_TRUE(fs_.WriteFileAtomic(path, "1").ok());
   fs_.FailFrom(Op::WriteFileAtomic, 2, u"Input/output error");
-  EXPECT_TRUE(fs_.WriteFileAtomic(path, "2").ok);
+  EXPECT_TRUE(fs_.WriteFileAtomic(path, "2").ok());
   for (const char* content : {"3", "4"}) {
-    const IoResult failed = fs_.WriteFileAtomic(path, content);
-    EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.error, u"Input/output error");
+    const Status failed = fs_.WriteFileAtomic(path, content);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.message(), u"Input/output error");
   }
   EXPECT_EQ(folder_.ReadFile("file.log"), "2");
   fs_.HealAll();
-  EXPECT_TRUE(fs_.WriteFileAtomic(path, "5").ok);
+  EXPECT_TRUE(fs_.WriteFileAtomic(path, "5").ok());
   EXPECT_EQ(folder_.ReadFile("file.log"), "5");
   EXPECT_EQ(fs_.Count(Op::WriteFileAtomic), 5);
 }
@@ -69,14 +69,14 @@ TEST_F(FaultyFileSystemTest, FailsFromTheNthCallOnUntilHealed) {
 TEST_F(FaultyFileSystemTest, CallsOnAnOpenFileAreRecordedAndFailLikeTheRest) {
   folder_.WriteFile("file.log", "");
   const std::u16string path = P(u"file.log");
-  IoResult opened;
-  std::unique_ptr<AppendFile> file = fs_.OpenForAppend(path, opened);
-  ASSERT_TRUE(file);
+  Result<std::unique_ptr<AppendFile>> opened = fs_.OpenForAppend(path);
+  ASSERT_TRUE(opened.ok());
+  AppendFile& file = **opened;
   fs_.FailCall(Op::Append, 2, u"No space left on device");
-  EXPECT_TRUE(file->Append("ab").ok);
-  EXPECT_EQ(file->Append("cd").error, u"No space left on device");
-  EXPECT_TRUE(file->Sync().ok);
-  EXPECT_TRUE(file->Truncate(1).ok);
+  EXPECT_TRUE(file.Append("ab").ok());
+  EXPECT_EQ(file.Append("cd").message(), u"No space left on device");
+  EXPECT_TRUE(file.Sync().ok());
+  EXPECT_TRUE(file.Truncate(1).ok());
   EXPECT_EQ(folder_.ReadFile("file.log"), "a");
   EXPECT_EQ(fs_.Calls(), (std::vector<Call>{{Op::OpenForAppend, path, u"", true},
                                             {Op::Append, path, u"", true},
@@ -88,7 +88,7 @@ TEST_F(FaultyFileSystemTest, CallsOnAnOpenFileAreRecordedAndFailLikeTheRest) {
 struct OperationCase {
   const char* label;
   Op op;
-  bool has_text;  // false: the operation answers false alone
+  bool has_text;  // false: the operation answers false alone (Exists)
   // Makes one call of `op` on the folder's "file"; true when it succeeded,
   // with the failure's text in `error` where the operation has one.
   std::function<bool(FileSystem&, const std::u16string& path, std::u16string& error)> call;
@@ -113,38 +113,42 @@ TEST_P(FaultyOperationTest, FailsTheChosenCallWithTheGivenTextAndPassesTheNext) 
 INSTANTIATE_TEST_SUITE_P(
     Operations, FaultyOperationTest,
     ::testing::Values(
-        OperationCase{"ListFolder", Op::ListFolder, false,
-                      [](FileSystem& fs, const std::u16string& path, std::u16string&) {
+        OperationCase{"ListFolder", Op::ListFolder, true,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
                         std::vector<FolderEntry> entries;
-                        return fs.ListFolder(path.substr(0, path.rfind(u'/')), entries);
+                        const Status listed =
+                            fs.ListFolder(path.substr(0, path.rfind(u'/')), entries);
+                        error = listed.message();
+                        return listed.ok();
                       }},
         OperationCase{"Exists", Op::Exists, false,
                       [](FileSystem& fs, const std::u16string& path, std::u16string&) {
                         return fs.Exists(path);
                       }},
-        OperationCase{"CreateFolderPath", Op::CreateFolderPath, false,
-                      [](FileSystem& fs, const std::u16string& path, std::u16string&) {
-                        return fs.CreateFolderPath(path + u".d/sub");
+        OperationCase{"CreateFolderPath", Op::CreateFolderPath, true,
+                      [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
+                        const Status created = fs.CreateFolderPath(path + u".d/sub");
+                        error = created.message();
+                        return created.ok();
                       }},
         OperationCase{"ReadFile", Op::ReadFile, true,
                       [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
-                        const ReadResult read = fs.ReadFile(path, 100);
-                        error = read.error;
-                        return read.status == ReadResult::Status::Ok && read.bytes == "x";
+                        const Result<std::string> read = fs.ReadFile(path, 100);
+                        error = read.message();
+                        return read.ok() && *read == "x";
                       }},
         OperationCase{"OpenForAppend", Op::OpenForAppend, true,
                       [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
-                        IoResult opened;
-                        const bool ok = fs.OpenForAppend(path, opened) != nullptr;
-                        error = opened.error;
-                        return ok;
+                        const Result<std::unique_ptr<AppendFile>> opened = fs.OpenForAppend(path);
+                        error = opened.message();
+                        return opened.ok();
                       }},
         OperationCase{"LockExclusive", Op::LockExclusive, true,
                       [](FileSystem& fs, const std::u16string& path, std::u16string& error) {
-                        const LockResult locked =
+                        const Result<std::unique_ptr<FileLock>> locked =
                             fs.LockExclusive(path + u".lock", std::chrono::milliseconds(0));
-                        error = locked.error;
-                        return locked.status == LockResult::Status::Ok;
+                        error = locked.message();
+                        return locked.ok();
                       }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -152,7 +156,7 @@ TEST_F(FaultyFileSystemTest, ThrowsOnTheChosenCallAndRecordsItAsFailed) {
   folder_.WriteFile("a", "");
   fs_.ThrowOnCall(Op::Rename, 1, "out of memory");
   try {
-    fs_.Rename(P(u"a"), P(u"b"));
+    fs_.Rename(P(u"a"), P(u"b")).IgnoreError();
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "out of memory");
@@ -169,7 +173,7 @@ TEST_F(FaultyFileSystemTest, ComparesAndListsAsTheTestSays) {
 
   fs_.ListInNameOrder();
   std::vector<FolderEntry> entries;
-  ASSERT_TRUE(fs_.ListFolder(folder_.Path16(), entries));
+  ASSERT_TRUE(fs_.ListFolder(folder_.Path16(), entries).ok());
   std::vector<std::u16string> names;
   for (const FolderEntry& entry : entries) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"B", u"a", u"b", u"c"}));
