@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "renaming/log_journal.h"
@@ -81,15 +80,9 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
     if (Status renamed = RenameRows(folder, rows, **journal, fs); !renamed.ok()) {
       messages.push_back(Error(std::move(renamed).message()));
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception& e) {
     // What was renamed is in the file already; tell the user.
-    messages.push_back(Error(u"The renaming stopped: the program ran out of memory." +
-                             std::u16string(kRecordedSoFar)));
-  } catch (const std::exception&) {
-    // The library's own text ("vector::_M_realloc_insert") means nothing to
-    // the user.
-    messages.push_back(
-        Error(u"The renaming stopped on an unexpected error." + std::u16string(kRecordedSoFar)));
+    messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
   }
   // The whole file once more, as a save writes it. Should that fail, the
   // journal already holds every entry: once synced, nothing is lost.

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,9 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
   back.reserve(lines.size());
   std::u16string renamed;  // reused for every entry: no allocation per entry
   std::u16string original;
+  const auto drop_back = [&] {
+    for (const std::size_t i : back) log.DeleteEntry(folder, KeyOf(lines[i]));
+  };
   try {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::u16string& line = lines[i];
@@ -57,13 +59,11 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       }
     }
   } catch (...) {
-    for (const std::size_t i : back) log.DeleteEntry(folder, KeyOf(lines[i]));
+    drop_back();
     throw;
   }
   const std::size_t left = lines.size() - back.size();
-  if (left > 0) {
-    for (const std::size_t i : back) log.DeleteEntry(folder, KeyOf(lines[i]));
-  }
+  if (left > 0) drop_back();
   return left;
 }
 
@@ -83,14 +83,8 @@ std::vector<UserMessage> RollbackHeld(const std::u16string& folder, RenameLogFil
     } else {
       log.EraseRecord(folder);
     }
-  } catch (const std::bad_alloc&) {
-    messages.push_back(
-        {UserMessage::Icon::Error,
-         u"The rollback stopped: the program ran out of memory." + std::u16string(kSavedSoFar)});
-  } catch (const std::exception&) {
-    // The library's own text means nothing to the user.
-    messages.push_back({UserMessage::Icon::Error, u"The rollback stopped on an unexpected error." +
-                                                      std::u16string(kSavedSoFar)});
+  } catch (const std::exception& e) {
+    messages.push_back(StoppedMessage(e, u"rollback", kSavedSoFar));
   }
   // Should this fail, the file still lists the entries that went back, and
   // the next Rollback finds them back already.
