@@ -126,7 +126,13 @@ TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNe
     SCOPED_TRACE("killed before system call " + std::to_string(n));
     ASSERT_TRUE(old_log.Save().ok());  // also clears what the last kill left
     ASSERT_EQ(Leftovers(folder), std::vector<std::string>{});
-    ASSERT_TRUE(RunTraced(save, n).killed);
+    // The parent's allocator state changes between runs, and with it how
+    // many calls the child's allocations make: a run can end before call n.
+    const TracedRun run = RunTraced(save, n);
+    if (!run.killed) {
+      ASSERT_EQ(run.exit_status, 0) << "the save failed";
+      ASSERT_LE(run.calls, n) << "the child was not killed at call n";
+    }
 
     const Result<std::string> read = fs.ReadFile(path, kReadLimit);
     ASSERT_TRUE(read.ok());
