@@ -33,6 +33,7 @@ SubstTable::SubstTable(std::vector<std::u16string> lines)
       spans_[i] = {static_cast<std::uint32_t>(pool_.size()),
                    static_cast<std::uint32_t>(replacement.size())};
       pool_ += replacement;
+      widest_ = std::max(widest_, replacement.size());
     }
     const bool single_unit = !deletes && replacement.size() == 1;
     const std::int32_t action =
@@ -48,27 +49,35 @@ SubstTable::SubstTable(std::vector<std::u16string> lines)
 
 // Inserted text is never examined again and a deletion lets the next
 // character of the name slide in, so every character of the name is looked
-// at exactly once, in order: a first pass measures the result, a second
-// fills it.
-std::u16string SubstTable::FilterName(std::u16string_view name) const {
-  if (unit_action_.empty()) return std::u16string(name);
+// at exactly once, in order.
+char16_t* SubstTable::Substitute(std::u16string_view name, char16_t* out) const {
   const std::int32_t* actions = unit_action_.data();
-  std::size_t length = 0;
-  for (const char16_t c : name) {
-    const std::int32_t action = actions[c];
-    length += action >= 0 ? 1 : spans_[-(action + 1)].length;
-  }
-  std::u16string result(length, u'\0');
-  char16_t* out = result.data();
   for (const char16_t c : name) {
     const std::int32_t action = actions[c];
     if (action >= 0) {
       *out++ = static_cast<char16_t>(action);
     } else {
+      // Replacements are a unit or two: a loop beats a call to memmove.
       const Span span = spans_[-(action + 1)];
-      out = std::copy_n(pool_.data() + span.offset, span.length, out);
+      const char16_t* from = pool_.data() + span.offset;
+      for (std::uint32_t k = 0; k < span.length; ++k) *out++ = from[k];
     }
   }
+  return out;
+}
+
+// One pass into a buffer with room for the longest possible result: on the
+// stack for any usual name, so that the result is allocated once, at its size.
+std::u16string SubstTable::FilterName(std::u16string_view name) const {
+  if (unit_action_.empty()) return std::u16string(name);
+  constexpr std::size_t kStackUnits = 1024;
+  const std::size_t most = name.size() * widest_;
+  if (most <= kStackUnits) {
+    char16_t buffer[kStackUnits];
+    return std::u16string(buffer, Substitute(name, buffer));
+  }
+  std::u16string result(most, u'\0');
+  result.resize(static_cast<std::size_t>(Substitute(name, result.data()) - result.data()));
   return result;
 }
 

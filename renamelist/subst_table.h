@@ -31,6 +31,10 @@ class SubstTable {
     std::uint32_t length = 0;
   };
 
+  // Writes the filtered name from `out` on, which has room for
+  // name.size() * widest_ units; returns its end.
+  char16_t* Substitute(std::u16string_view name, char16_t* out) const;
+
   std::vector<std::u16string> lines_;
   // For each UTF-16 code unit, what the first line whose character set holds
   // it does: >= 0 is the one unit that replaces it (the unit itself when no
@@ -39,6 +43,7 @@ class SubstTable {
   std::vector<std::int32_t> unit_action_;
   std::vector<Span> spans_;  // per line: its replacement in pool_, empty to delete
   std::u16string pool_;      // every line's replacement, one after another
+  std::size_t widest_ = 1;   // the most units one unit of a name turns into
 };
 
 // The same result as SubstTable::FilterName, by scanning every line for every

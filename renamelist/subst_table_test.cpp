@@ -85,6 +85,19 @@ TEST(FilterNameProperty, TableEqualsScanOnRandomTables) {
   }
 }
 
+// Around the length at which the result no longer fits the stack buffer.
+TEST(FilterNameProperty, LongNamesAgreeWithScan) {
+  const std::vector<std::u16string> lines = {u"ss=ß", u"<=x", u"e=é"};
+  const SubstTable table(lines);
+  for (const std::size_t length : {511u, 512u, 513u, 4000u}) {
+    std::u16string name;
+    for (std::size_t i = 0; i < length; ++i) name += u"ßéxa"[i % 4];
+    EXPECT_EQ(table.FilterName(name), FilterNameByScan(lines, name)) << length;
+    const std::u16string all_grow(length, u'ß');
+    EXPECT_EQ(table.FilterName(all_grow), std::u16string(2 * length, u's')) << length;
+  }
+}
+
 TEST(SubstTable, DefaultTableKeepsNames) { EXPECT_EQ(SubstTable().FilterName(u"Ñandú"), u"Ñandú"); }
 
 struct PathCase {
