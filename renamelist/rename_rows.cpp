@@ -1,6 +1,7 @@
 #include "renamelist/rename_rows.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <utility>
 
@@ -30,6 +31,8 @@ int CompareRows(EntryKind kind_a, std::string_view key_a, EntryKind kind_b,
   return key_a.compare(key_b);
 }
 
+std::size_t KeyHash(std::u16string_view key) { return std::hash<std::u16string_view>{}(key); }
+
 }  // namespace
 
 RenameRowStore::RenameRowStore(NameComparison comparison) : comparison_(comparison) {}
@@ -45,51 +48,62 @@ Status RenameRowStore::Refused(std::u16string_view name) {
                          u"\" already exists");
 }
 
-Status RenameRowStore::Refusal(std::u16string_view name) const {
+bool RenameRowStore::IndexName(std::u16string_view name, std::size_t row) {
+  if (name.find(u'=') != std::u16string_view::npos) return false;
   std::u16string folded;
-  if (name.find(u'=') == std::u16string_view::npos && !keys_.contains(Key(name, folded))) {
-    return {};
-  }
-  return Refused(name);
+  const std::u16string_view key = Key(name, folded);
+  const auto same = [&](Position other) {
+    std::u16string other_folded;
+    return Key(rows_[other].name, other_folded) == key;
+  };
+  return index_.Insert(KeyHash(key), static_cast<Position>(row), same) == PositionIndex::kNone;
+}
+
+void RenameRowStore::UnindexRow(std::size_t row) {
+  std::u16string folded;
+  index_.Erase(KeyHash(Key(rows_[row].name, folded)), static_cast<Position>(row));
+}
+
+void RenameRowStore::EraseRow(std::size_t row) {
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+  index_.RenumberAll([row](Position p) { return p > row ? p - 1 : p; });
 }
 
 Status RenameRowStore::Add(RenameRow&& row) {
-  if (Status refusal = Refusal(row.name); !refusal.ok()) return refusal;
-  keys_.insert(NameKey(row.name, comparison_));
   rows_.push_back(std::move(row));
-  return {};
+  const auto take_back = [&] {
+    row = std::move(rows_.back());
+    rows_.pop_back();
+  };
+  bool indexed = false;
+  try {
+    indexed = IndexName(rows_.back().name, rows_.size() - 1);
+  } catch (...) {
+    take_back();
+    throw;
+  }
+  if (indexed) return {};
+  take_back();
+  return Refused(row.name);
 }
 
 // In place, so that Apply replacing every row of a large folder stays linear.
+// The old name leaves the index first, so the new name may equal it; the
+// index had room for it, so filing the new one cannot throw.
 Status RenameRowStore::Replace(std::size_t index, RenameRow row) {
-  keys_.erase(NameKey(rows_[index].name, comparison_));
-  if (Status refusal = Refusal(row.name); !refusal.ok()) {
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
-    return refusal;
+  UnindexRow(index);
+  if (!IndexName(row.name, index)) {
+    EraseRow(index);
+    return Refused(row.name);
   }
-  keys_.insert(NameKey(row.name, comparison_));
   rows_[index] = std::move(row);
   return {};
 }
 
-// The key's node is reused: no allocation when the new name fits where the
-// old one was. Inserting it is also the check that no other row has the name.
 Status RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
-  std::u16string folded;
-  auto old_key = keys_.find(Key(rows_[index].name, folded));
-  auto node = old_key == keys_.end() ? decltype(keys_)::node_type() : keys_.extract(old_key);
-  bool added = false;
-  if (name.find(u'=') == std::u16string_view::npos) {
-    const std::u16string_view key = Key(name, folded);
-    if (node.empty()) {
-      added = keys_.emplace(key).second;
-    } else {
-      node.value().assign(key);
-      added = keys_.insert(std::move(node)).inserted;
-    }
-  }
-  if (!added) {
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  UnindexRow(index);
+  if (!IndexName(name, index)) {
+    EraseRow(index);
     return Refused(name);
   }
   rows_[index].name.assign(name);
@@ -101,18 +115,18 @@ void RenameRowStore::SetValue(std::size_t index, std::u16string value) {
 }
 
 void RenameRowStore::Remove(std::size_t index) {
-  keys_.erase(NameKey(rows_[index].name, comparison_));
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  UnindexRow(index);
+  EraseRow(index);
 }
 
 void RenameRowStore::Clear() {
   rows_.clear();
-  keys_.clear();
+  index_.Clear();
 }
 
 void RenameRowStore::Reserve(std::size_t count) {
   rows_.reserve(count);
-  keys_.reserve(count);
+  index_.Reserve(count);
 }
 
 // The sort keys are worked out once rather than in every comparison, in one
@@ -134,6 +148,9 @@ void RenameRowStore::Sort() {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
     return CompareRows(rows_[i].kind, key(i), rows_[j].kind, key(j)) < 0;
   });
+  std::vector<Position> moved_to(order.size());
+  for (std::size_t to = 0; to < order.size(); ++to) moved_to[order[to]] = static_cast<Position>(to);
+  index_.RenumberAll([&](Position from) { return moved_to[from]; });
   // The rows move into their places in cycles, without a second vector of
   // them: a large folder's peak memory stays lower.
   for (std::size_t start = 0; start < order.size(); ++start) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "util/position_index.h"
 
 namespace glyphwash {
 
@@ -60,23 +59,22 @@ class RenameRowStore {
   void Sort();
 
  private:
-  Status Refusal(std::u16string_view name) const;
+  using Position = PositionIndex::Position;
+
   static Status Refused(std::u16string_view name);
-  // The set's key of a name: the name itself where names compare exactly,
+  // The index's key of a name: the name itself where names compare exactly,
   // else its fold, made in `folded`.
   std::u16string_view Key(std::u16string_view name, std::u16string& folded) const;
-
-  // Lets the key set be searched with a view, without a string made for it.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view key) const {
-      return std::hash<std::u16string_view>{}(key);
-    }
-  };
+  // Files `row` under `name`; false when another row has the name already
+  // or the name holds "=".
+  bool IndexName(std::u16string_view name, std::size_t row);
+  void UnindexRow(std::size_t row);
+  // Drops the row, whose name is no longer indexed.
+  void EraseRow(std::size_t row);
 
   NameComparison comparison_;
   std::vector<RenameRow> rows_;
-  std::unordered_set<std::u16string, KeyHash, std::equal_to<>> keys_;  // Key of every row name
+  PositionIndex index_;  // every row by the Key of its name
 };
 
 // The order of rows: folders before files, then the lower-cased names by

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "util/name_compare.h"
 
 namespace glyphwash {
 namespace {
@@ -94,6 +98,59 @@ TEST(RenameRowStore, RefusedReplaceLeavesTheOldRowGone) {
   EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"a", u"c"}));
   EXPECT_TRUE(store.Add(File(u"b")).ok());
 }
+
+// Every operation in a random mix, checked against the plain rule: a name
+// is refused when it holds "=" or another row's name is the same key. A row
+// that moved (a sort, a removal before it) must still hold its name.
+class RowStoreModelTest : public ::testing::TestWithParam<NameComparison> {};
+
+TEST_P(RowStoreModelTest, AgreesWithThePlainRule) {
+  const NameComparison comparison = GetParam();
+  static const std::vector<std::u16string> kNames = {u"a", u"A", u"b", u"B", u"é", u"É",
+                                                     u"ab", u"c=d", u"Ab", u"x"};
+  std::mt19937 rng(11);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  RenameRowStore store(comparison);
+  std::vector<std::u16string> expected;
+  auto taken = [&](const std::u16string& name, std::size_t except) {
+    if (name.find(u'=') != std::u16string::npos) return true;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (i != except && NameKey(expected[i], comparison) == NameKey(name, comparison)) return true;
+    }
+    return false;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const std::u16string& name = kNames[pick(kNames.size())];
+    const std::size_t op = pick(5);
+    if (op == 0 || expected.empty()) {
+      const bool refused = taken(name, SIZE_MAX);
+      ASSERT_EQ(store.Add(File(name)).ok(), !refused) << step;
+      if (!refused) expected.push_back(name);
+    } else if (op <= 2) {
+      const std::size_t at = pick(expected.size());
+      const bool refused = taken(name, at);
+      const Status status = op == 1 ? store.SetName(at, name) : store.Replace(at, File(name));
+      ASSERT_EQ(status.ok(), !refused) << step;
+      if (refused) {
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        expected[at] = name;
+      }
+    } else if (op == 3) {
+      const std::size_t at = pick(expected.size());
+      store.Remove(at);
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      store.Sort();
+      std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return LowerCase(a) < LowerCase(b);
+      });
+    }
+    ASSERT_EQ(Names(store), expected) << step;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Comparisons, RowStoreModelTest, ::testing::Values(kExact, kCaseless));
 
 struct SortCase {
   const char* label;

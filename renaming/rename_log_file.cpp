@@ -8,6 +8,7 @@
 #include "platform/name_codec.h"
 #include "platform/number_text.h"
 #include "util/name_compare.h"
+#include "util/position_index.h"
 
 namespace glyphwash {
 
@@ -15,13 +16,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Lets the key index be searched with a view, without a string made for it.
-struct BytesHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view bytes) const {
-    return std::hash<std::string_view>{}(bytes);
-  }
-};
+std::size_t KeyHash(std::string_view name_key) { return std::hash<std::string_view>{}(name_key); }
 constexpr std::size_t kNoKey = std::string::npos;
 // A larger file is refused rather than read: 60 times the log of 100,000
 // renames (4.4 MB), so no real log comes near it, while a hostile file (a
@@ -114,9 +109,8 @@ struct RenameLogFile::Section {
   std::vector<Line> lines;
   std::size_t live_count = 0;
   bool indexed = false;
-  // IndexKey of an entry's key -> index in `lines` of the first live line
-  // with that key.
-  std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> keys;
+  // The first live line with each key, by the IndexKey of its key.
+  PositionIndex keys;
   // Only a hand-edited file can repeat a key; deleting one then has to find
   // the next.
   bool repeats_keys = false;
@@ -131,7 +125,7 @@ struct RenameLogFile::Section {
       if (lines[i].live) lines[kept++] = lines[i];
     }
     lines.resize(kept);
-    for (auto& entry : keys) entry.second = moved_to[entry.second];
+    keys.RenumberAll([&](PositionIndex::Position line) { return moved_to[line]; });
   }
 };
 
@@ -192,18 +186,32 @@ void RenameLogFile::IndexFolders() {
 
 void RenameLogFile::IndexKeys(Section& section) const {
   if (section.indexed) return;
-  section.keys.clear();
-  section.keys.reserve(section.live_count);
+  section.keys.Clear();
+  section.keys.Reserve(section.live_count);
   section.repeats_keys = false;
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
     const Section::Line& line = section.lines[i];
     if (!line.live || line.key_length == kNoKey) continue;
-    const std::string_view key(bytes_.data() + line.offset, line.key_length);
-    if (!section.keys.try_emplace(std::string(IndexKey(key, folded_)), i).second) {
+    const std::string_view key = IndexKey(LineKey(section, i), folded_);
+    if (section.keys.Insert(KeyHash(key), static_cast<PositionIndex::Position>(i),
+                            HasKey(section, key)) != PositionIndex::kNone) {
       section.repeats_keys = true;
     }
   }
   section.indexed = true;
+}
+
+std::string_view RenameLogFile::LineKey(const Section& section, std::size_t line) const {
+  const Section::Line& at = section.lines[line];
+  return std::string_view(bytes_).substr(at.offset, at.key_length);
+}
+
+// With exact comparison the line's key is compared where it lies; a fold is
+// made only for a line whose hash matched.
+bool RenameLogFile::LineHasKey(const Section& section, std::size_t line,
+                               std::string_view name_key) const {
+  std::string folded;
+  return IndexKey(LineKey(section, line), folded) == name_key;
 }
 
 std::size_t RenameLogFile::AppendBytes(std::string_view bytes) {
@@ -280,26 +288,28 @@ std::optional<std::string_view> RenameLogFile::PutEntry(std::u16string_view fold
   const std::string_view text = line_;
   const std::string_view name_key = IndexKey(text.substr(0, key_length), folded_);
 
-  auto it = section.keys.find(name_key);
-  if (it != section.keys.end()) {
+  // Filed under the line it will be, which is also the check for the key:
+  // one probe of the index.
+  const std::size_t hash = KeyHash(name_key);
+  const auto added = static_cast<PositionIndex::Position>(section.lines.size());
+  const PositionIndex::Position had =
+      section.keys.Insert(hash, added, HasKey(section, name_key));
+  if (had != PositionIndex::kNone) {
     if (!replace) return std::nullopt;
-    Section::Line& line = section.lines[it->second];
+    Section::Line& line = section.lines[had];
     const std::size_t replaced = line.length;
     line = {AppendBytes(text), text.size(), key_length, true};
     garbage_ += replaced;
     CollectGarbage();
     return std::string_view(bytes_.data() + line.offset, line.length);
   }
-  // The line first: should indexing it fail, the entry is still logged and
-  // the index is rebuilt on the next use.
-  section.lines.push_back({AppendBytes(text), text.size(), key_length, true});
-  ++section.live_count;
   try {
-    section.keys.emplace(std::string(name_key), section.lines.size() - 1);
+    section.lines.push_back({AppendBytes(text), text.size(), key_length, true});
   } catch (...) {
-    section.indexed = false;
+    section.keys.Erase(hash, added);
     throw;
   }
+  ++section.live_count;
   return std::string_view(bytes_.data() + section.lines.back().offset, text.size());
 }
 
@@ -307,7 +317,8 @@ bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key
   Section* section = Find(folder);
   if (section == nullptr) return false;
   IndexKeys(*section);
-  return section->keys.contains(KeyBytes(key));
+  const std::string_view name_key = KeyBytes(key);
+  return section->keys.Find(KeyHash(name_key), HasKey(*section, name_key)) != PositionIndex::kNone;
 }
 
 void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view key) {
@@ -315,23 +326,21 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
   if (section == nullptr) return;
   IndexKeys(*section);
   const std::string_view name_key = KeyBytes(key);
-  auto it = section->keys.find(name_key);
-  if (it == section->keys.end()) return;
-  const std::size_t index = it->second;
-  section->keys.erase(it);
+  const std::size_t hash = KeyHash(name_key);
+  const PositionIndex::Position index = section->keys.Find(hash, HasKey(*section, name_key));
+  if (index == PositionIndex::kNone) return;
+  section->keys.Erase(hash, index);
   Section::Line& line = section->lines[index];
   line.live = false;
   garbage_ += line.length;
   --section->live_count;
 
   if (section->repeats_keys) {
-    const std::string wanted(name_key);  // the scan below reuses its buffers
     for (std::size_t i = index + 1; i < section->lines.size(); ++i) {
-      const Section::Line& next = section->lines[i];
-      if (next.live && next.key_length != kNoKey &&
-          IndexKey(std::string_view(bytes_).substr(next.offset, next.key_length), folded_) ==
-              wanted) {
-        section->keys.emplace(wanted, i);
+      if (section->lines[i].live && section->lines[i].key_length != kNoKey &&
+          LineHasKey(*section, i, name_key)) {
+        section->keys.Insert(hash, static_cast<PositionIndex::Position>(i),
+                             HasKey(*section, name_key));
         break;
       }
     }

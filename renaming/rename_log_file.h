@@ -94,6 +94,14 @@ class RenameLogFile {
                                            std::u16string_view value, bool replace);
   void IndexFolders();
   void IndexKeys(Section& section) const;
+  std::string_view LineKey(const Section& section, std::size_t line) const;
+  bool LineHasKey(const Section& section, std::size_t line, std::string_view name_key) const;
+  // The key index's question: does this line have `name_key`?
+  auto HasKey(const Section& section, std::string_view name_key) const {
+    return [this, &section, name_key](std::uint32_t line) {
+      return LineHasKey(section, line, name_key);
+    };
+  }
   std::u16string KeyOf(std::u16string_view name) const;
   std::string_view IndexKey(std::string_view key_bytes, std::string& folded) const;
   // A key's bytes in line_, and its IndexKey.
