@@ -137,24 +137,17 @@ void AppendNameBytes(std::u16string_view name, std::string& bytes) {
   bytes.resize(start + 3 * name.size());
   char* const first = bytes.data() + start;
   char* out = first;
-  const char16_t* const units = name.data();
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    // Most names are mostly ASCII: four such units at a time, one test.
-    while (i + 4 <= name.size() && (units[i] | units[i + 1] | units[i + 2] | units[i + 3]) < 0x80) {
-      out[0] = static_cast<char>(units[i]);
-      out[1] = static_cast<char>(units[i + 1]);
-      out[2] = static_cast<char>(units[i + 2]);
-      out[3] = static_cast<char>(units[i + 3]);
-      out += 4;
-      i += 4;
-    }
-    if (i == name.size()) break;
-    const char32_t unit = name[i];
+  const char16_t* in = name.data();
+  const char16_t* const end = in + name.size();
+  while (in != end) {
+    const char32_t unit = *in++;
+    // ASCII and the accented letters of most scripts first: one test each.
     if (unit < 0x80) {
       *out++ = static_cast<char>(unit);
-    } else if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
-      out = PutUtf8(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00), out);
-      ++i;
+    } else if (unit < 0x800) {
+      out = PutUtf8(unit, out);
+    } else if (IsHighSurrogate(unit) && in != end && IsLowSurrogate(*in)) {
+      out = PutUtf8(0x10000 + ((unit - 0xD800) << 10) + (*in++ - 0xDC00), out);
     } else if (IsEscapedByte(unit)) {
       *out++ = static_cast<char>(unit - kEscapeBase);
     } else {

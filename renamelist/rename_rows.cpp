@@ -48,20 +48,40 @@ Status RenameRowStore::Refused(std::u16string_view name) {
                          u"\" already exists");
 }
 
+std::size_t RenameRowStore::Hash(std::u16string_view name, std::u16string& folded) const {
+  return KeyHash(Key(name, folded));
+}
+
 bool RenameRowStore::IndexName(std::u16string_view name, std::size_t row) {
   if (name.find(u'=') != std::u16string_view::npos) return false;
   std::u16string folded;
   const std::u16string_view key = Key(name, folded);
-  const auto same = [&](Position other) {
-    std::u16string other_folded;
-    return Key(rows_[other].name, other_folded) == key;
-  };
-  return index_.Insert(KeyHash(key), static_cast<Position>(row), same) == PositionIndex::kNone;
+  return index_.Insert(KeyHash(key), static_cast<Position>(row), HasKey(key)) ==
+         PositionIndex::kNone;
 }
 
 void RenameRowStore::UnindexRow(std::size_t row) {
   std::u16string folded;
-  index_.Erase(KeyHash(Key(rows_[row].name, folded)), static_cast<Position>(row));
+  index_.Erase(Hash(rows_[row].name, folded), static_cast<Position>(row));
+}
+
+bool RenameRowStore::Refile(std::size_t row, std::u16string_view name) {
+  std::u16string old_folded;
+  std::u16string new_folded;
+  const std::size_t old_hash = Hash(rows_[row].name, old_folded);
+  const std::u16string_view key = Key(name, new_folded);
+  const std::size_t new_hash = KeyHash(key);
+  // In a large folder each slot is a cache miss: fetched together, the two
+  // cost about one.
+  index_.Prefetch(old_hash);
+  index_.Prefetch(new_hash);
+  index_.Erase(old_hash, static_cast<Position>(row));
+  if (name.find(u'=') == std::u16string_view::npos &&
+      index_.Insert(new_hash, static_cast<Position>(row), HasKey(key)) == PositionIndex::kNone) {
+    return true;
+  }
+  EraseRow(row);
+  return false;
 }
 
 void RenameRowStore::EraseRow(std::size_t row) {
@@ -91,21 +111,13 @@ Status RenameRowStore::Add(RenameRow&& row) {
 // The old name leaves the index first, so the new name may equal it; the
 // index had room for it, so filing the new one cannot throw.
 Status RenameRowStore::Replace(std::size_t index, RenameRow row) {
-  UnindexRow(index);
-  if (!IndexName(row.name, index)) {
-    EraseRow(index);
-    return Refused(row.name);
-  }
+  if (!Refile(index, row.name)) return Refused(row.name);
   rows_[index] = std::move(row);
   return {};
 }
 
 Status RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
-  UnindexRow(index);
-  if (!IndexName(name, index)) {
-    EraseRow(index);
-    return Refused(name);
-  }
+  if (!Refile(index, name)) return Refused(name);
   rows_[index].name.assign(name);
   return {};
 }

@@ -65,10 +65,21 @@ class RenameRowStore {
   // The index's key of a name: the name itself where names compare exactly,
   // else its fold, made in `folded`.
   std::u16string_view Key(std::u16string_view name, std::u16string& folded) const;
+  std::size_t Hash(std::u16string_view name, std::u16string& folded) const;
+  // The index's question: is the row's name `key`?
+  auto HasKey(std::u16string_view key) const {
+    return [this, key](Position row) {
+      std::u16string folded;
+      return Key(rows_[row].name, folded) == key;
+    };
+  }
   // Files `row` under `name`; false when another row has the name already
   // or the name holds "=".
   bool IndexName(std::u16string_view name, std::size_t row);
   void UnindexRow(std::size_t row);
+  // Moves the row from its name's key to `name`'s, without renaming it; on
+  // refusal the row is gone.
+  bool Refile(std::size_t row, std::u16string_view name);
   // Drops the row, whose name is no longer indexed.
   void EraseRow(std::size_t row);
 

@@ -1,6 +1,7 @@
 #include "util/encoded_name.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/number_text.h"
 
@@ -20,6 +21,10 @@ bool NeedsHexEscape(std::u16string_view name, std::size_t i) {
   return false;
 }
 
+// The units below 64 that are encoded wherever they stand: the controls,
+// "=" and ":". One test per unit for the letters above.
+constexpr std::uint64_t kEncodedBelow64 = 0xFFFFFFFFull | (1ull << u'=') | (1ull << u':');
+
 // Almost every name: nothing to escape, so it is copied whole.
 bool EncodesAsItIs(std::u16string_view name) {
   if (name.empty()) return true;
@@ -27,7 +32,7 @@ bool EncodesAsItIs(std::u16string_view name) {
     return false;
   }
   for (const char16_t c : name) {
-    if (c < 0x20 || c == u'=' || c == u':' || c == kEscape) return false;
+    if (c < 64 ? (kEncodedBelow64 >> c) & 1 : c == kEscape) return false;
   }
   return true;
 }

@@ -61,6 +61,12 @@ class PositionIndex {
     return kNone;
   }
 
+  // Starts loading the slot where a search for `hash` begins, so that
+  // several lookups can wait for memory at once.
+  void Prefetch(std::size_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Tag(hash) & Mask()]);
+  }
+
   // Removes `position`, whose key has `hash`; false when it is not there.
   bool Erase(std::size_t hash, Position position) {
     if (slots_.empty()) return false;
