@@ -43,6 +43,8 @@ Status LogJournal::Record(std::u16string_view key, std::u16string_view value) {
   last_key_ = key;
   last_was_first_ = !heading_written_;
   heading_written_ = true;
+  if (++records_since_clock_ < kClockEvery) return {};
+  records_since_clock_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_sync_ >= kSyncInterval) {
     last_sync_ = now;

@@ -54,6 +54,11 @@ class LogJournal {
   std::uint64_t size_before_last_ = 0;
   bool last_was_first_ = false;
   std::chrono::steady_clock::time_point last_sync_;
+  // The clock is read every kClockEvery records, not for each: a record
+  // takes microseconds, so the interval still holds to a fraction of a
+  // millisecond.
+  static constexpr unsigned kClockEvery = 16;
+  unsigned records_since_clock_ = 0;
 };
 
 }  // namespace glyphwash
