@@ -27,9 +27,8 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
       }
       // Most names encode as they are: the entry's string then becomes the
       // row's, rather than a copy of it.
-      std::u16string encoded = EncodeName(entry.name);
-      const bool as_is = encoded == entry.name;
-      if (as_is) encoded = std::move(entry.name);
+      const bool as_is = EncodesAsItIs(entry.name);
+      std::u16string encoded = as_is ? std::move(entry.name) : EncodeName(entry.name);
       RenameRow row{std::move(encoded), std::move(proposal), entry.kind};
       // A refused row is left as it was.
       result.refusal = rows.Add(std::move(row));

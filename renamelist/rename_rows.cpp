@@ -13,8 +13,9 @@ namespace {
 
 // A row's sort key: its lower-cased name as big-endian bytes, appended to
 // `keys`. Two keys compare as bytes in the code-unit order of the names.
-void AppendSortKey(std::u16string_view name, std::string& keys) {
-  const std::u16string lowered = LowerCase(name);
+// `lowered` is a buffer for the lower-cased name, used again for each row.
+void AppendSortKey(std::u16string_view name, std::string& keys, std::u16string& lowered) {
+  LowerCaseInto(name, lowered);
   const std::size_t start = keys.size();
   keys.resize(start + 2 * lowered.size());
   char* out = keys.data() + start;
@@ -145,10 +146,14 @@ void RenameRowStore::Reserve(std::size_t count) {
 // buffer: comparing two of them is then a memcmp. A large folder sorts in a
 // fraction of the time.
 void RenameRowStore::Sort() {
+  std::size_t units = 0;
+  for (const RenameRow& row : rows_) units += row.name.size();
   std::string keys;
+  keys.reserve(2 * units);  // lower-casing rarely changes a name's length
+  std::u16string lowered;
   std::vector<std::size_t> ends(rows_.size());  // of each row's key in `keys`
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    AppendSortKey(rows_[i].name, keys);
+    AppendSortKey(rows_[i].name, keys, lowered);
     ends[i] = keys.size();
   }
   auto key = [&](std::size_t i) {
@@ -185,8 +190,9 @@ int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) 
   const RenameRow& b = rows.At(j);
   std::string key_a;
   std::string key_b;
-  AppendSortKey(a.name, key_a);
-  AppendSortKey(b.name, key_b);
+  std::u16string lowered;
+  AppendSortKey(a.name, key_a, lowered);
+  AppendSortKey(b.name, key_b, lowered);
   return CompareRows(a.kind, key_a, b.kind, key_b);
 }
 

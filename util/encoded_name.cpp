@@ -25,7 +25,8 @@ bool NeedsHexEscape(std::u16string_view name, std::size_t i) {
 // "=" and ":". One test per unit for the letters above.
 constexpr std::uint64_t kEncodedBelow64 = 0xFFFFFFFFull | (1ull << u'=') | (1ull << u':');
 
-// Almost every name: nothing to escape, so it is copied whole.
+}  // namespace
+
 bool EncodesAsItIs(std::u16string_view name) {
   if (name.empty()) return true;
   if (name.front() == u' ' || name.front() == u'[' || name.front() == u';' || name.back() == u' ') {
@@ -36,8 +37,6 @@ bool EncodesAsItIs(std::u16string_view name) {
   }
   return true;
 }
-
-}  // namespace
 
 std::u16string EncodeName(std::u16string_view name) {
   std::u16string out;

@@ -14,6 +14,9 @@ namespace glyphwash {
 // A name with none of these encodes as plain "=" -> ":". "/" is left alone.
 std::u16string EncodeName(std::u16string_view name);
 std::u16string DecodeName(std::u16string_view encoded);
+// Whether EncodeName gives the name back unchanged, as it does for almost
+// every name: nothing to escape.
+bool EncodesAsItIs(std::u16string_view name);
 // The same into `out`, replacing what it held: a buffer used again for every
 // row of a batch costs no allocation.
 void EncodeNameInto(std::u16string_view name, std::u16string& out);

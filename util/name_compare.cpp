@@ -10,10 +10,10 @@ namespace {
 // Applies `map` to every code point; a surrogate pair is one code point, a
 // lone surrogate is kept as it is.
 template <typename Map>
-std::u16string MapCodePoints(std::u16string_view text, Map map) {
+void MapCodePoints(std::u16string_view text, Map map, std::u16string& mapped_text) {
   // Sized for the worst case (a unit mapped to a pair) and cut back at the
   // end, so that no unit pays for a capacity check of its own.
-  std::u16string mapped_text(2 * text.size(), u'\0');
+  mapped_text.resize(2 * text.size());
   char16_t* out = mapped_text.data();
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
@@ -43,6 +43,12 @@ std::u16string MapCodePoints(std::u16string_view text, Map map) {
     }
   }
   mapped_text.resize(static_cast<std::size_t>(out - mapped_text.data()));
+}
+
+template <typename Map>
+std::u16string MapCodePoints(std::u16string_view text, Map map) {
+  std::u16string mapped_text;
+  MapCodePoints(text, map, mapped_text);
   return mapped_text;
 }
 
@@ -60,6 +66,10 @@ struct ToUpper {
 }  // namespace
 
 std::u16string LowerCase(std::u16string_view text) { return MapCodePoints(text, ToLower{}); }
+
+void LowerCaseInto(std::u16string_view text, std::u16string& out) {
+  MapCodePoints(text, ToLower{}, out);
+}
 
 std::u16string NameKey(std::u16string_view name, NameComparison comparison) {
   if (comparison == NameComparison::Exact) return std::u16string(name);

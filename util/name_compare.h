@@ -10,6 +10,9 @@ namespace glyphwash {
 // Lower-case by the Unicode simple mapping, per code point, independent of
 // the process locale. Lone surrogates are kept.
 std::u16string LowerCase(std::u16string_view text);
+// The same into `out`, replacing what it held: one buffer serves a whole
+// folder's names.
+void LowerCaseInto(std::u16string_view text, std::u16string& out);
 
 // A form of the name that is equal for exactly the names the file system
 // treats as the same: the name itself (Exact) or its ordinal case fold.

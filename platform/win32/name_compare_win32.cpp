@@ -25,6 +25,8 @@ std::u16string MapCase(std::u16string_view text, DWORD flag) {
 
 std::u16string LowerCase(std::u16string_view text) { return MapCase(text, LCMAP_LOWERCASE); }
 
+void LowerCaseInto(std::u16string_view text, std::u16string& out) { out = LowerCase(text); }
+
 std::u16string NameKey(std::u16string_view name, NameComparison comparison) {
   if (comparison == NameComparison::Exact) return std::u16string(name);
   return MapCase(name, LCMAP_UPPERCASE);
