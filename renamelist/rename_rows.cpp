@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
+#include <cstdint>
 #include <utility>
 
 #include "util/name_compare.h"
@@ -11,25 +11,19 @@ namespace glyphwash {
 
 namespace {
 
-// A row's sort key: its lower-cased name as big-endian bytes, appended to
-// `keys`. Two keys compare as bytes in the code-unit order of the names.
-// `lowered` is a buffer for the lower-cased name, used again for each row.
-void AppendSortKey(std::u16string_view name, std::string& keys, std::u16string& lowered) {
-  LowerCaseInto(name, lowered);
+// A row's sort key, appended to `keys`: its kind, folders first, then its
+// lower-cased name as big-endian bytes. Two keys compare as bytes in the
+// order of rows. `lowered` is a buffer used again for each row.
+void AppendSortKey(const RenameRow& row, std::string& keys, std::u16string& lowered) {
+  LowerCaseInto(row.name, lowered);
   const std::size_t start = keys.size();
-  keys.resize(start + 2 * lowered.size());
+  keys.resize(start + 1 + 2 * lowered.size());
   char* out = keys.data() + start;
+  *out++ = static_cast<char>(row.kind);
   for (const char16_t unit : lowered) {
     *out++ = static_cast<char>(unit >> 8);
     *out++ = static_cast<char>(unit & 0xFF);
   }
-}
-
-// The order of rows given their sort keys: folders first, then the keys.
-int CompareRows(EntryKind kind_a, std::string_view key_a, EntryKind kind_b,
-                std::string_view key_b) {
-  if (kind_a != kind_b) return static_cast<int>(kind_a) - static_cast<int>(kind_b);
-  return key_a.compare(key_b);
 }
 
 std::size_t KeyHash(std::u16string_view key) { return std::hash<std::u16string_view>{}(key); }
@@ -149,22 +143,31 @@ void RenameRowStore::Sort() {
   std::size_t units = 0;
   for (const RenameRow& row : rows_) units += row.name.size();
   std::string keys;
-  keys.reserve(2 * units);  // lower-casing rarely changes a name's length
+  keys.reserve(rows_.size() + 2 * units);  // lower-casing rarely changes a length
   std::u16string lowered;
-  std::vector<std::size_t> ends(rows_.size());  // of each row's key in `keys`
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    AppendSortKey(rows_[i].name, keys, lowered);
-    ends[i] = keys.size();
-  }
-  auto key = [&](std::size_t i) {
-    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(keys).substr(begin, ends[i] - begin);
+  // Small and side by side, so that sorting them touches neither the rows
+  // nor anything but the keys it compares.
+  struct Sorted {
+    std::size_t begin;  // of the key in `keys`
+    std::uint32_t length;
+    Position row;
   };
-  std::vector<std::size_t> order(rows_.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    return CompareRows(rows_[i].kind, key(i), rows_[j].kind, key(j)) < 0;
+  std::vector<Sorted> sorted(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const std::size_t begin = keys.size();
+    AppendSortKey(rows_[i], keys, lowered);
+    sorted[i] = {begin, static_cast<std::uint32_t>(keys.size() - begin), static_cast<Position>(i)};
+  }
+  // Rows with equal keys keep their order.
+  std::sort(sorted.begin(), sorted.end(), [&keys](const Sorted& a, const Sorted& b) {
+    const int order = std::string_view(keys).substr(a.begin, a.length).compare(
+        std::string_view(keys).substr(b.begin, b.length));
+    return order != 0 ? order < 0 : a.row < b.row;
   });
+  std::vector<std::size_t> order(sorted.size());  // the row that goes to each place
+  for (std::size_t to = 0; to < sorted.size(); ++to) order[to] = sorted[to].row;
+  sorted = {};
+  keys = {};
   std::vector<Position> moved_to(order.size());
   for (std::size_t to = 0; to < order.size(); ++to) moved_to[order[to]] = static_cast<Position>(to);
   index_.RenumberAll([&](Position from) { return moved_to[from]; });
@@ -186,14 +189,13 @@ void RenameRowStore::Sort() {
 }
 
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {
-  const RenameRow& a = rows.At(i);
-  const RenameRow& b = rows.At(j);
   std::string key_a;
   std::string key_b;
   std::u16string lowered;
-  AppendSortKey(a.name, key_a, lowered);
-  AppendSortKey(b.name, key_b, lowered);
-  return CompareRows(a.kind, key_a, b.kind, key_b);
+  AppendSortKey(rows.At(i), key_a, lowered);
+  AppendSortKey(rows.At(j), key_b, lowered);
+  const int order = key_a.compare(key_b);
+  return (order > 0) - (order < 0);
 }
 
 }  // namespace glyphwash
