@@ -101,6 +101,14 @@ std::u16string NameFromBytes(std::string_view bytes) {
       ++pos;
       continue;
     }
+    // Two bytes: the accented letters of most scripts, decoded here rather
+    // than by the general check below.
+    if (InRange(lead, 0xC2, 0xDF) && pos + 1 < bytes.size() &&
+        InRange(static_cast<unsigned char>(bytes[pos + 1]), 0x80, 0xBF)) {
+      *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[pos + 1] & 0x3F));
+      pos += 2;
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(bytes, pos);
     if (length == 0) {
       *out++ = static_cast<char16_t>(kEscapeBase + lead);
