@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/name_codec.h"
@@ -17,11 +19,13 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::size_t KeyHash(std::string_view name_key) { return std::hash<std::string_view>{}(name_key); }
-constexpr std::size_t kNoKey = std::string::npos;
+constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
 // A larger file is refused rather than read: 60 times the log of 100,000
 // renames (4.4 MB), so no real log comes near it, while a hostile file (a
 // link to /dev/zero) cannot take more memory than that.
 constexpr std::size_t kLogSizeLimit = std::size_t{256} << 20;
+// What 32-bit line offsets can address.
+constexpr std::size_t kLineBytesLimit = std::numeric_limits<std::uint32_t>::max();
 
 // Lines are trimmed of codes up to the space. In UTF-8 those are single
 // bytes, and no byte of a longer sequence (nor a byte the name codec keeps
@@ -91,6 +95,17 @@ std::size_t FindByte(const char* data, std::size_t from, std::size_t to, char c)
   return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
+// A line as the log itself writes it: "key=value" with nothing to trim at its
+// ends or around the first "=", and neither a comment nor a heading. Almost
+// every line is one, and reads as it stands.
+bool IsPlainEntry(std::string_view line, std::size_t equals) {
+  if (equals == std::string_view::npos) return false;
+  const char first = line.front();
+  return !IsBlankByte(first) && first != ';' && first != '[' && !IsBlankByte(line.back()) &&
+         (equals == 0 || !IsBlankByte(line[equals - 1])) &&
+         (equals + 1 == line.size() || !IsBlankByte(line[equals + 1]));
+}
+
 }  // namespace
 
 // A line is "key=value", or text without "=" as a hand edit left it. Deleted
@@ -98,10 +113,18 @@ std::size_t FindByte(const char* data, std::size_t from, std::size_t to, char c)
 // O(1) and the order survives. The key index is built on the first entry
 // operation, so loading a large log costs no hashing.
 struct RenameLogFile::Section {
+  // 32-bit, as bytes_ is kept below 4 GiB: a line costs 16 bytes, and a large
+  // log loads with half the memory traffic.
   struct Line {
-    std::size_t offset = 0;  // in bytes_
-    std::size_t length = 0;
-    std::size_t key_length = kNoKey;  // kNoKey: the line has no "="
+    Line() = default;
+    Line(std::size_t at, std::size_t size, std::size_t key, bool is_live)
+        : offset(static_cast<std::uint32_t>(at)),
+          length(static_cast<std::uint32_t>(size)),
+          key_length(static_cast<std::uint32_t>(key)),
+          live(is_live) {}
+    std::uint32_t offset = 0;  // in bytes_
+    std::uint32_t length = 0;
+    std::uint32_t key_length = kNoKey;  // kNoKey: the line has no "="
     bool live = true;
   };
 
@@ -114,6 +137,11 @@ struct RenameLogFile::Section {
   // Only a hand-edited file can repeat a key; deleting one then has to find
   // the next.
   bool repeats_keys = false;
+
+  // Gives back room a load reserved for lines that did not come.
+  void FitLines() {
+    if (lines.capacity() / 2 > lines.size()) lines.shrink_to_fit();
+  }
 
   // Renumbers the index rather than rebuilding it: no hashing, no allocation
   // per key.
@@ -215,6 +243,11 @@ bool RenameLogFile::LineHasKey(const Section& section, std::size_t line,
 }
 
 std::size_t RenameLogFile::AppendBytes(std::string_view bytes) {
+  // Lines refer to bytes_ by 32-bit offsets. No log comes near that: a loaded
+  // file is at most kLogSizeLimit, and garbage never outweighs the rest.
+  if (bytes.size() > kLineBytesLimit - bytes_.size()) {
+    throw std::length_error("rename log too large");
+  }
   const std::size_t offset = bytes_.size();
   bytes_ += bytes;
   return offset;
@@ -292,8 +325,7 @@ std::optional<std::string_view> RenameLogFile::PutEntry(std::u16string_view fold
   // one probe of the index.
   const std::size_t hash = KeyHash(name_key);
   const auto added = static_cast<PositionIndex::Position>(section.lines.size());
-  const PositionIndex::Position had =
-      section.keys.Insert(hash, added, HasKey(section, name_key));
+  const PositionIndex::Position had = section.keys.Insert(hash, added, HasKey(section, name_key));
   if (had != PositionIndex::kNone) {
     if (!replace) return std::nullopt;
     Section::Line& line = section.lines[had];
@@ -412,55 +444,71 @@ void RenameLogFile::Parse(std::string_view bytes) {
 }
 
 // Reads the lines of bytes_ in place: lines end at CR LF, a lone CR or a
-// lone LF, and a NUL ends the text. Only lines that the reading changes
-// (padding around "=") are copied.
+// lone LF, and a NUL ends the text. A line padded around "=" is squeezed
+// where it lies, so nothing is copied and bytes_ never moves meanwhile.
 void RenameLogFile::ParseBytes() {
   sections_.clear();
   IndexFolders();
-  const std::size_t end = std::min(bytes_.find('\0'), bytes_.size());
+  if (bytes_.size() > kLineBytesLimit) throw std::length_error("rename log too large");
+  char* const data = bytes_.data();
+  const std::size_t end = FindByte(data, 0, bytes_.size(), '\0');
   std::size_t pos =
       std::string_view(bytes_).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   std::size_t live_bytes = 0;
-  std::size_t next_lf = FindByte(bytes_.data(), pos, end, '\n');
+  std::size_t next_lf = FindByte(data, pos, end, '\n');
   Section* current = nullptr;
 
   while (pos < end) {
     // Up to the next CR or LF. Searching for each separately lets memchr do
-    // the scanning, several times faster than a loop over the bytes; the LF
-    // found is kept, so lines ended by lone CRs still cost linear time.
-    const char* const data = bytes_.data();
+    // the scanning, faster than any loop over the bytes of lines this short;
+    // the LF found is kept, so lines ended by lone CRs still cost linear time.
     if (next_lf < pos) next_lf = FindByte(data, pos, end, '\n');
-    const std::size_t length = FindByte(data, pos, next_lf, '\r') - pos;
-    const std::string_view line = TrimBytes({data + pos, length});
-    const std::size_t line_offset = static_cast<std::size_t>(line.data() - bytes_.data());
-    pos += length;
-    if (pos < end) pos += bytes_[pos] == '\r' && pos + 1 < end && bytes_[pos + 1] == '\n' ? 2 : 1;
+    const std::size_t stop = FindByte(data, pos, next_lf, '\r');
+    const std::string_view line(data + pos, stop - pos);
+    pos = stop;
+    if (pos < end) pos += data[pos] == '\r' && pos + 1 < end && data[pos + 1] == '\n' ? 2 : 1;
 
-    if (line.empty() || line.front() == ';') continue;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &AddSection(HeadingName(NameFromBytes(TrimBytes(line.substr(1, line.size() - 2)))));
+    std::size_t equals = line.find('=');
+    if (current != nullptr && IsPlainEntry(line, equals)) {
+      // A record's lines are alike in length: the first tells how many the
+      // rest of the file could hold. Never more room than the file's bytes,
+      // and the section's end gives back what it did not use.
+      if (current->lines.empty()) {
+        current->lines.reserve((end - pos) / std::max(line.size() + 2, sizeof(Section::Line)) + 1);
+      }
+      current->lines.emplace_back(line.data() - data, line.size(), equals, true);
+      ++current->live_count;
+      live_bytes += line.size();
+      continue;
+    }
+
+    const std::string_view trimmed = TrimBytes(line);
+    if (trimmed.empty() || trimmed.front() == ';') continue;
+    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+      if (current != nullptr) current->FitLines();
+      current =
+          &AddSection(HeadingName(NameFromBytes(TrimBytes(trimmed.substr(1, trimmed.size() - 2)))));
       current->indexed = false;
       continue;
     }
     if (current == nullptr) continue;
-    const std::size_t equals = line.find('=');
-    Section::Line entry{line_offset, line.size(), kNoKey, true};
+    Section::Line entry(trimmed.data() - data, trimmed.size(), kNoKey, true);
     if (equals != std::string_view::npos) {
-      const std::string_view key = TrimBytes(line.substr(0, equals));
-      const std::string_view value = TrimBytes(line.substr(equals + 1));
-      entry.key_length = key.size();
-      if (key.size() != equals || value.size() + equals + 1 != line.size()) {
-        std::string text;
-        text.reserve(key.size() + 1 + value.size());
-        text.append(key).append("=").append(value);
-        entry.offset = AppendBytes(text);  // after `end`: the scan never meets it
-        entry.length = text.size();
-      }
+      // "=" is no blank, so trimming kept it.
+      equals -= static_cast<std::size_t>(trimmed.data() - line.data());
+      const std::string_view key = TrimBytes(trimmed.substr(0, equals));
+      const std::string_view value = TrimBytes(trimmed.substr(equals + 1));
+      // "key = value" becomes "key=value" over its own bytes.
+      char* const key_end = data + (key.data() - data) + key.size();
+      *key_end = '=';
+      std::memmove(key_end + 1, value.data(), value.size());
+      entry = Section::Line(key.data() - data, key.size() + 1 + value.size(), key.size(), true);
     }
     current->lines.push_back(entry);
     ++current->live_count;
     live_bytes += entry.length;
   }
+  if (current != nullptr) current->FitLines();
   garbage_ = bytes_.size() - live_bytes;
   CollectGarbage();
 }

@@ -179,6 +179,58 @@ TEST_F(RenameLogFileTest, HandEditedLinesFollowTheReadingRules) {
   EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"key1=value 1", u"no equals here", u"=empty key"}));
 }
 
+// Lines as the log writes them are read as they stand; any padding sends a
+// line the long way. Both ways must read the same line, whatever ends it.
+TEST_F(RenameLogFileTest, PaddedAndPlainLinesReadAlikeAfterEveryLineBreak) {
+  struct Case {
+    std::string_view text;
+    std::u16string_view read;  // empty: the line is dropped
+  };
+  static constexpr Case kCases[] = {
+      {"k1=v1", u"k1=v1"},
+      {" k2=v2", u"k2=v2"},
+      {"k3=v3\t", u"k3=v3"},
+      {"k4 =v4", u"k4=v4"},
+      {"k5= v5", u"k5=v5"},
+      {"\t k6 \t=\t v6 \t", u"k6=v6"},
+      {"k 7=v 7", u"k 7=v 7"},
+      {"=v8", u"=v8"},
+      {" = v9", u"=v9"},
+      {"k10=", u"k10="},
+      {"k11 = ", u"k11="},
+      {"k12==v", u"k12==v"},
+      {"k13= = v", u"k13== v"},
+      {"[k14=v", u"[k14=v"},
+      {"k15=v]", u"k15=v]"},
+      {";k16=v", u""},
+      {" ;k17=v", u""},
+      {"no equals", u"no equals"},
+      {" padded no equals\t", u"padded no equals"},
+      {"k18=v\x01", u"k18=v"},
+  };
+  for (const std::string_view line_break : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(line_break));
+    std::string text = "[/a]" + std::string(line_break);
+    Lines expected;
+    for (const Case& c : kCases) {
+      text.append(c.text).append(line_break);
+      if (!c.read.empty()) expected.emplace_back(c.read);
+    }
+    text.append("[/b=c]").append(line_break).append("x=y");  // a heading holding "="
+    auto log = Parsed(text);
+    EXPECT_EQ(log->ListFolders(), (Lines{u"/a", u"/b=c"}));
+    EXPECT_EQ(log->ReadRecord(u"/b=c"), (Lines{u"x=y"}));
+    EXPECT_EQ(log->ReadRecord(u"/a"), expected);
+    for (const std::u16string& line : expected) {
+      const std::size_t equals = line.find(u'=');
+      if (equals != std::u16string::npos) {
+        EXPECT_TRUE(log->HasEntry(u"/a", line.substr(0, equals))) << ::testing::PrintToString(line);
+      }
+    }
+    EXPECT_EQ(Parsed(log->Serialize())->ReadRecord(u"/a"), expected);
+  }
+}
+
 TEST_F(RenameLogFileTest, RepeatedHeadingsMakeFurtherSectionsFoundAfterTheFirst) {
   auto log = Parsed("[/a]\r\na=1\r\n[/b]\r\nb=2\r\n[/a]\r\nc=3\r\n");
   EXPECT_EQ(log->ListFolders(), (Lines{u"/a", u"/b", u"/a"}));
