@@ -138,11 +138,6 @@ struct RenameLogFile::Section {
   // the next.
   bool repeats_keys = false;
 
-  // Gives back room a load reserved for lines that did not come.
-  void FitLines() {
-    if (lines.capacity() / 2 > lines.size()) lines.shrink_to_fit();
-  }
-
   // Renumbers the index rather than rebuilding it: no hashing, no allocation
   // per key.
   void DropTombstones() {
@@ -470,12 +465,6 @@ void RenameLogFile::ParseBytes() {
 
     std::size_t equals = line.find('=');
     if (current != nullptr && IsPlainEntry(line, equals)) {
-      // A record's lines are alike in length: the first tells how many the
-      // rest of the file could hold. Never more room than the file's bytes,
-      // and the section's end gives back what it did not use.
-      if (current->lines.empty()) {
-        current->lines.reserve((end - pos) / std::max(line.size() + 2, sizeof(Section::Line)) + 1);
-      }
       current->lines.emplace_back(line.data() - data, line.size(), equals, true);
       ++current->live_count;
       live_bytes += line.size();
@@ -485,7 +474,6 @@ void RenameLogFile::ParseBytes() {
     const std::string_view trimmed = TrimBytes(line);
     if (trimmed.empty() || trimmed.front() == ';') continue;
     if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-      if (current != nullptr) current->FitLines();
       current =
           &AddSection(HeadingName(NameFromBytes(TrimBytes(trimmed.substr(1, trimmed.size() - 2)))));
       current->indexed = false;
@@ -508,7 +496,6 @@ void RenameLogFile::ParseBytes() {
     ++current->live_count;
     live_bytes += entry.length;
   }
-  if (current != nullptr) current->FitLines();
   garbage_ = bytes_.size() - live_bytes;
   CollectGarbage();
 }
