@@ -1,8 +1,8 @@
 #include "renamelist/rename_rows.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "util/name_compare.h"
@@ -160,8 +160,9 @@ void RenameRowStore::Sort() {
   }
   // Rows with equal keys keep their order.
   std::sort(sorted.begin(), sorted.end(), [&keys](const Sorted& a, const Sorted& b) {
-    const int order = std::string_view(keys).substr(a.begin, a.length).compare(
-        std::string_view(keys).substr(b.begin, b.length));
+    const int order = std::string_view(keys)
+                          .substr(a.begin, a.length)
+                          .compare(std::string_view(keys).substr(b.begin, b.length));
     return order != 0 ? order < 0 : a.row < b.row;
   });
   std::vector<std::size_t> order(sorted.size());  // the row that goes to each place

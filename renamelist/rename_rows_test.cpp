@@ -106,10 +106,12 @@ class RowStoreModelTest : public ::testing::TestWithParam<NameComparison> {};
 
 TEST_P(RowStoreModelTest, AgreesWithThePlainRule) {
   const NameComparison comparison = GetParam();
-  static const std::vector<std::u16string> kNames = {u"a", u"A", u"b", u"B", u"é", u"É",
-                                                     u"ab", u"c=d", u"Ab", u"x"};
+  static const std::vector<std::u16string> kNames = {u"a", u"A",  u"b",   u"B",  u"é",
+                                                     u"É", u"ab", u"c=d", u"Ab", u"x"};
   std::mt19937 rng(11);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
   RenameRowStore store(comparison);
   std::vector<std::u16string> expected;
   auto taken = [&](const std::u16string& name, std::size_t except) {
@@ -142,9 +144,8 @@ TEST_P(RowStoreModelTest, AgreesWithThePlainRule) {
       expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
     } else {
       store.Sort();
-      std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        return LowerCase(a) < LowerCase(b);
-      });
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const auto& a, const auto& b) { return LowerCase(a) < LowerCase(b); });
     }
     ASSERT_EQ(Names(store), expected) << step;
   }

@@ -22,9 +22,8 @@ struct Owner {
   Position Insert(int key) {
     const auto position = static_cast<Position>(key_at.size());
     key_at.push_back(key);
-    const Position had = index.Insert(hash(key), position, [&](Position p) {
-      return key_at[p] == key;
-    });
+    const Position had =
+        index.Insert(hash(key), position, [&](Position p) { return key_at[p] == key; });
     if (had != PositionIndex::kNone) key_at.pop_back();
     return had;
   }
@@ -33,7 +32,7 @@ struct Owner {
   }
 };
 
-std::size_t Spread(int key) { return std::hash<int>{}(key) * 0x9E3779B97F4A7C15ull; }
+std::size_t Spread(int key) { return std::hash<int>{}(key)*0x9E3779B97F4A7C15ull; }
 std::size_t FewValues(int key) { return static_cast<std::size_t>(key % 5) * 7 + 13; }
 std::size_t HighEnd(int key) { return 0xFFFFFFF0u + static_cast<std::size_t>(key % 3); }
 std::size_t Constant(int) { return 42; }
