@@ -4,13 +4,10 @@
 // The save runs in a traced child killed before each of its system calls in
 // turn, so every moment between two of them is tried, whatever the timing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "platform/real_file_system.h"
 #include "renaming/rename_log_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/traced_child.h"
 
 namespace glyphwash {
 namespace {
@@ -43,61 +41,8 @@ std::vector<std::string> Leftovers(const testing::TempFolder& folder) {
   return names;
 }
 
-struct TracedRun {
-  bool traced = true;  // false: this system lets no process trace another
-  int calls = 0;       // system calls the child began
-  bool killed = false;
-  int exit_status = 0;
-};
-
-// Runs `body` in a child and kills it with SIGKILL as it enters its system
-// call number `kill_before` (from 0), before the call does anything; with
-// -1 the child runs to its end.
-TracedRun RunTraced(const std::function<bool()>& body, int kill_before) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(100);
-    raise(SIGSTOP);
-    _exit(body() ? 0 : 1);
-  }
-  TracedRun run;
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFSTOPPED(status)) {
-    run.traced = false;
-    return run;
-  }
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  int signal = 0;  // the SIGSTOP above is not passed on
-  while (true) {
-    ptrace(PTRACE_SYSCALL, child, nullptr, signal);
-    waitpid(child, &status, 0);
-    signal = 0;
-    if (WIFEXITED(status)) {
-      run.exit_status = WEXITSTATUS(status);
-      return run;
-    }
-    if (WIFSIGNALED(status)) {
-      run.killed = true;
-      return run;
-    }
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      signal = WSTOPSIG(status);
-      continue;
-    }
-    __ptrace_syscall_info info{};
-    ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
-    if (run.calls == kill_before) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      run.killed = true;
-      return run;
-    }
-    ++run.calls;
-  }
-}
+using testing::RunTraced;
+using testing::TracedRun;
 
 TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNew) {
   testing::TempFolder folder;

@@ -1,16 +1,15 @@
 // The way back survives a killed process and a second one: Apply and
-// Rollback are killed with SIGKILL at many moments, and two processes share
-// one log. Real processes, real files.
+// Rollback are killed with SIGKILL before system calls spread over their
+// whole run (writes of the journal and renames alike), and two processes
+// share one log. Real processes, real files.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/name_codec.h"
@@ -18,19 +17,18 @@
 #include "renaming/apply_renames.h"
 #include "renaming/rollback_renames.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/traced_child.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
 
+using testing::RunTraced;
 using testing::TempFolder;
-using Clock = std::chrono::steady_clock;
+using testing::TracedRun;
 
-constexpr int kFiles = 3000;
-// Kills go on until this many landed inside the batch, at most kMaxKills.
-constexpr int kPartialKills = 24;
-constexpr int kMaxKills = 120;
-constexpr int kKills = 32;  // the delays' grid
+constexpr int kFiles = 2000;
+constexpr int kKills = 32;
 
 std::string Number(int i) {
   char digits[8];
@@ -41,19 +39,20 @@ std::string OldName(int i) { return "Caf\xC3\xA9 " + Number(i) + ".jpg"; }
 std::string NewName(int i) { return "Cafe " + Number(i) + ".jpg"; }
 
 // Runs `body` in a child process; its exit status, or -1 when it was killed.
-// With a delay, the child is killed with SIGKILL after it.
-int RunChild(const std::function<bool()>& body,
-             std::chrono::microseconds kill_after = std::chrono::microseconds::max()) {
+int RunChild(const std::function<bool()>& body) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) _exit(body() ? 0 : 1);
-  if (kill_after != std::chrono::microseconds::max()) {
-    std::this_thread::sleep_for(kill_after);
-    kill(child, SIGKILL);
-  }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The system call before which the Nth of kKills kills comes, spread evenly
+// over a run of `calls`; odd and even in turn, so that in a batch, where a
+// journal write and a rename alternate, both are interrupted.
+int KillPoint(int n, int calls) {
+  return static_cast<int>(std::int64_t{calls} * n / kKills) + n % 2;
 }
 
 class LogJournalCrashTest : public ::testing::Test {
@@ -107,65 +106,63 @@ class LogJournalCrashTest : public ::testing::Test {
     EXPECT_FALSE(log.HasRecord(Folder()));
   }
 
-  // Times the command in a child, so that kills can be spread over it.
-  std::chrono::microseconds Timed(const std::function<bool()>& command) {
-    const auto start = Clock::now();
-    EXPECT_EQ(RunChild(command), 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-  }
-  // The Nth of kKills delays, spread over `span` in a shuffled order.
-  static std::chrono::microseconds Delay(int n, std::chrono::microseconds span) {
-    return span * ((n * 17) % kKills + 1) / (kKills + 1);
-  }
-
   TempFolder folder_;
   TempFolder data_;
   RealFileSystem fs_;
 };
 
-TEST_F(LogJournalCrashTest, ApplyKilledAtAnyMomentLeavesEveryRenameRecorded) {
-  const auto apply_time = Timed([this] { return Apply(); });
+TEST_F(LogJournalCrashTest, ApplyKilledBeforeAnyOfItsSystemCallsLeavesEveryRenameRecorded) {
+  const TracedRun whole = RunTraced([this] { return Apply(); }, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system lets no process trace another (ptrace)";
+  ASSERT_EQ(whole.exit_status, 0) << "Apply failed";
   ASSERT_EQ(RenamedAndRecorded(), kFiles);
   ASSERT_EQ(RunChild([this] { return Rollback(); }), 0);
   ExpectAllRestored();
 
   int partial = 0;
-  auto span = apply_time;
-  for (int n = 0; n < kMaxKills && partial < kPartialKills; ++n) {
-    SCOPED_TRACE("kill " + std::to_string(n));
-    // Killed, or done already when the kill came: both are moments to test.
-    ASSERT_NE(RunChild([this] { return Apply(); }, Delay(n, span)), 1);
+  for (int n = 0; n < kKills; ++n) {
+    const int point = KillPoint(n, whole.calls);
+    SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
+                 std::to_string(whole.calls));
+    const TracedRun run = RunTraced([this] { return Apply(); }, point);
+    if (!run.killed) {
+      ASSERT_EQ(run.exit_status, 0) << "Apply failed";
+    }
     const int renamed = RenamedAndRecorded();
     partial += renamed > 0 && renamed < kFiles;
-    // The timed run was slower than this one (a busy machine): aim earlier.
-    if (renamed == kFiles) span = span * 4 / 5;
     // A fresh program rolls everything back, and warns of nothing.
-    ASSERT_EQ(RunChild([this] { return Rollback(); }), 0);
+    ASSERT_EQ(RunChild([this] { return Rollback(); }), 0) << "the Rollback after the kill warned";
     ExpectAllRestored();
     if (HasFailure()) return;
   }
-  EXPECT_GE(partial, kPartialKills) << "the kills missed the batch";
+  // The batch is nearly all of Apply's system calls.
+  EXPECT_GE(partial, kKills * 3 / 4) << "the kills missed the batch";
 }
 
-TEST_F(LogJournalCrashTest, RollbackKilledAtAnyMomentFinishesOnTheNextRun) {
+TEST_F(LogJournalCrashTest, RollbackKilledBeforeAnyOfItsSystemCallsFinishesOnTheNextRun) {
   ASSERT_TRUE(Apply());
-  const auto rollback_time = Timed([this] { return Rollback(); });
+  const TracedRun whole = RunTraced([this] { return Rollback(); }, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system lets no process trace another (ptrace)";
+  ASSERT_EQ(whole.exit_status, 0) << "Rollback warned";
   ExpectAllRestored();
 
   int partial = 0;
-  auto span = rollback_time;
-  for (int n = 0; n < kMaxKills && partial < kPartialKills; ++n) {
-    SCOPED_TRACE("kill " + std::to_string(n));
+  for (int n = 0; n < kKills; ++n) {
+    const int point = KillPoint(n, whole.calls);
+    SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
+                 std::to_string(whole.calls));
     ASSERT_TRUE(Apply());
-    ASSERT_NE(RunChild([this] { return Rollback(); }, Delay(n, span)), 1);
+    const TracedRun run = RunTraced([this] { return Rollback(); }, point);
+    if (!run.killed) {
+      ASSERT_EQ(run.exit_status, 0) << "Rollback warned";
+    }
     const int renamed = RenamedAndRecorded();
     partial += renamed > 0 && renamed < kFiles;
-    if (renamed == 0) span = span * 4 / 5;  // the rollback was done: aim earlier
     ASSERT_EQ(RunChild([this] { return Rollback(); }), 0) << "the next Rollback warned";
     ExpectAllRestored();
     if (HasFailure()) return;
   }
-  EXPECT_GE(partial, kPartialKills) << "the kills missed the rollback";
+  EXPECT_GE(partial, kKills * 3 / 4) << "the kills missed the rollback";
 }
 
 // Two programs apply in two folders at the same time: both records stay. A

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+namespace glyphwash::testing {
+
+// What became of a child run under ptrace.
+struct TracedRun {
+  bool traced = true;  // false: this system lets no process trace another
+  int calls = 0;       // system calls the child began
+  bool killed = false;
+  int exit_status = 0;
+};
+
+// Runs `body` in a child and kills it with SIGKILL as it enters its system
+// call number `kill_before` (from 0), before the call does anything; with
+// -1 the child runs to its end. Every moment between two system calls can
+// so be tried, whatever the timing.
+TracedRun RunTraced(const std::function<bool()>& body, int kill_before);
+
+}  // namespace glyphwash::testing
