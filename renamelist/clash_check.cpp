@@ -1,78 +1,33 @@
 #include "renamelist/clash_check.h"
 
 #include <algorithm>
-#include <bit>
 #include <deque>
 #include <functional>
 #include <string_view>
 
 #include "util/encoded_name.h"
 #include "util/name_compare.h"
+#include "util/position_index.h"
 
 namespace glyphwash {
 
 namespace {
 
 // Who holds a name during the play: a row's entry under its old name, a row's
-// entry under its new name, or an entry without a row.
+// entry under its new name, or an entry without a row. In the index of names
+// a holder is one number, its code.
 struct Holder {
-  enum class Source : std::size_t { OldName = 0, NewName = 1, Unlisted = 2 };
+  enum class Source : PositionIndex::Position { OldName = 0, NewName = 1, Unlisted = 2 };
   Source source;
   std::size_t index;
-};
 
-// Who holds which name: open addressing with linear probing, two words a
-// slot. The play looks up every name once or twice, at every keystroke in the
-// list; with a node-based map it took about twice as long at 100,000 rows.
-// Names are not stored: a slot's holder leads to its name.
-class HolderTable {
- public:
-  // Room for `names` insertions; a freed slot stays used until the end.
-  explicit HolderTable(std::size_t names) : slots_(std::bit_ceil(names + names / 2 + 2)) {}
-
-  struct Probe {
-    std::size_t found;  // the slot holding the name, or kNone
-    std::size_t free;   // where the name would go
-  };
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  // `name_of` gives the name of a holder, as compared.
-  template <typename NameOf>
-  Probe Find(std::u16string_view name, std::size_t hash, const NameOf& name_of) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t free = kNone;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.code == kEmpty) return {kNone, free == kNone ? i : free};
-      if (slot.code == kFreed) {
-        if (free == kNone) free = i;
-      } else if (slot.hash == hash && name_of(HolderOf(slot)) == name) {
-        return {i, free};
-      }
-    }
+  PositionIndex::Position Code() const {
+    return static_cast<PositionIndex::Position>(source) +
+           3 * static_cast<PositionIndex::Position>(index);
   }
-
-  Holder At(std::size_t slot) const { return HolderOf(slots_[slot]); }
-  void Put(std::size_t slot, std::size_t hash, Holder holder) {
-    slots_[slot] = {hash, static_cast<std::size_t>(holder.source) + holder.index * 3 + kFirstCode};
+  static Holder Of(PositionIndex::Position code) {
+    return {static_cast<Source>(code % 3), code / 3};
   }
-  void Free(std::size_t slot) { slots_[slot].code = kFreed; }
-
- private:
-  static constexpr std::size_t kEmpty = 0;
-  static constexpr std::size_t kFreed = 1;
-  static constexpr std::size_t kFirstCode = 2;
-  struct Slot {
-    std::size_t hash = 0;
-    std::size_t code = kEmpty;
-  };
-
-  static Holder HolderOf(const Slot& slot) {
-    const std::size_t code = slot.code - kFirstCode;
-    return {static_cast<Holder::Source>(code % 3), code / 3};
-  }
-
-  std::vector<Slot> slots_;
 };
 
 // Names as the row store compares them, kept for the length of one check.
@@ -131,23 +86,30 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     return unlisted_keys[holder.index];
   };
   const std::hash<std::u16string_view> hash;
-  HolderTable taken(unlisted.size() + 2 * count);
-  std::vector<std::size_t> old_slots(count);
+  // Who holds which name. The play looks up every name once or twice, at
+  // every keystroke in the list; names are not copied into it.
+  PositionIndex taken;
+  taken.Reserve(unlisted.size() + count);  // each row holds one name at a time
+  const auto holds = [&name_of](std::u16string_view key) {
+    return
+        [&name_of, key](PositionIndex::Position code) { return name_of(Holder::Of(code)) == key; };
+  };
+  std::vector<std::size_t> old_hashes(count);
 
   for (std::size_t k = 0; k < unlisted.size(); ++k) {
     unlisted_keys[k] = names.Key(unlisted[k]);
-    const std::size_t h = hash(unlisted_keys[k]);
-    const HolderTable::Probe probe = taken.Find(unlisted_keys[k], h, name_of);
-    if (probe.found == HolderTable::kNone) taken.Put(probe.free, h, {Source::Unlisted, k});
+    // The first entry of a name holds it.
+    taken.Insert(hash(unlisted_keys[k]), Holder{Source::Unlisted, k}.Code(),
+                 holds(unlisted_keys[k]));
   }
   // A row wins over an entry without a row of the same name.
   for (std::size_t i = 0; i < count; ++i) {
     old_names[i] = names.Decoded(rows.At(i).name);
     old_keys[i] = names.Key(old_names[i]);
-    const std::size_t h = hash(old_keys[i]);
-    const HolderTable::Probe probe = taken.Find(old_keys[i], h, name_of);
-    old_slots[i] = probe.found != HolderTable::kNone ? probe.found : probe.free;
-    taken.Put(old_slots[i], h, {Source::OldName, i});
+    old_hashes[i] = hash(old_keys[i]);
+    const PositionIndex::Position entry = taken.Find(old_hashes[i], holds(old_keys[i]));
+    if (entry != PositionIndex::kNone) taken.Erase(old_hashes[i], entry);
+    taken.Insert(old_hashes[i], Holder{Source::OldName, i}.Code(), holds(old_keys[i]));
   }
 
   const auto changes = [&](std::size_t j) { return old_names[j] != rows.At(j).value; };
@@ -161,10 +123,11 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     }
     const std::u16string_view new_key = names.Key(new_name);
     const std::size_t h = hash(new_key);
-    const HolderTable::Probe probe = taken.Find(new_key, h, name_of);
-    const bool own_name = probe.found == old_slots[i];  // a case-only rename, ignoring case
-    if (probe.found != HolderTable::kNone && !own_name) {
-      const Holder holder = taken.At(probe.found);
+    const PositionIndex::Position holder_code = taken.Find(h, holds(new_key));
+    const PositionIndex::Position own_code = Holder{Source::OldName, i}.Code();
+    const bool own_name = holder_code == own_code;  // a case-only rename, ignoring case
+    if (holder_code != PositionIndex::kNone && !own_name) {
+      const Holder holder = Holder::Of(holder_code);
       switch (holder.source) {
         case Source::OldName:
           report.clashes.push_back({i,
@@ -184,8 +147,8 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
       continue;
     }
     new_keys[i] = new_key;
-    taken.Free(old_slots[i]);
-    taken.Put(own_name ? old_slots[i] : probe.free, h, {Source::NewName, i});
+    taken.Erase(old_hashes[i], own_code);
+    taken.Insert(h, Holder{Source::NewName, i}.Code(), holds(new_key));
   }
   return report;
 }

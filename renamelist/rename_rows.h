@@ -52,7 +52,7 @@ class RenameRowStore {
   void Clear();
 
   // Room for `count` rows, so that adding them never moves the rows already
-  // there nor rebuilds the key set.
+  // there nor rehashes the index of names.
   void Reserve(std::size_t count);
 
   // Sorts by CompareRenameRows (stable), with each row's key worked out once.
