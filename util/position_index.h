@@ -8,8 +8,8 @@
 
 namespace glyphwash {
 
-// A hash set of positions (of rows, of lines) whose keys are kept by the
-// owner. A slot holds a position and its key's hash, not the key, so a
+// A hash set of positions (of rows, log lines, name holders) whose keys are
+// kept by the owner. A slot holds a position and its key's hash, not the key, so a
 // lookup touches one slot in the common case and compares keys only where
 // the hashes match, and adding or removing allocates nothing while there is
 // room. Linear probing at most half full; an erase moves the rest of its run
