@@ -82,9 +82,15 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t pos) {
 }
 
 std::u16string NameFromBytes(std::string_view bytes) {
+  std::u16string name;
+  NameFromBytesInto(bytes, name);
+  return name;
+}
+
+void NameFromBytesInto(std::string_view bytes, std::u16string& name) {
   // Never more units than bytes: sized for that and cut back at the end, so
   // that no unit pays for a capacity check of its own.
-  std::u16string name(bytes.size(), u'\0');
+  name.resize(bytes.size());
   char16_t* out = name.data();
   std::size_t pos = 0;
   while (pos < bytes.size()) {
@@ -129,7 +135,6 @@ std::u16string NameFromBytes(std::string_view bytes) {
     pos += length;
   }
   name.resize(static_cast<std::size_t>(out - name.data()));
-  return name;
 }
 
 std::string NameToBytes(std::u16string_view name) {

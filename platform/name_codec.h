@@ -10,6 +10,8 @@ namespace glyphwash {
 // (b >= 0x80) and maps back to the same byte, so any byte string survives
 // bytes -> UTF-16 -> bytes exactly.
 std::u16string NameFromBytes(std::string_view bytes);
+// The same into `name`, whose room serves name after name.
+void NameFromBytesInto(std::string_view bytes, std::u16string& name);
 std::string NameToBytes(std::u16string_view name);
 // The same, appended to `bytes`: a buffer used again costs no allocation.
 void AppendNameBytes(std::u16string_view name, std::string& bytes);

@@ -81,6 +81,15 @@ std::u16string SubstTable::FilterName(std::u16string_view name) const {
   return result;
 }
 
+void SubstTable::FilterNameInto(std::u16string_view name, std::u16string& out) const {
+  if (unit_action_.empty()) {
+    out.assign(name);
+    return;
+  }
+  out.resize(name.size() * widest_);
+  out.resize(static_cast<std::size_t>(Substitute(name, out.data()) - out.data()));
+}
+
 std::u16string FilterNameByScan(const std::vector<std::u16string>& lines,
                                 std::u16string_view name) {
   std::u16string text(name);

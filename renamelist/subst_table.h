@@ -24,6 +24,8 @@ class SubstTable {
 
   // The proposed new name for `name`. Cost per character is O(1).
   std::u16string FilterName(std::u16string_view name) const;
+  // The same into `out`, whose room serves name after name.
+  void FilterNameInto(std::u16string_view name, std::u16string& out) const;
 
  private:
   struct Span {
