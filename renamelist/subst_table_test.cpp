@@ -65,6 +65,7 @@ TEST(FilterNameProperty, TableEqualsScanOnRandomTables) {
   std::mt19937 rng(424242);
   std::uniform_int_distribution<int> line_count(0, 6);
   std::uniform_int_distribution<int> percent(0, 99);
+  std::u16string reused;
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::u16string> lines;
     for (int n = line_count(rng); n > 0; --n) {
@@ -80,7 +81,10 @@ TEST(FilterNameProperty, TableEqualsScanOnRandomTables) {
     const SubstTable table(lines);
     for (int k = 0; k < 4; ++k) {
       const std::u16string name = RandomText(rng, 12);
-      ASSERT_EQ(table.FilterName(name), FilterNameByScan(lines, name)) << "round " << round;
+      const std::u16string expected = FilterNameByScan(lines, name);
+      ASSERT_EQ(table.FilterName(name), expected) << "round " << round;
+      table.FilterNameInto(name, reused);  // what an earlier name left there must go
+      ASSERT_EQ(reused, expected) << "round " << round;
     }
   }
 }
