@@ -35,8 +35,8 @@ class Window {
   RenameGrid& Grid() { return testing::Find<RenameGrid>(main, "vlRenameList"); }
   QAction& Action(const char* name) { return testing::Find<QAction>(main, name); }
   QString Value(int row) {
-    return QString::fromStdU16String(
-        Grid().ListModel().Rows().At(static_cast<std::size_t>(row)).value);
+    return QStringView(Grid().ListModel().Rows().At(static_cast<std::size_t>(row)).value)
+        .toString();
   }
 
   RealFileSystem fs;

@@ -116,6 +116,9 @@ class CountingFileSystem : public FileSystem {
   Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
     return inner_.ListFolder(folder, entries);
   }
+  Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override {
+    return inner_.VisitFolder(folder, take);
+  }
   Status Rename(const std::u16string& from, const std::u16string& to) override {
     Status result = inner_.Rename(from, to);
     progress_.Step();

@@ -4,6 +4,15 @@
 
 namespace glyphwash {
 
+Status FileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
+  std::vector<FolderEntry> entries;
+  Status listed = ListFolder(folder, entries);
+  if (listed.ok()) {
+    for (const FolderEntry& entry : entries) take(entry.name, entry.kind);
+  }
+  return listed;
+}
+
 Status FileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
                                   std::u16string_view to) {
   std::u16string prefix = folder;

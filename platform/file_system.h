@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,12 @@ class FileSystem {
   // ".", "..", hidden entries (names beginning with ".") and system entries
   // (devices, FIFOs, sockets). Fails when the folder cannot be searched.
   virtual Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) = 0;
+
+  // The same entries, each passed to `take` as it is read, so that a large
+  // folder's listing needs no list of them. On failure, the entries passed
+  // so far are to be disregarded. By default, ListFolder's list, passed on.
+  using EntryVisitor = std::function<void(std::u16string_view name, EntryKind kind)>;
+  virtual Status VisitFolder(const std::u16string& folder, const EntryVisitor& take);
 
   // Renames a file or folder. Fails, and changes nothing, when `to` exists:
   // an existing entry is never replaced. A failure carries the system's

@@ -246,25 +246,32 @@ class PosixFileLock : public FileLock {
 
 Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
+  Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
+    entries.push_back({std::u16string(name), kind});
+  });
+  // Half a listing would propose renames for a folder we could not read.
+  if (!listed.ok()) entries.clear();
+  return listed;
+}
+
+Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
   std::string path;
   if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
   std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
   if (!dir) return Status::Failure(ErrorText(errno));
   const int dir_fd = dirfd(dir.get());
+  std::u16string name;  // reused for every entry
   while (true) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) break;
     if (entry->d_name[0] == '.') continue;
     EntryKind kind = EntryKind::File;
-    if (KindOf(dir_fd, *entry, kind)) entries.push_back({NameFromBytes(entry->d_name), kind});
+    if (!KindOf(dir_fd, *entry, kind)) continue;
+    NameFromBytesInto(entry->d_name, name);
+    take(name, kind);
   }
-  if (errno != 0) {
-    // Half a listing would propose renames for a folder we could not read.
-    entries.clear();
-    return Status::Failure(ErrorText(errno));
-  }
-  return {};
+  return errno == 0 ? Status() : Status::Failure(ErrorText(errno));
 }
 
 Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {

@@ -163,9 +163,9 @@ void RenameGrid::vlRenameListDrawCell(QPainter& canvas, int column, int row, con
     text = model_.headerData(column, Qt::Horizontal).toString();
     background = Rgb(palette().color(QPalette::Active, QPalette::Button));
   } else if (static_cast<std::size_t>(row - 1) < model_.Rows().Count()) {
-    const RenameRow& rename = model_.Rows().At(static_cast<std::size_t>(row - 1));
+    const RenameRowView rename = model_.Rows().At(static_cast<std::size_t>(row - 1));
     if (column == RenameListModel::NewNameColumn) {
-      text = QString::fromStdU16String(rename.value);
+      text = QStringView(rename.value).toString();
     } else {
       const std::u16string old_name = DecodeName(rename.name);
       text = QString::fromStdU16String(old_name);

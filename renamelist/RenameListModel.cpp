@@ -40,9 +40,9 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
     return clash ? QVariant(QString::fromStdU16String(ClashText(*clash))) : QVariant();
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-  const RenameRow& row = rows_.At(static_cast<std::size_t>(index.row()));
+  const RenameRowView row = rows_.At(static_cast<std::size_t>(index.row()));
   if (index.column() == OldNameColumn) return QString::fromStdU16String(DecodeName(row.name));
-  return QString::fromStdU16String(row.value);
+  return QStringView(row.value).toString();
 }
 
 QVariant RenameListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -37,8 +37,8 @@ class Names {
  public:
   explicit Names(NameComparison comparison) : comparison_(comparison) {}
 
-  std::u16string_view Decoded(const std::u16string& encoded) {
-    if (encoded.find_first_of(u":\\") == std::u16string::npos) return encoded;
+  std::u16string_view Decoded(std::u16string_view encoded) {
+    if (encoded.find_first_of(u":\\") == std::u16string_view::npos) return encoded;
     return kept_.emplace_back(DecodeName(encoded));
   }
   std::u16string_view Key(std::u16string_view name) {
@@ -116,7 +116,7 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   ClashReport report;
   for (std::size_t i = 0; i < count; ++i) {
     if (!changes(i)) continue;
-    const std::u16string& new_name = rows.At(i).value;
+    const std::u16string_view new_name = rows.At(i).value;
     if (new_name.empty()) {
       report.clashes.push_back({i, ClashKind::EmptyName, {}});
       continue;

@@ -1,40 +1,46 @@
 #include "renamelist/listing.h"
 
-#include <vector>
-
 #include "util/encoded_name.h"
 
 namespace glyphwash {
 
+// Each entry becomes a row as it is read: a large folder's listing holds no
+// list of its entries besides the rows.
 ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
                          bool has_record, FileSystem& fs, RenameRowStore& rows) {
   ListingResult result;
   rows.Clear();
-  std::vector<FolderEntry> entries;
-  if (!folder.empty() && fs.ListFolder(folder, entries).ok()) {
-    rows.Reserve(entries.size());
-    for (FolderEntry& entry : entries) {
-      if (entry.name == u"." || entry.name == u"..") continue;
-      if (!result.refusal.ok()) {  // no more rows, but the entries are still there
-        result.unlisted.push_back(std::move(entry.name));
-        continue;
+  if (!folder.empty()) {
+    std::u16string proposal;  // both reused for every entry
+    std::u16string escaped;
+    const auto add = [&](std::u16string_view name, EntryKind kind) {
+      if (name == u"." || name == u"..") return;
+      if (!result.refusal.ok()) {  // no more rows, but the entry is still there
+        result.unlisted.emplace_back(name);
+        return;
       }
       // One filter call serves both the check and the row.
-      std::u16string proposal = table.FilterName(entry.name);
-      if (renames_only && proposal == entry.name) {
-        result.unlisted.push_back(std::move(entry.name));
-        continue;
+      table.FilterNameInto(name, proposal);
+      if (renames_only && proposal == name) {
+        result.unlisted.emplace_back(name);
+        return;
       }
-      // Most names encode as they are: the entry's string then becomes the
-      // row's, rather than a copy of it.
-      const bool as_is = EncodesAsItIs(entry.name);
-      std::u16string encoded = as_is ? std::move(entry.name) : EncodeName(entry.name);
-      RenameRow row{std::move(encoded), std::move(proposal), entry.kind};
+      std::u16string_view encoded = name;  // as most names encode
+      if (!EncodesAsItIs(name)) {
+        EncodeNameInto(name, escaped);
+        encoded = escaped;
+      }
       // A refused row is left as it was.
-      result.refusal = rows.Add(std::move(row));
-      if (!result.refusal.ok()) result.unlisted.push_back(as_is ? std::move(row.name) : entry.name);
+      result.refusal = rows.Add(encoded, proposal, kind);
+      if (!result.refusal.ok()) result.unlisted.emplace_back(name);
+    };
+    if (fs.VisitFolder(folder, add).ok()) {
+      rows.Sort();
+    } else {
+      // Half a listing would propose renames for a folder we could not read.
+      rows.Clear();
+      result = {};
     }
-    rows.Sort();
   }
   result.availability = ComputeAvailability(folder, rows.Count(), has_record);
   return result;

@@ -20,7 +20,7 @@ constexpr auto kFile = EntryKind::File;
 
 std::vector<RenameRow> Rows(const RenameRowStore& store) {
   std::vector<RenameRow> rows;
-  for (std::size_t i = 0; i < store.Count(); ++i) rows.push_back(store.At(i));
+  for (std::size_t i = 0; i < store.Count(); ++i) rows.push_back(store.At(i).Copy());
   return rows;
 }
 
@@ -101,6 +101,27 @@ TEST_F(ListingTest, FolderThatCannotBeListedGivesEmptyDisabledList) {
     EXPECT_EQ(result.availability, (Availability{false, false, false})) << label;
     EXPECT_TRUE(result.refusal.ok()) << label;
   }
+}
+
+// A read error after some entries: those entries are not trusted either.
+TEST_F(ListingTest, FolderThatFailsPartWayGivesEmptyDisabledList) {
+  class FailingPartWay : public testing::FaultyFileSystem {
+   public:
+    using FaultyFileSystem::FaultyFileSystem;
+    Status VisitFolder(const std::u16string&, const EntryVisitor& take) override {
+      take(u"a.txt", EntryKind::File);
+      take(u"b.txt", EntryKind::File);
+      return Status::Failure(u"Input/output error");
+    }
+  };
+  FailingPartWay fs(fs_);
+  List(false);
+  ASSERT_GT(rows_.Count(), 0u);
+  const ListingResult result = ListFolder(folder_.Path16(), table_, false, false, fs, rows_);
+  EXPECT_EQ(rows_.Count(), 0u);
+  EXPECT_TRUE(result.unlisted.empty());
+  EXPECT_TRUE(result.refusal.ok());
+  EXPECT_EQ(result.availability, (Availability{false, false, false}));
 }
 
 TEST_F(ListingTest, FolderWithLogRecordOffersRollbackOnly) {

@@ -57,7 +57,7 @@ class GridWindow {
   }
 
   QString Value(int model_row) const {
-    return QString::fromStdU16String(model.Rows().At(static_cast<std::size_t>(model_row)).value);
+    return QStringView(model.Rows().At(static_cast<std::size_t>(model_row)).value).toString();
   }
   bool Editing() const { return grid->CellEditor() != nullptr; }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "util/name_compare.h"
@@ -14,7 +17,7 @@ namespace {
 // A row's sort key, appended to `keys`: its kind, folders first, then its
 // lower-cased name as big-endian bytes. Two keys compare as bytes in the
 // order of rows. `lowered` is a buffer used again for each row.
-void AppendSortKey(const RenameRow& row, std::string& keys, std::u16string& lowered) {
+void AppendSortKey(const RenameRowView& row, std::string& keys, std::u16string& lowered) {
   LowerCaseInto(row.name, lowered);
   const std::size_t start = keys.size();
   keys.resize(start + 1 + 2 * lowered.size());
@@ -57,13 +60,13 @@ bool RenameRowStore::IndexName(std::u16string_view name, std::size_t row) {
 
 void RenameRowStore::UnindexRow(std::size_t row) {
   std::u16string folded;
-  index_.Erase(Hash(rows_[row].name, folded), static_cast<Position>(row));
+  index_.Erase(Hash(TextOf(slots_[row].name), folded), static_cast<Position>(row));
 }
 
 bool RenameRowStore::Refile(std::size_t row, std::u16string_view name) {
   std::u16string old_folded;
   std::u16string new_folded;
-  const std::size_t old_hash = Hash(rows_[row].name, old_folded);
+  const std::size_t old_hash = Hash(TextOf(slots_[row].name), old_folded);
   const std::u16string_view key = Key(name, new_folded);
   const std::size_t new_hash = KeyHash(key);
   // In a large folder each slot is a cache miss: fetched together, the two
@@ -80,45 +83,121 @@ bool RenameRowStore::Refile(std::size_t row, std::u16string_view name) {
 }
 
 void RenameRowStore::EraseRow(std::size_t row) {
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+  unused_ += slots_[row].name.length + slots_[row].value.length;
+  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(row));
   index_.RenumberAll([row](Position p) { return p > row ? p - 1 : p; });
+  DropUnused();
 }
 
-Status RenameRowStore::Add(RenameRow&& row) {
-  rows_.push_back(std::move(row));
-  const auto take_back = [&] {
-    row = std::move(rows_.back());
-    rows_.pop_back();
-  };
+void RenameRowStore::MakeRoom(std::size_t units) {
+  // Spans hold 32-bit places; used text is dropped long before that.
+  if (units > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
+    throw std::length_error("rename rows: text too long");
+  }
+  if (text_.capacity() - text_.size() < units) {
+    text_.reserve(std::max(text_.size() + units, text_.capacity() + text_.capacity() / 2));
+  }
+}
+
+void RenameRowStore::Put(Span& span, std::u16string_view text) {
+  if (text.size() <= span.length) {
+    std::char_traits<char16_t>::move(text_.data() + span.at, text.data(), text.size());
+    unused_ += span.length - text.size();
+  } else {
+    unused_ += span.length;
+    span.at = static_cast<std::uint32_t>(text_.size());
+    text_.insert(text_.end(), text.begin(), text.end());
+  }
+  span.length = static_cast<std::uint32_t>(text.size());
+}
+
+bool RenameRowStore::InText(std::u16string_view text) const {
+  const std::less_equal<const char16_t*> not_after;
+  return not_after(text_.data(), text.data()) &&
+         not_after(text.data(), text_.data() + text_.size());
+}
+
+// Edits that do not fit in place leave their old text behind. Once that is
+// most of the buffer the rest moves together; short of memory for that, the
+// buffer stays as it is, which is only larger.
+void RenameRowStore::DropUnused() {
+  if (unused_ < 4096 || unused_ < text_.size() / 2) return;
+  std::vector<char16_t> kept;
+  try {
+    kept.reserve(text_.size() - unused_);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (Slot& slot : slots_) {
+    for (Span* span : {&slot.name, &slot.value}) {
+      const std::uint32_t at = static_cast<std::uint32_t>(kept.size());
+      const std::u16string_view text = TextOf(*span);
+      kept.insert(kept.end(), text.begin(), text.end());
+      span->at = at;
+    }
+  }
+  text_ = std::move(kept);
+  unused_ = 0;
+}
+
+Status RenameRowStore::Add(std::u16string_view name, std::u16string_view value, EntryKind kind) {
+  std::u16string copy;
+  if (InText(name) || InText(value)) {  // making room may move them
+    copy.append(name).append(value);
+    name = std::u16string_view(copy).substr(0, name.size());
+    value = std::u16string_view(copy).substr(name.size());
+  }
+  MakeRoom(name.size() + value.size());
+  const std::size_t row = slots_.size();
+  slots_.push_back({});
   bool indexed = false;
   try {
-    indexed = IndexName(rows_.back().name, rows_.size() - 1);
+    indexed = IndexName(name, row);
   } catch (...) {
-    take_back();
+    slots_.pop_back();
     throw;
   }
-  if (indexed) return {};
-  take_back();
-  return Refused(row.name);
+  if (!indexed) {
+    slots_.pop_back();
+    return Refused(name);
+  }
+  Slot& slot = slots_.back();
+  slot.kind = kind;
+  Put(slot.name, name);
+  Put(slot.value, value);
+  return {};
 }
 
 // In place, so that Apply replacing every row of a large folder stays linear.
 // The old name leaves the index first, so the new name may equal it; the
 // index had room for it, so filing the new one cannot throw.
-Status RenameRowStore::Replace(std::size_t index, RenameRow row) {
+Status RenameRowStore::Replace(std::size_t index, const RenameRow& row) {
+  MakeRoom(row.name.size() + row.value.size());
   if (!Refile(index, row.name)) return Refused(row.name);
-  rows_[index] = std::move(row);
+  Slot& slot = slots_[index];
+  slot.kind = row.kind;
+  Put(slot.name, row.name);
+  Put(slot.value, row.value);
+  DropUnused();
   return {};
 }
 
 Status RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
+  std::u16string copy;
+  if (InText(name)) name = copy.assign(name);  // making room may move it
+  MakeRoom(name.size());
   if (!Refile(index, name)) return Refused(name);
-  rows_[index].name.assign(name);
+  Put(slots_[index].name, name);
+  DropUnused();
   return {};
 }
 
-void RenameRowStore::SetValue(std::size_t index, std::u16string value) {
-  rows_[index].value = std::move(value);
+void RenameRowStore::SetValue(std::size_t index, std::u16string_view value) {
+  std::u16string copy;
+  if (InText(value)) value = copy.assign(value);  // making room may move it
+  MakeRoom(value.size());
+  Put(slots_[index].value, value);
+  DropUnused();
 }
 
 void RenameRowStore::Remove(std::size_t index) {
@@ -127,12 +206,15 @@ void RenameRowStore::Remove(std::size_t index) {
 }
 
 void RenameRowStore::Clear() {
-  rows_.clear();
+  slots_.clear();
+  text_.clear();
+  unused_ = 0;
   index_.Clear();
 }
 
-void RenameRowStore::Reserve(std::size_t count) {
-  rows_.reserve(count);
+void RenameRowStore::Reserve(std::size_t count, std::size_t units) {
+  slots_.reserve(count);
+  MakeRoom(units);
   index_.Reserve(count);
 }
 
@@ -141,9 +223,9 @@ void RenameRowStore::Reserve(std::size_t count) {
 // fraction of the time.
 void RenameRowStore::Sort() {
   std::size_t units = 0;
-  for (const RenameRow& row : rows_) units += row.name.size();
+  for (const Slot& slot : slots_) units += slot.name.length;
   std::string keys;
-  keys.reserve(rows_.size() + 2 * units);  // lower-casing rarely changes a length
+  keys.reserve(slots_.size() + 2 * units);  // lower-casing rarely changes a length
   std::u16string lowered;
   // Small and side by side, so that sorting them touches neither the rows
   // nor anything but the keys it compares.
@@ -152,10 +234,10 @@ void RenameRowStore::Sort() {
     std::uint32_t length;
     Position row;
   };
-  std::vector<Sorted> sorted(rows_.size());
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
+  std::vector<Sorted> sorted(slots_.size());
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::size_t begin = keys.size();
-    AppendSortKey(rows_[i], keys, lowered);
+    AppendSortKey(At(i), keys, lowered);
     sorted[i] = {begin, static_cast<std::uint32_t>(keys.size() - begin), static_cast<Position>(i)};
   }
   // Rows with equal keys keep their order.
@@ -165,28 +247,15 @@ void RenameRowStore::Sort() {
                           .compare(std::string_view(keys).substr(b.begin, b.length));
     return order != 0 ? order < 0 : a.row < b.row;
   });
-  std::vector<std::size_t> order(sorted.size());  // the row that goes to each place
-  for (std::size_t to = 0; to < sorted.size(); ++to) order[to] = sorted[to].row;
-  sorted = {};
   keys = {};
-  std::vector<Position> moved_to(order.size());
-  for (std::size_t to = 0; to < order.size(); ++to) moved_to[order[to]] = static_cast<Position>(to);
-  index_.RenumberAll([&](Position from) { return moved_to[from]; });
-  // The rows move into their places in cycles, without a second vector of
-  // them: a large folder's peak memory stays lower.
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    RenameRow carried = std::move(rows_[start]);
-    std::size_t to = start;
-    while (order[to] != start) {
-      const std::size_t from = order[to];
-      rows_[to] = std::move(rows_[from]);
-      order[to] = to;
-      to = from;
-    }
-    rows_[to] = std::move(carried);
-    order[to] = to;
+  std::vector<Slot> in_order(slots_.size());
+  std::vector<Position> moved_to(slots_.size());
+  for (std::size_t to = 0; to < sorted.size(); ++to) {
+    in_order[to] = slots_[sorted[to].row];
+    moved_to[sorted[to].row] = static_cast<Position>(to);
   }
+  index_.RenumberAll([&](Position from) { return moved_to[from]; });
+  slots_ = std::move(in_order);
 }
 
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,45 +22,77 @@ struct RenameRow {
   friend bool operator==(const RenameRow&, const RenameRow&) = default;
 };
 
+// A row as the store holds it: views of the store's text, good until the
+// store next changes.
+struct RenameRowView {
+  std::u16string_view name;
+  std::u16string_view value;
+  EntryKind kind = EntryKind::File;
+
+  RenameRow Copy() const { return {std::u16string(name), std::u16string(value), kind}; }
+  friend bool operator==(const RenameRowView&, const RenameRowView&) = default;
+};
+
 // The rename list's row store. It refuses a row whose name contains "=" or
 // equals another row's name as the file system compares names, and says why
 // in the message `A key with the name of "<name>" already exists`.
+//
+// Every name and value lives in one buffer, and a row is where its two are:
+// a large folder's listing allocates nothing per row, and clearing it frees
+// nothing per row.
 class RenameRowStore {
  public:
   explicit RenameRowStore(NameComparison comparison = NameComparison::Exact);
 
-  std::size_t Count() const { return rows_.size(); }
-  const RenameRow& At(std::size_t index) const { return rows_[index]; }
+  std::size_t Count() const { return slots_.size(); }
+  RenameRowView At(std::size_t index) const {
+    const Slot& slot = slots_[index];
+    return {TextOf(slot.name), TextOf(slot.value), slot.kind};
+  }
   NameComparison Comparison() const { return comparison_; }
 
-  // Appends the row, taking its strings; on refusal nothing changes (the row
-  // keeps them) and the message comes back as the error.
-  Status Add(RenameRow&& row);
-  Status Add(const RenameRow& row) { return Add(RenameRow(row)); }
+  // Appends the row; on refusal nothing changes and the message comes back
+  // as the error.
+  Status Add(std::u16string_view name, std::u16string_view value, EntryKind kind);
+  Status Add(const RenameRow& row) { return Add(row.name, row.value, row.kind); }
 
   // Puts `row` in place of the row at `index`. As in the list control, the
   // old row leaves first: on refusal it is gone and the message comes back.
-  Status Replace(std::size_t index, RenameRow row);
+  Status Replace(std::size_t index, const RenameRow& row);
 
   // Gives the row another name, its value unchanged: Apply's row after the
   // rename. Refused as Replace refuses.
   Status SetName(std::size_t index, std::u16string_view name);
 
   // The new name as the user edits it.
-  void SetValue(std::size_t index, std::u16string value);
+  void SetValue(std::size_t index, std::u16string_view value);
 
   void Remove(std::size_t index);
   void Clear();
 
-  // Room for `count` rows, so that adding them never moves the rows already
-  // there nor rehashes the index of names.
-  void Reserve(std::size_t count);
+  // Room for `count` rows whose names and values take `units` in all, so
+  // that adding them never moves the rows already there nor rehashes the
+  // index of names.
+  void Reserve(std::size_t count, std::size_t units = 0);
 
   // Sorts by CompareRenameRows (stable), with each row's key worked out once.
   void Sort();
 
  private:
   using Position = PositionIndex::Position;
+
+  // Where a name or a value is in text_.
+  struct Span {
+    std::uint32_t at = 0;
+    std::uint32_t length = 0;
+  };
+  struct Slot {
+    Span name;
+    Span value;
+    EntryKind kind = EntryKind::File;
+  };
+
+  std::u16string_view TextOf(Span span) const { return {text_.data() + span.at, span.length}; }
 
   static Status Refused(std::u16string_view name);
   // The index's key of a name: the name itself where names compare exactly,
@@ -70,7 +103,7 @@ class RenameRowStore {
   auto HasKey(std::u16string_view key) const {
     return [this, key](Position row) {
       std::u16string folded;
-      return Key(rows_[row].name, folded) == key;
+      return Key(TextOf(slots_[row].name), folded) == key;
     };
   }
   // Files `row` under `name`; false when another row has the name already
@@ -83,9 +116,20 @@ class RenameRowStore {
   // Drops the row, whose name is no longer indexed.
   void EraseRow(std::size_t row);
 
+  // Room in text_ for `units` more, so that Put cannot fail.
+  void MakeRoom(std::size_t units);
+  // Writes `text` over `span` when it fits there, else after the rest.
+  void Put(Span& span, std::u16string_view text);
+  // Whether `text` is a view of text_, which making room may move.
+  bool InText(std::u16string_view text) const;
+  // Drops the text no row refers to any more, once it is most of text_.
+  void DropUnused();
+
   NameComparison comparison_;
-  std::vector<RenameRow> rows_;
-  PositionIndex index_;  // every row by the Key of its name
+  std::vector<Slot> slots_;
+  std::vector<char16_t> text_;  // the rows' names and values
+  std::size_t unused_ = 0;      // units of text_ that no row refers to
+  PositionIndex index_;         // every row by the Key of its name
 };
 
 // The order of rows: folders before files, then the lower-cased names by

@@ -17,7 +17,7 @@ RenameRow Folder(std::u16string name) { return {std::move(name), u"new", EntryKi
 
 std::vector<std::u16string> Names(const RenameRowStore& store) {
   std::vector<std::u16string> names;
-  for (std::size_t i = 0; i < store.Count(); ++i) names.push_back(store.At(i).name);
+  for (std::size_t i = 0; i < store.Count(); ++i) names.emplace_back(store.At(i).name);
   return names;
 }
 
@@ -76,7 +76,7 @@ TEST(RenameRowStore, SetValueChangesOnlyTheValue) {
   RenameRowStore store;
   ASSERT_TRUE(store.Add(File(u"a")).ok());
   store.SetValue(0, u"b");
-  EXPECT_EQ(store.At(0), (RenameRow{u"a", u"b", EntryKind::File}));
+  EXPECT_EQ(store.At(0).Copy(), (RenameRow{u"a", u"b", EntryKind::File}));
   EXPECT_TRUE(store.Add(File(u"b")).ok());  // a value is no key
   EXPECT_FALSE(store.Add(File(u"a")).ok());
 }
@@ -104,6 +104,10 @@ TEST(RenameRowStore, RefusedReplaceLeavesTheOldRowGone) {
 // that moved (a sort, a removal before it) must still hold its name.
 class RowStoreModelTest : public ::testing::TestWithParam<NameComparison> {};
 
+// Every operation in a random mix, against vectors of rows. Values of very
+// different lengths make edits that fit in place and edits that do not, so
+// the text left behind is dropped many times over; some edits pass a view of
+// the store's own text.
 TEST_P(RowStoreModelTest, AgreesWithThePlainRule) {
   const NameComparison comparison = GetParam();
   static const std::vector<std::u16string> kNames = {u"a", u"A",  u"b",   u"B",  u"é",
@@ -112,42 +116,72 @@ TEST_P(RowStoreModelTest, AgreesWithThePlainRule) {
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
   };
+  auto value = [&] {
+    return std::u16string(pick(4) == 0 ? pick(3000) : pick(4), u"vwxyz"[pick(5)]);
+  };
   RenameRowStore store(comparison);
-  std::vector<std::u16string> expected;
-  auto taken = [&](const std::u16string& name, std::size_t except) {
+  std::vector<RenameRow> expected;
+  auto taken = [&](std::u16string_view name, std::size_t except) {
     if (name.find(u'=') != std::u16string::npos) return true;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      if (i != except && NameKey(expected[i], comparison) == NameKey(name, comparison)) return true;
+      if (i != except && NameKey(expected[i].name, comparison) == NameKey(name, comparison))
+        return true;
     }
     return false;
   };
   for (int step = 0; step < 4000; ++step) {
     const std::u16string& name = kNames[pick(kNames.size())];
-    const std::size_t op = pick(5);
+    const std::size_t op = pick(7);
     if (op == 0 || expected.empty()) {
       const bool refused = taken(name, SIZE_MAX);
-      ASSERT_EQ(store.Add(File(name)).ok(), !refused) << step;
-      if (!refused) expected.push_back(name);
+      const RenameRow row{name, value(), EntryKind::File};
+      ASSERT_EQ(store.Add(row).ok(), !refused) << step;
+      if (!refused) expected.push_back(row);
     } else if (op <= 2) {
       const std::size_t at = pick(expected.size());
       const bool refused = taken(name, at);
-      const Status status = op == 1 ? store.SetName(at, name) : store.Replace(at, File(name));
+      const RenameRow row{name, value(), EntryKind::File};
+      const Status status = op == 1 ? store.SetName(at, name) : store.Replace(at, row);
       ASSERT_EQ(status.ok(), !refused) << step;
       if (refused) {
         expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
       } else {
-        expected[at] = name;
+        expected[at].name = name;
+        if (op == 2) expected[at].value = row.value;
       }
     } else if (op == 3) {
       const std::size_t at = pick(expected.size());
       store.Remove(at);
       expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
-    } else {
+    } else if (op == 4) {
       store.Sort();
-      std::stable_sort(expected.begin(), expected.end(),
-                       [](const auto& a, const auto& b) { return LowerCase(a) < LowerCase(b); });
+      std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return LowerCase(a.name) < LowerCase(b.name);
+      });
+    } else if (op == 5) {
+      const std::size_t at = pick(expected.size());
+      expected[at].value = value();
+      store.SetValue(at, expected[at].value);
+    } else {  // another row's text, or its own
+      const std::size_t at = pick(expected.size());
+      const std::size_t from = pick(expected.size());
+      if (pick(2) == 0) {
+        expected[at].value = expected[from].value;
+        store.SetValue(at, store.At(from).value);
+      } else {
+        const bool refused = taken(expected[from].name, at);
+        ASSERT_EQ(store.SetName(at, store.At(from).name).ok(), !refused) << step;
+        if (refused) {
+          expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+          expected[at].name = expected[from].name;
+        }
+      }
     }
-    ASSERT_EQ(Names(store), expected) << step;
+    ASSERT_EQ(store.Count(), expected.size()) << step;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(store.At(i).Copy(), expected[i]) << "step " << step << ", row " << i;
+    }
   }
 }
 

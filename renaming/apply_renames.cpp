@@ -31,9 +31,9 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
   std::u16string new_encoded;
   const std::size_t count = rows.Count();
   for (std::size_t i = 0; i < count; ++i) {
-    const RenameRow& row = rows.At(i);
+    const RenameRowView row = rows.At(i);
     DecodeNameInto(row.name, old_name);
-    const std::u16string& new_name = row.value;
+    const std::u16string_view new_name = row.value;
     if (old_name == new_name) continue;
     EncodeNameInto(new_name, new_encoded);
     if (Status recorded = journal.Record(new_encoded, row.name); !recorded.ok()) {

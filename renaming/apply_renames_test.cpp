@@ -94,7 +94,7 @@ class ApplyRenamesTest : public ::testing::Test {
   }
   std::vector<RenameRow> Rows() const {
     std::vector<RenameRow> rows;
-    for (std::size_t i = 0; i < rows_.Count(); ++i) rows.push_back(rows_.At(i));
+    for (std::size_t i = 0; i < rows_.Count(); ++i) rows.push_back(rows_.At(i).Copy());
     return rows;
   }
 

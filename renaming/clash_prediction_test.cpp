@@ -50,8 +50,9 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
     std::u16string expected;
     const ClashReport report = FindClashes(rows, unlisted);
     if (!report.clashes.empty()) {
-      const RenameRow& row = rows.At(report.clashes.front().row);
-      expected = u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" + row.value + u"\r";
+      const RenameRowView row = rows.At(report.clashes.front().row);
+      expected = u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" +
+                 std::u16string(row.value) + u"\r";
     }
 
     RenameLogFile log(fs, folder.Path16() + u"/.glyphwash.log");

@@ -191,6 +191,15 @@ class Win32FileLock : public FileLock {
 
 Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
+  Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
+    entries.push_back({std::u16string(name), kind});
+  });
+  // Half a listing would propose renames for a folder we could not read.
+  if (!listed.ok()) entries.clear();
+  return listed;
+}
+
+Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
   if (folder.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   WIN32_FIND_DATAW data;
   // Basic information (no short names) in large fetches: what a big folder
@@ -210,11 +219,9 @@ Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Fold
     // A link or junction is listed as what it is itself, never followed.
     const EntryKind kind =
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-    entries.push_back({win32::FromWide(name), kind});
+    take(win32::FromWide(name), kind);
   } while (FindNextFileW(find.get(), &data));
   if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
-    // Half a listing would propose renames for a folder we could not read.
-    entries.clear();
     return Status::Failure(ErrorText(error));
   }
   return {};
