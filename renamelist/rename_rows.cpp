@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
@@ -15,18 +16,30 @@ namespace glyphwash {
 namespace {
 
 // A row's sort key, appended to `keys`: its kind, folders first, then its
-// lower-cased name as big-endian bytes. Two keys compare as bytes in the
-// order of rows. `lowered` is a buffer used again for each row.
+// lower-cased name, each code unit written as UTF-8 writes a number below
+// 0x10000 (one byte below 0x80, two below 0x800, else three). That keeps the
+// order of units, so two keys compare as bytes in the order of rows, and
+// the usual name's key is half as long as two bytes a unit would make it.
+// `lowered` is a buffer used again for each row.
 void AppendSortKey(const RenameRowView& row, std::string& keys, std::u16string& lowered) {
   LowerCaseInto(row.name, lowered);
   const std::size_t start = keys.size();
-  keys.resize(start + 1 + 2 * lowered.size());
+  keys.resize(start + 1 + 3 * lowered.size());
   char* out = keys.data() + start;
   *out++ = static_cast<char>(row.kind);
   for (const char16_t unit : lowered) {
-    *out++ = static_cast<char>(unit >> 8);
-    *out++ = static_cast<char>(unit & 0xFF);
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      *out++ = static_cast<char>(0xC0 | unit >> 6);
+      *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xE0 | unit >> 12);
+      *out++ = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+    }
   }
+  keys.resize(static_cast<std::size_t>(out - keys.data()));
 }
 
 std::size_t KeyHash(std::u16string_view key) { return std::hash<std::u16string_view>{}(key); }
@@ -225,12 +238,14 @@ void RenameRowStore::Sort() {
   std::size_t units = 0;
   for (const Slot& slot : slots_) units += slot.name.length;
   std::string keys;
-  keys.reserve(slots_.size() + 2 * units);  // lower-casing rarely changes a length
+  keys.reserve(slots_.size() + 2 * units);  // room for a few accents in each name
   std::u16string lowered;
   // Small and side by side, so that sorting them touches neither the rows
-  // nor anything but the keys it compares.
+  // nor, mostly, the keys: two names that differ in their first fifteen
+  // ASCII characters are told apart by their records alone.
   struct Sorted {
-    std::size_t begin;  // of the key in `keys`
+    std::uint64_t head[2];  // the key's first 16 bytes, big-endian, zeros after its end
+    std::size_t begin;      // of the key in `keys`
     std::uint32_t length;
     Position row;
   };
@@ -238,10 +253,23 @@ void RenameRowStore::Sort() {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::size_t begin = keys.size();
     AppendSortKey(At(i), keys, lowered);
-    sorted[i] = {begin, static_cast<std::uint32_t>(keys.size() - begin), static_cast<Position>(i)};
+    const std::string_view key = std::string_view(keys).substr(begin);
+    Sorted& record = sorted[i];
+    unsigned char head[16] = {};
+    std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), sizeof head));
+    for (std::size_t k = 0; k < sizeof head; ++k) {
+      record.head[k / 8] = record.head[k / 8] << 8 | head[k];
+    }
+    record.begin = begin;
+    record.length = static_cast<std::uint32_t>(key.size());
+    record.row = static_cast<Position>(i);
   }
-  // Rows with equal keys keep their order.
+  // Heads that differ order as their keys do: where one key ends within its
+  // head, its zeros put it before every longer key it begins. Rows with equal
+  // keys keep their order.
   std::sort(sorted.begin(), sorted.end(), [&keys](const Sorted& a, const Sorted& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     const int order = std::string_view(keys)
                           .substr(a.begin, a.length)
                           .compare(std::string_view(keys).substr(b.begin, b.length));

@@ -220,6 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"f", u"z", u"é", u"Éa"}},
         SortCase{
             "PrefixFirst", {File(u"ab.txt"), File(u"ab"), File(u"a")}, {u"a", u"ab", u"ab.txt"}},
+        SortCase{"LongSharedStart",
+                 {File(u"photo_2023_b"), File(u"Photo_2023_a"), File(u"photo_2023"),
+                  File(u"photo_20"), File(u"photo_2023_a.jpg"), File(u"photo_2023_\u00e0")},
+                 {u"photo_20", u"photo_2023", u"Photo_2023_a", u"photo_2023_a.jpg", u"photo_2023_b",
+                  u"photo_2023_\u00e0"}},
+        SortCase{"ByCodeUnitAcrossWidths",  // U+FF5A after the surrogates of U+1F600
+                 {File(u"\uFF5A"), File(u"\U0001F600"), File(u"\u4E2D"), File(u"\u00E9"),
+                  File(u"z"), File(u"\u0101")},
+                 {u"z", u"\u00E9", u"\u0101", u"\u4E2D", u"\U0001F600", u"\uFF5A"}},
         SortCase{"DigitsByCodeUnit", {File(u"10"), File(u"9"), File(u"1")}, {u"1", u"10", u"9"}},
         SortCase{"StableForEqualKeys", {File(u"B"), File(u"a"), File(u"b")}, {u"a", u"B", u"b"}},
         SortCase{"Empty", {}, {}}),
