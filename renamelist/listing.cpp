@@ -19,16 +19,19 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
         result.unlisted.emplace_back(name);
         return;
       }
+      std::u16string_view encoded = name;  // as most names encode
+      if (!EncodesAsItIs(name)) {
+        EncodeNameInto(name, escaped);
+        encoded = escaped;
+      }
+      // In a large folder the row's place in the index is a cache miss:
+      // filtering the name meanwhile hides most of it.
+      rows.Prefetch(encoded);
       // One filter call serves both the check and the row.
       table.FilterNameInto(name, proposal);
       if (renames_only && proposal == name) {
         result.unlisted.emplace_back(name);
         return;
-      }
-      std::u16string_view encoded = name;  // as most names encode
-      if (!EncodesAsItIs(name)) {
-        EncodeNameInto(name, escaped);
-        encoded = escaped;
       }
       // A refused row is left as it was.
       result.refusal = rows.Add(encoded, proposal, kind);

@@ -153,6 +153,10 @@ void RenameRowStore::DropUnused() {
   unused_ = 0;
 }
 
+void RenameRowStore::Prefetch(std::u16string_view name) const {
+  if (comparison_ == NameComparison::Exact) index_.Prefetch(KeyHash(name));
+}
+
 Status RenameRowStore::Add(std::u16string_view name, std::u16string_view value, EntryKind kind) {
   std::u16string copy;
   if (InText(name) || InText(value)) {  // making room may move them

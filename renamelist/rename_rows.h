@@ -51,6 +51,12 @@ class RenameRowStore {
   }
   NameComparison Comparison() const { return comparison_; }
 
+  // Starts fetching the place in the index of names that a row named `name`
+  // would take, so that the work before adding it overlaps the wait for
+  // memory. Only where names compare exactly: elsewhere the key is a fold,
+  // made at a cost.
+  void Prefetch(std::u16string_view name) const;
+
   // Appends the row; on refusal nothing changes and the message comes back
   // as the error.
   Status Add(std::u16string_view name, std::u16string_view value, EntryKind kind);
