@@ -229,12 +229,6 @@ void RenameRowStore::Clear() {
   index_.Clear();
 }
 
-void RenameRowStore::Reserve(std::size_t count, std::size_t units) {
-  slots_.reserve(count);
-  MakeRoom(units);
-  index_.Reserve(count);
-}
-
 // The sort keys are worked out once rather than in every comparison, in one
 // buffer: comparing two of them is then a memcmp. A large folder sorts in a
 // fraction of the time.

@@ -74,12 +74,8 @@ class RenameRowStore {
   void SetValue(std::size_t index, std::u16string_view value);
 
   void Remove(std::size_t index);
+  // Keeps the room the rows took, for the next listing.
   void Clear();
-
-  // Room for `count` rows whose names and values take `units` in all, so
-  // that adding them never moves the rows already there nor rehashes the
-  // index of names.
-  void Reserve(std::size_t count, std::size_t units = 0);
 
   // Sorts by CompareRenameRows (stable), with each row's key worked out once.
   void Sort();
