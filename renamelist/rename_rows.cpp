@@ -22,11 +22,19 @@ namespace {
 // the usual name's key is half as long as two bytes a unit would make it.
 // `lowered` is a buffer used again for each row.
 void AppendSortKey(const RenameRowView& row, std::string& keys, std::u16string& lowered) {
-  LowerCaseInto(row.name, lowered);
+  // Case maps one character at a time, so a name's ASCII start, which most
+  // names have, is lowered here and only the rest goes through the mapping.
+  const std::u16string_view name = row.name;
+  std::size_t ascii = 0;
+  while (ascii < name.size() && name[ascii] < 0x80) ++ascii;
+  LowerCaseInto(name.substr(ascii), lowered);
   const std::size_t start = keys.size();
-  keys.resize(start + 1 + 3 * lowered.size());
+  keys.resize(start + 1 + ascii + 3 * lowered.size());
   char* out = keys.data() + start;
   *out++ = static_cast<char>(row.kind);
+  for (const char16_t unit : name.substr(0, ascii)) {
+    *out++ = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+  }
   for (const char16_t unit : lowered) {
     if (unit < 0x80) {
       *out++ = static_cast<char>(unit);
