@@ -78,16 +78,17 @@ void BM_ListingFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_ListingFloor)->Unit(benchmark::kMillisecond);
 
-// One name of about 20 code units per iteration.
-void BM_FilterName(benchmark::State& state) {
+// One name of about 20 code units per iteration, the names taken in turn so
+// that the lookups see the mix of a real folder.
+template <typename Filter>
+void FilterEachName(benchmark::State& state, Filter filter) {
   BigFolder& big = BigFolder::Get();
   std::size_t units = 0;
   for (std::size_t i = 0; i < 1000; ++i) units += big.names[i].size();
   state.counters["units_per_name"] = static_cast<double>(units) / 1000;
   std::size_t i = 0;
   for (auto _ : state) {
-    std::u16string proposal = big.table.FilterName(big.names[i]);
-    benchmark::DoNotOptimize(proposal);
+    filter(big.names[i]);
     i = i + 1 == big.names.size() ? 0 : i + 1;
   }
   std::size_t characters = 0;
@@ -97,7 +98,46 @@ void BM_FilterName(benchmark::State& state) {
   state.counters["table_chars"] = static_cast<double>(characters);
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_FilterName(benchmark::State& state) {
+  const SubstTable& table = BigFolder::Get().table;
+  FilterEachName(state, [&](const std::u16string& name) {
+    std::u16string proposal = table.FilterName(name);
+    benchmark::DoNotOptimize(proposal);
+  });
+}
 BENCHMARK(BM_FilterName);
+
+// What any function that returns a new string per name costs at least: the
+// name copied into one.
+void BM_FilterNameFloor(benchmark::State& state) {
+  FilterEachName(state, [](const std::u16string& name) {
+    std::u16string copy(name);
+    benchmark::DoNotOptimize(copy);
+  });
+}
+BENCHMARK(BM_FilterNameFloor);
+
+// The listing's own way: one proposal buffer, reused name after name.
+void BM_FilterNameInto(benchmark::State& state) {
+  const SubstTable& table = BigFolder::Get().table;
+  std::u16string proposal;
+  FilterEachName(state, [&](const std::u16string& name) {
+    table.FilterNameInto(name, proposal);
+    benchmark::DoNotOptimize(proposal);
+  });
+}
+BENCHMARK(BM_FilterNameInto);
+
+// The floor of that: each name copied into the reused buffer.
+void BM_FilterNameIntoFloor(benchmark::State& state) {
+  std::u16string copy;
+  FilterEachName(state, [&](const std::u16string& name) {
+    copy.assign(name);
+    benchmark::DoNotOptimize(copy);
+  });
+}
+BENCHMARK(BM_FilterNameIntoFloor);
 
 }  // namespace
 }  // namespace glyphwash
