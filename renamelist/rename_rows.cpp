@@ -33,7 +33,7 @@ void AppendSortKey(const RenameRowView& row, std::string& keys, std::u16string& 
   char* out = keys.data() + start;
   *out++ = static_cast<char>(row.kind);
   for (const char16_t unit : name.substr(0, ascii)) {
-    *out++ = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+    *out++ = static_cast<char>(LowerCaseAscii(unit));
   }
   for (const char16_t unit : lowered) {
     if (unit < 0x80) {

@@ -53,7 +53,7 @@ std::u16string MapCodePoints(std::u16string_view text, Map map) {
 }
 
 struct ToLower {
-  static char16_t Ascii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
+  static char16_t Ascii(char16_t c) { return LowerCaseAscii(c); }
   static UChar32 CodePoint(UChar32 c) { return u_tolower(c); }
 };
 

@@ -13,6 +13,10 @@ std::u16string LowerCase(std::u16string_view text);
 // The same into `out`, replacing what it held: one buffer serves a whole
 // folder's names.
 void LowerCaseInto(std::u16string_view text, std::u16string& out);
+// LowerCase of one ASCII unit: within ASCII the mapping changes only A to Z.
+constexpr char16_t LowerCaseAscii(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
 
 // A form of the name that is equal for exactly the names the file system
 // treats as the same: the name itself (Exact) or its ordinal case fold.
