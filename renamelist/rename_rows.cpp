@@ -1,6 +1,7 @@
 #include "renamelist/rename_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -48,6 +49,14 @@ void AppendSortKey(const RenameRowView& row, std::string& keys, std::u16string& 
     }
   }
   keys.resize(static_cast<std::size_t>(out - keys.data()));
+}
+
+// Eight bytes read as one number whose order is theirs under memcmp.
+std::uint64_t BigEndianWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
 }
 
 std::size_t KeyHash(std::u16string_view key) { return std::hash<std::u16string_view>{}(key); }
@@ -247,10 +256,11 @@ void RenameRowStore::Sort() {
   keys.reserve(slots_.size() + 2 * units);  // room for a few accents in each name
   std::u16string lowered;
   // Small and side by side, so that sorting them touches neither the rows
-  // nor, mostly, the keys: two names that differ in their first fifteen
-  // ASCII characters are told apart by their records alone.
+  // nor, mostly, the keys: two names that differ in their first 23 ASCII
+  // characters are told apart by their records alone. That covers the
+  // shared start of most names in one series ("IMG_2023..." and the like).
   struct Sorted {
-    std::uint64_t head[2];  // the key's first 16 bytes, big-endian, zeros after its end
+    std::uint64_t head[3];  // the key's first 24 bytes, big-endian, zeros after its end
     std::size_t begin;      // of the key in `keys`
     std::uint32_t length;
     Position row;
@@ -261,10 +271,10 @@ void RenameRowStore::Sort() {
     AppendSortKey(At(i), keys, lowered);
     const std::string_view key = std::string_view(keys).substr(begin);
     Sorted& record = sorted[i];
-    unsigned char head[16] = {};
-    std::memcpy(head, key.data(), std::min<std::size_t>(key.size(), sizeof head));
-    for (std::size_t k = 0; k < sizeof head; ++k) {
-      record.head[k / 8] = record.head[k / 8] << 8 | head[k];
+    char head[sizeof record.head] = {};
+    std::memcpy(head, key.data(), std::min(key.size(), sizeof head));
+    for (std::size_t k = 0; k < std::size(record.head); ++k) {
+      record.head[k] = BigEndianWord(head + 8 * k);
     }
     record.begin = begin;
     record.length = static_cast<std::uint32_t>(key.size());
@@ -274,8 +284,9 @@ void RenameRowStore::Sort() {
   // head, its zeros put it before every longer key it begins. Rows with equal
   // keys keep their order.
   std::sort(sorted.begin(), sorted.end(), [&keys](const Sorted& a, const Sorted& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    for (std::size_t k = 0; k < std::size(a.head); ++k) {
+      if (a.head[k] != b.head[k]) return a.head[k] < b.head[k];
+    }
     const int order = std::string_view(keys)
                           .substr(a.begin, a.length)
                           .compare(std::string_view(keys).substr(b.begin, b.length));

@@ -220,11 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"f", u"z", u"é", u"Éa"}},
         SortCase{
             "PrefixFirst", {File(u"ab.txt"), File(u"ab"), File(u"a")}, {u"a", u"ab", u"ab.txt"}},
+        // Longer starts than the sort's records hold, and names that end just
+        // before, at and after where a record's copy of the key ends.
         SortCase{"LongSharedStart",
-                 {File(u"photo_2023_b"), File(u"Photo_2023_a"), File(u"photo_2023"),
-                  File(u"photo_20"), File(u"photo_2023_a.jpg"), File(u"photo_2023_\u00e0")},
-                 {u"photo_20", u"photo_2023", u"Photo_2023_a", u"photo_2023_a.jpg", u"photo_2023_b",
-                  u"photo_2023_\u00e0"}},
+                 {File(u"holiday_photos_2023_summer_b"), File(u"Holiday_photos_2023_summer_a"),
+                  File(u"holiday_photos_2023_summer"), File(u"holiday_photos_2023_sum"),
+                  File(u"holiday_photos_2"), File(u"holiday_photos_2023_summer_a.jpg"),
+                  File(u"holiday_photos_2023_su"), File(u"holiday_photos_2023_summer_\u00e0")},
+                 {u"holiday_photos_2", u"holiday_photos_2023_su", u"holiday_photos_2023_sum",
+                  u"holiday_photos_2023_summer", u"Holiday_photos_2023_summer_a",
+                  u"holiday_photos_2023_summer_a.jpg", u"holiday_photos_2023_summer_b",
+                  u"holiday_photos_2023_summer_\u00e0"}},
         SortCase{"ByCodeUnitAcrossWidths",  // U+FF5A after the surrogates of U+1F600
                  {File(u"\uFF5A"), File(u"\U0001F600"), File(u"\u4E2D"), File(u"\u00E9"),
                   File(u"z"), File(u"\u0101")},
