@@ -340,24 +340,29 @@ Result<std::string> RealFileSystem::ReadFile(const std::u16string& path, std::si
   if (const int flags = fcntl(fd.get(), F_GETFL); flags >= 0) {
     fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
-  std::string content;
-  content.reserve(static_cast<std::size_t>(status.st_size));
-  // The size may have grown since, or be reported as 0 (/proc): the limit
-  // holds for what is read, not for what fstat said.
-  char buffer[65536];
+  // Read straight into the result, sized by what fstat said and one byte
+  // more, so that a file that kept its size ends after one read. The size may
+  // have grown since, or be reported as 0 (/proc): the limit holds for what
+  // is read, not for what fstat said, and one byte beyond it tells a file
+  // that is too large.
+  const std::size_t most = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+  std::string content(std::min(static_cast<std::size_t>(status.st_size) + 1, most), '\0');
+  std::size_t used = 0;
   while (true) {
-    const std::size_t room = max_bytes - std::min(max_bytes, content.size());
-    // One byte beyond the limit tells a file that is too large.
-    const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
-    const ssize_t count = read(fd.get(), buffer, want);
+    if (used == content.size()) {
+      if (used == most) return fail(EFBIG);
+      content.resize(std::min(most, used + std::max<std::size_t>(used, 65536)));
+    }
+    const ssize_t count = read(fd.get(), content.data() + used, content.size() - used);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
     }
-    if (static_cast<std::size_t>(count) > room) return fail(EFBIG);
-    content.append(buffer, static_cast<std::size_t>(count));
+    used += static_cast<std::size_t>(count);
   }
+  if (used > max_bytes) return fail(EFBIG);
+  content.resize(used);
   return content;
 }
 

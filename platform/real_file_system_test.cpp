@@ -226,6 +226,11 @@ TEST_F(RealFileSystemTest, ReadsWholeFile) {
   const Result<std::string> empty = fs.ReadFile(P("empty"), kLimit);
   EXPECT_EQ(empty.code(), StatusCode::Ok);
   EXPECT_EQ(empty.value(), "");
+  // Says it is empty, yet has text to read.
+  const Result<std::string> status = fs.ReadFile(u"/proc/self/status", kLimit);
+  EXPECT_EQ(status.code(), StatusCode::Ok);
+  EXPECT_TRUE(status.value().starts_with("Name:")) << status.value();
+  EXPECT_NE(status.value().find("\nPid:"), std::string::npos);
 }
 
 TEST_F(RealFileSystemTest, ReadReportsMissingApartFromFailure) {
