@@ -13,6 +13,17 @@ Status FileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor&
   return listed;
 }
 
+Status FileSystem::ListByVisiting(const std::u16string& folder,
+                                  std::vector<FolderEntry>& entries) {
+  entries.clear();
+  Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
+    entries.push_back({std::u16string(name), kind});
+  });
+  // Half a listing would propose renames for a folder we could not read.
+  if (!listed.ok()) entries.clear();
+  return listed;
+}
+
 Status FileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
                                   std::u16string_view to) {
   std::u16string prefix = folder;

@@ -101,6 +101,11 @@ class FileSystem {
                                                           std::chrono::milliseconds wait) = 0;
 
   virtual NameComparison Comparison() const = 0;
+
+ protected:
+  // ListFolder for a file system that reads folders in VisitFolder: the
+  // entries it passes, and none when it fails.
+  Status ListByVisiting(const std::u16string& folder, std::vector<FolderEntry>& entries);
 };
 
 }  // namespace glyphwash

@@ -245,13 +245,7 @@ class PosixFileLock : public FileLock {
 }  // namespace
 
 Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  entries.clear();
-  Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
-    entries.push_back({std::u16string(name), kind});
-  });
-  // Half a listing would propose renames for a folder we could not read.
-  if (!listed.ok()) entries.clear();
-  return listed;
+  return ListByVisiting(folder, entries);
 }
 
 Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
