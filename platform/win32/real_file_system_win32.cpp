@@ -206,6 +206,7 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? Status() : Status::Failure(ErrorText(error));
   }
+  std::u16string name16;  // reused for every entry
   do {
     const std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -213,7 +214,8 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
     // A link or junction is listed as what it is itself, never followed.
     const EntryKind kind =
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-    take(win32::FromWide(name), kind);
+    win32::FromWideInto(name, name16);
+    take(name16, kind);
   } while (FindNextFileW(find.get(), &data));
   if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
     return Status::Failure(ErrorText(error));

@@ -6,7 +6,13 @@ namespace glyphwash::win32 {
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-std::u16string FromWide(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+std::u16string FromWide(std::wstring_view text) {
+  std::u16string out;
+  FromWideInto(text, out);
+  return out;
+}
+
+void FromWideInto(std::wstring_view text, std::u16string& out) { out.assign(text.begin(), text.end()); }
 
 std::u16string ErrorText(DWORD error) {
   wchar_t* buffer = nullptr;

@@ -10,6 +10,8 @@ namespace glyphwash::win32 {
 // wchar_t is a UTF-16 unit on Windows: names pass through unchanged.
 std::wstring Wide(std::u16string_view text);
 std::u16string FromWide(std::wstring_view text);
+// The same into `out`, replacing what it held: one buffer serves a folder.
+void FromWideInto(std::wstring_view text, std::u16string& out);
 
 // The system's text for an error code, without its line break.
 std::u16string ErrorText(DWORD error);
