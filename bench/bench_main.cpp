@@ -35,12 +35,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"BM_Listing", "BM_ListingFloor"}, {"BM_Apply", "BM_RenameAndRecordFloor"},
         {"BM_Rollback", "BM_RenameFloor"}, {"BM_GridFill", "BM_Listing"},
         {"BM_LogSave", "BM_LogSaveFloor"}, {"BM_LogLoad", "BM_LogLoadFloor"},
+        {"BM_FilterName", "BM_FilterNameFloor"}, {"BM_FilterNameInto", "BM_FilterNameIntoFloor"},
     };
     for (const auto& [measured, floor] : kPairs) {
       const auto m = times_.find(measured);
       const auto f = times_.find(floor);
       if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
-      std::printf("%-12s %.2fx %s\n", measured, m->second / f->second, floor);
+      std::printf("%-17s %5.2fx %s\n", measured, m->second / f->second, floor);
     }
   }
 
