@@ -131,6 +131,10 @@ class CountingFileSystem : public FileSystem {
     progress_.Step();
     return result;
   }
+  Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                       std::u16string_view kept) override {
+    return inner_.DropExtraName(folder, extra, kept);
+  }
   bool Exists(const std::u16string& path) override { return inner_.Exists(path); }
   Status CreateFolderPath(const std::u16string& path) override {
     return inner_.CreateFolderPath(path);
@@ -149,6 +153,9 @@ class CountingFileSystem : public FileSystem {
     return inner_.LockExclusive(path, wait);
   }
   NameComparison Comparison() const override { return inner_.Comparison(); }
+  NameRules FolderNameRules(const std::u16string& folder) override {
+    return inner_.FolderNameRules(folder);
+  }
 
  private:
   FileSystem& inner_;

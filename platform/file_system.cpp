@@ -31,4 +31,14 @@ Status FileSystem::RenameInFolder(const std::u16string& folder, std::u16string_v
   return Rename(prefix + std::u16string(from), prefix + std::u16string(to));
 }
 
+NameRules FileSystem::FolderNameRules(const std::u16string&) {
+  NameRules rules;
+  rules.comparison = Comparison();
+  return rules;
+}
+
+Status FileSystem::DropExtraName(const std::u16string&, std::u16string_view, std::u16string_view) {
+  return Status::Failure(u"File exists", StatusCode::Exists);
+}
+
 }  // namespace glyphwash

@@ -19,6 +19,22 @@ enum class NameComparison { Exact, CaseInsensitive };
 
 enum class EntryKind : int { Folder = 0, File = 1 };
 
+// The names a folder's medium takes, as far as the program can tell before
+// renaming: so that a batch is checked the way the medium will judge it.
+struct NameRules {
+  NameComparison comparison = NameComparison::Exact;
+  // FAT, exFAT, NTFS and Windows shares refuse " * : < > ? \ |, control
+  // characters, and a name that ends in a dot or a space.
+  bool windows_names = false;
+  // The longest name, in bytes as stored (POSIX) or in UTF-16 units (the
+  // media above count so).
+  enum class LengthUnit { Bytes, Utf16Units };
+  LengthUnit length_unit = LengthUnit::Bytes;
+  std::size_t max_length = 255;
+
+  friend bool operator==(const NameRules&, const NameRules&) = default;
+};
+
 struct FolderEntry {
   std::u16string name;
   EntryKind kind = EntryKind::File;
@@ -61,15 +77,25 @@ class FileSystem {
   using EntryVisitor = std::function<void(std::u16string_view name, EntryKind kind)>;
   virtual Status VisitFolder(const std::u16string& folder, const EntryVisitor& take);
 
-  // Renames a file or folder. Fails, and changes nothing, when `to` exists:
-  // an existing entry is never replaced. A failure carries the system's
-  // reason ("File exists").
+  // Renames a file or folder. Fails when `to` exists, with code Exists: an
+  // existing entry is never replaced. A failure carries the system's reason
+  // ("File exists") and changes nothing, except one with code Uncertain: the
+  // medium was lost or a rename made of two steps could not finish or be
+  // undone, so it may have happened (the file may have both names).
   virtual Status Rename(const std::u16string& from, const std::u16string& to) = 0;
   // Renames the entry `from` of `folder` to `to` (a name, or a path below
   // the folder), as Rename does. A batch renames in one folder many times
   // over; an implementation may keep what it worked out for the folder.
   virtual Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
                                 std::u16string_view to);
+
+  // Where a rename made of two steps (a hard link, then removing the old
+  // name) was cut off between them, the entries `extra` and `kept` of
+  // `folder` are two names of one file: removes `extra`. Fails, removing
+  // nothing, unless both are still that one file with just those two names.
+  // By default there are no such renames: it always fails.
+  virtual Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                               std::u16string_view kept);
 
   // True when the path names an existing entry (symbolic links not followed).
   // An answer, not a failure: anything that cannot be seen does not exist.
@@ -101,6 +127,10 @@ class FileSystem {
                                                           std::chrono::milliseconds wait) = 0;
 
   virtual NameComparison Comparison() const = 0;
+
+  // The rules of the medium that holds `folder`. By default, Comparison()
+  // and names of up to 255 bytes.
+  virtual NameRules FolderNameRules(const std::u16string& folder);
 
  protected:
   // ListFolder for a file system that reads folders in VisitFolder: the

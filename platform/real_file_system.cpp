@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/name_codec.h"
+#include "platform/medium_rules.h"
 #include "platform/rename_no_replace.h"
 
 namespace glyphwash {
@@ -36,11 +37,15 @@ bool ToSystemPath(const std::u16string& path, std::string& bytes) {
 
 std::u16string ErrorText(int error) { return NameFromBytes(std::strerror(error)); }
 
-Status RenameSystemPaths(const std::string& from, const std::string& to) {
+Status RenameSystemPaths(NoReplaceRenamer& renamer, const std::string& from,
+                         const std::string& to) {
   if (!NamesAnEntry(from) || !NamesAnEntry(to)) return Status::Failure(ErrorText(EINVAL));
-  SystemRenameCalls calls;
-  const int error = RenameWithoutReplacing(calls, from, to);
-  return error == 0 ? Status() : Status::Failure(ErrorText(error));
+  const RenameOutcome outcome = renamer.Rename(from, to);
+  if (outcome.error == 0) return {};
+  const StatusCode code = outcome.uncertain       ? StatusCode::Uncertain
+                          : outcome.error == EEXIST ? StatusCode::Exists
+                                                    : StatusCode::Failed;
+  return Status::Failure(ErrorText(outcome.error), code);
 }
 
 // The system has no error number for it; worded as its texts are.
@@ -244,6 +249,39 @@ class PosixFileLock : public FileLock {
 
 }  // namespace
 
+struct RealFileSystem::FolderRenames {
+  std::u16string folder;
+  std::string folder_bytes;  // with a "/" at the end
+  std::string from_bytes;
+  std::string to_bytes;
+  SystemRenameCalls calls;
+  NoReplaceRenamer renamer{calls};
+
+  // Puts the paths of the folder's entries `a` and `b` in from_bytes and
+  // to_bytes; false when one cannot name an entry.
+  bool SetPaths(std::u16string_view a, std::u16string_view b) {
+    for (auto [name, path] : {std::pair{a, &from_bytes}, std::pair{b, &to_bytes}}) {
+      path->assign(folder_bytes);
+      AppendNameBytes(name, *path);
+    }
+    return NamesAnEntry(from_bytes) && NamesAnEntry(to_bytes);
+  }
+};
+
+RealFileSystem::RealFileSystem() = default;
+RealFileSystem::~RealFileSystem() = default;
+
+RealFileSystem::FolderRenames& RealFileSystem::RenamesIn(const std::u16string& folder) {
+  // Another folder may be on another medium, with other refusals to learn.
+  if (!renames_ || renames_->folder != folder) {
+    renames_ = std::make_unique<FolderRenames>();
+    renames_->folder = folder;
+    renames_->folder_bytes = NameToBytes(folder);
+    if (!renames_->folder_bytes.ends_with('/')) renames_->folder_bytes += '/';
+  }
+  return *renames_;
+}
+
 Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   return ListByVisiting(folder, entries);
 }
@@ -269,21 +307,32 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
 }
 
 Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
-  return RenameSystemPaths(NameToBytes(from), NameToBytes(to));
+  SystemRenameCalls calls;
+  NoReplaceRenamer renamer(calls);
+  return RenameSystemPaths(renamer, NameToBytes(from), NameToBytes(to));
 }
 
 Status RealFileSystem::RenameInFolder(const std::u16string& folder, std::u16string_view from,
                                       std::u16string_view to) {
-  if (folder != folder_ || folder_bytes_.empty()) {
-    folder_ = folder;
-    folder_bytes_ = NameToBytes(folder);
-    if (!folder_bytes_.ends_with('/')) folder_bytes_ += '/';
-  }
-  for (auto [name, path] : {std::pair{from, &from_bytes_}, std::pair{to, &to_bytes_}}) {
-    path->assign(folder_bytes_);
-    AppendNameBytes(name, *path);
-  }
-  return RenameSystemPaths(from_bytes_, to_bytes_);
+  FolderRenames& renames = RenamesIn(folder);
+  if (!renames.SetPaths(from, to)) return Status::Failure(ErrorText(EINVAL));
+  return RenameSystemPaths(renames.renamer, renames.from_bytes, renames.to_bytes);
+}
+
+Status RealFileSystem::DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                                     std::u16string_view kept) {
+  FolderRenames& renames = RenamesIn(folder);
+  if (!renames.SetPaths(extra, kept)) return Status::Failure(ErrorText(EINVAL));
+  const int error = renames.renamer.DropExtraName(renames.from_bytes, renames.to_bytes);
+  if (error == 0) return {};
+  return Status::Failure(ErrorText(error),
+                         error == EEXIST ? StatusCode::Exists : StatusCode::Failed);
+}
+
+NameRules RealFileSystem::FolderNameRules(const std::u16string& folder) {
+  std::string path;
+  if (!ToSystemPath(folder, path)) return {};
+  return MediumNameRules(path);
 }
 
 bool RealFileSystem::Exists(const std::u16string& path) {

@@ -17,11 +17,18 @@ class RealFileSystem : public FileSystem {
   // never takes a file of the user's.
   static constexpr std::string_view kTempMarker = "~glyphwash-save~";
 
+  RealFileSystem();
+  ~RealFileSystem() override;
+  RealFileSystem(const RealFileSystem&) = delete;
+  RealFileSystem& operator=(const RealFileSystem&) = delete;
+
   Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override;
   Status Rename(const std::u16string& from, const std::u16string& to) override;
   Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
                         std::u16string_view to) override;
+  Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                       std::u16string_view kept) override;
   bool Exists(const std::u16string& path) override;
   Status CreateFolderPath(const std::u16string& path) override;
   Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override;
@@ -30,14 +37,15 @@ class RealFileSystem : public FileSystem {
   Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
                                                   std::chrono::milliseconds wait) override;
   NameComparison Comparison() const override { return kHostNameComparison; }
+  NameRules FolderNameRules(const std::u16string& folder) override;
 
  private:
-  // RenameInFolder's folder, its path as bytes with a "/" at the end, and
-  // the two paths it builds: used again for every rename of a batch.
-  std::u16string folder_;
-  std::string folder_bytes_;
-  std::string from_bytes_;
-  std::string to_bytes_;
+  // What RenameInFolder keeps for a batch in one folder: the folder's path
+  // as the system takes it, buffers for the paths it builds, and what the
+  // folder's medium refuses.
+  struct FolderRenames;
+  FolderRenames& RenamesIn(const std::u16string& folder);
+  std::unique_ptr<FolderRenames> renames_;
 };
 
 }  // namespace glyphwash

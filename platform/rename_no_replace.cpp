@@ -1,11 +1,18 @@
 #include "platform/rename_no_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/syscall.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/name_codec.h"
 
 #if !defined(RENAME_NOREPLACE)
 #include <linux/fs.h>
@@ -17,43 +24,67 @@ namespace {
 
 int ErrnoOf(int result) { return result == 0 ? 0 : errno; }
 
-// Two names of one entry with a single link: the file system itself maps
-// both names to the entry (a case-insensitive mount). Hard links to one file
-// also share the inode but are distinct names, so they do not count.
-bool IsSameEntry(RenameCalls& calls, const std::string& from, const std::string& to) {
-  struct stat from_status {};
-  struct stat to_status {};
-  if (calls.Lstat(from, from_status) != 0 || calls.Lstat(to, to_status) != 0) return false;
-  return from_status.st_dev == to_status.st_dev && from_status.st_ino == to_status.st_ino &&
-         (S_ISDIR(from_status.st_mode) || from_status.st_nlink == 1);
+std::string_view FolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-bool HardLinksRefused(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+std::string_view NamePart(std::string_view path) {
+  return path.substr(FolderPart(path).size());
 }
 
-// For file systems that refuse RENAME_NOREPLACE. A file gets its new name as a
-// hard link first, which the system refuses when the name is taken; a folder
-// (or a file where hard links are not supported) can only be checked right
-// before a plain rename.
-int RenameByFallback(RenameCalls& calls, const std::string& from, const std::string& to) {
-  struct stat status {};
-  if (const int error = calls.Lstat(from, status); error != 0) return error;
-  if (!S_ISDIR(status.st_mode)) {
-    const int error = calls.Link(from, to);
-    if (error == 0) {
-      const int unlink_error = calls.Unlink(from);
-      if (unlink_error != 0) calls.Unlink(to);
-      return unlink_error;
-    }
-    if (!HardLinksRefused(error)) return error;
+// The medium itself failed (a share that went away, an unplugged stick): the
+// call may have reached it before the answer was lost.
+bool IsMediumFailure(int error) {
+  switch (error) {
+    case EIO:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case ESTALE:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENODEV:
+    case ENXIO:
+      return true;
+    default:
+      return false;
   }
-  struct stat target {};
-  const int error = calls.Lstat(to, target);
-  if (error == 0) return EEXIST;
-  if (error != ENOENT) return error;
-  return calls.RenameReplacing(from, to);
 }
+
+// Refusals that say the medium has no hard links at all, rather than
+// something about this one file (EXDEV, EMLINK) or its folder.
+bool RefusesAllLinks(int error) {
+  return error == EPERM || error == EACCES || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+bool SameTimes(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Names equal but for letter case, by Unicode's default case folding.
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  const std::u16string wide_a = NameFromBytes(a);
+  const std::u16string wide_b = NameFromBytes(b);
+  UErrorCode status = U_ZERO_ERROR;
+  const int order = u_strCaseCompare(wide_a.data(), static_cast<int32_t>(wide_a.size()),
+                                     wide_b.data(), static_cast<int32_t>(wide_b.size()),
+                                     U_FOLD_CASE_DEFAULT, &status);
+  return U_SUCCESS(status) && order == 0;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 }  // namespace
 
@@ -80,11 +111,161 @@ int SystemRenameCalls::Lstat(const std::string& path, struct stat& status) {
   return ErrnoOf(lstat(path.c_str(), &status));
 }
 
-int RenameWithoutReplacing(RenameCalls& calls, const std::string& from, const std::string& to) {
-  int error = calls.RenameNoReplace(from, to);
-  if (error == EINVAL || error == ENOSYS) error = RenameByFallback(calls, from, to);
-  if (error == EEXIST && IsSameEntry(calls, from, to)) error = calls.RenameReplacing(from, to);
-  return error;
+int SystemRenameCalls::HasEntrySpelled(const std::string& folder, std::string_view name,
+                                       bool& found) {
+  found = false;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) return errno;
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) return errno;
+    if (name == entry->d_name) {
+      found = true;
+      return 0;
+    }
+  }
+}
+
+int SystemRenameCalls::SameContent(const std::string& a, const std::string& b, bool& same) {
+  same = false;
+  const FdCloser file_a{open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (file_a.fd < 0) return errno;
+  const FdCloser file_b{open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (file_b.fd < 0) return errno;
+  constexpr std::size_t kChunk = 1 << 16;
+  const std::unique_ptr<char[]> buffer_a(new char[kChunk]);
+  const std::unique_ptr<char[]> buffer_b(new char[kChunk]);
+  // Both read in chunks of one size, so a regular file's reads line up.
+  while (true) {
+    const ssize_t read_a = read(file_a.fd, buffer_a.get(), kChunk);
+    const ssize_t read_b = read(file_b.fd, buffer_b.get(), kChunk);
+    if (read_a < 0 || read_b < 0) return errno;
+    if (read_a != read_b ||
+        std::memcmp(buffer_a.get(), buffer_b.get(), static_cast<std::size_t>(read_a)) != 0) {
+      return 0;
+    }
+    if (read_a == 0) {
+      same = true;
+      return 0;
+    }
+  }
+}
+
+RenameOutcome NoReplaceRenamer::Rename(const std::string& from, const std::string& to) {
+  if (!no_replace_refused_) {
+    const int error = calls_.RenameNoReplace(from, to);
+    if (error == EEXIST) return Taken(from, to);
+    if (error != EINVAL && error != ENOSYS) return Finished(error, from, to);
+    // The medium (a FUSE file system, a share) cannot promise it: no need to
+    // ask again for the rest of the batch.
+    no_replace_refused_ = true;
+  }
+  return links_refused_ ? ByCheck(from, to) : ByLink(from, to);
+}
+
+RenameOutcome NoReplaceRenamer::ByLink(const std::string& from, const std::string& to) {
+  // The system refuses the link when the name is taken, atomically.
+  const int error = calls_.Link(from, to);
+  if (error == EEXIST) return Taken(from, to);
+  if (error == 0) {
+    // Between these two steps the file has both names; a process killed here
+    // leaves them for Rollback to finish (DropExtraName).
+    const int unlink_error = calls_.Unlink(from);
+    if (unlink_error == 0) return {};
+    if (calls_.Unlink(to) == 0) return {unlink_error, false};
+    return {unlink_error, true};
+  }
+  // A folder never takes a hard link, so its refusal teaches nothing.
+  struct stat status {};
+  if (const int stat_error = calls_.Lstat(from, status); stat_error != 0) {
+    return Finished(stat_error, from, to);
+  }
+  if (!S_ISDIR(status.st_mode) && RefusesAllLinks(error)) links_refused_ = true;
+  return ByCheck(from, to);
+}
+
+RenameOutcome NoReplaceRenamer::ByCheck(const std::string& from, const std::string& to) {
+  struct stat target {};
+  const int error = calls_.Lstat(to, target);
+  if (error == 0) return Taken(from, to);
+  if (error != ENOENT) return Finished(error, from, to);
+  return Finished(calls_.RenameReplacing(from, to), from, to);
+}
+
+RenameOutcome NoReplaceRenamer::Taken(const std::string& from, const std::string& to) {
+  // Two names of one entry with a single link: the medium maps both names to
+  // the entry (a case-insensitive mount). Hard links to one file also share
+  // the inode but are distinct names, so they do not count.
+  struct stat from_status {};
+  struct stat to_status {};
+  if (calls_.Lstat(from, from_status) != 0 || calls_.Lstat(to, to_status) != 0) {
+    return {EEXIST, false};
+  }
+  const bool same_entry =
+      from_status.st_dev == to_status.st_dev && from_status.st_ino == to_status.st_ino &&
+      (S_ISDIR(from_status.st_mode) || from_status.st_nlink == 1);
+  if (same_entry || IsOtherSpelling(from, to)) {
+    return Finished(calls_.RenameReplacing(from, to), from, to);
+  }
+  return {EEXIST, false};
+}
+
+// Some drivers of case-insensitive media (exFAT through FUSE, shares) give
+// each spelling of a name its own inode number, so the inode cannot tell.
+// The folder can: `to` is found, yet no entry is spelled like it, so it is
+// another spelling of an entry -- `from`, when the names differ only in
+// case and both paths show the same entry, for a case-insensitive medium
+// holds no two entries whose names differ only in case.
+bool NoReplaceRenamer::IsOtherSpelling(const std::string& from, const std::string& to) {
+  const std::string_view folder = FolderPart(to);
+  if (folder != FolderPart(from) || !EqualIgnoringCase(NamePart(from), NamePart(to))) return false;
+  bool spelled = true;
+  if (calls_.HasEntrySpelled(std::string(folder), NamePart(to), spelled) != 0 || spelled) {
+    return false;
+  }
+  struct stat from_status {};
+  struct stat to_status {};
+  return calls_.Lstat(from, from_status) == 0 && calls_.Lstat(to, to_status) == 0 &&
+         from_status.st_dev == to_status.st_dev &&
+         (from_status.st_mode & S_IFMT) == (to_status.st_mode & S_IFMT) &&
+         from_status.st_size == to_status.st_size && SameTimes(from_status, to_status);
+}
+
+RenameOutcome NoReplaceRenamer::Finished(int error, const std::string& from,
+                                         const std::string& to) {
+  if (error == 0 || !IsMediumFailure(error)) return {error, false};
+  // Nothing happened only where the medium still shows the old name and not
+  // the new one; a medium that cannot be asked may have done the rename.
+  struct stat status {};
+  const bool unchanged = calls_.Lstat(from, status) == 0 && calls_.Lstat(to, status) == ENOENT;
+  return {error, !unchanged};
+}
+
+int NoReplaceRenamer::DropExtraName(const std::string& extra, const std::string& kept) {
+  struct stat extra_status {};
+  struct stat kept_status {};
+  if (const int error = calls_.Lstat(extra, extra_status); error != 0) return error;
+  if (const int error = calls_.Lstat(kept, kept_status); error != 0) return error;
+  const auto two_links = [](const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_nlink == 2;
+  };
+  if (!two_links(extra_status) || !two_links(kept_status) ||
+      extra_status.st_dev != kept_status.st_dev) {
+    return EEXIST;
+  }
+  if (extra_status.st_ino != kept_status.st_ino) {
+    // Some network mounts number each path apart: then the two must agree in
+    // everything a second link would show, bytes included, before one goes.
+    bool same = false;
+    if (extra_status.st_size != kept_status.st_size || !SameTimes(extra_status, kept_status) ||
+        extra_status.st_ctim.tv_sec != kept_status.st_ctim.tv_sec ||
+        extra_status.st_ctim.tv_nsec != kept_status.st_ctim.tv_nsec ||
+        calls_.SameContent(extra, kept, same) != 0 || !same) {
+      return EEXIST;
+    }
+  }
+  return calls_.Unlink(extra);
 }
 
 }  // namespace glyphwash

@@ -17,7 +17,12 @@ class FakeRenameCalls : public RenameCalls {
   int no_replace_error = 0;  // what RenameNoReplace answers instead of working
   int link_error = 0;
   int unlink_error = 0;
+  std::string unlink_error_path;  // the one path unlink_error is for; empty: every path
   bool case_insensitive = false;
+  // Like exFAT through FUSE: every spelling of a name has its own inode number.
+  bool inode_per_spelling = false;
+  // After this many links the medium is gone: every call fails.
+  int lost_after_links = -1;
   std::vector<std::string> calls;
 
   void AddFile(const std::string& name) { entries_[name] = {next_inode_++, false}; }
@@ -34,6 +39,7 @@ class FakeRenameCalls : public RenameCalls {
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     calls.push_back("renameat2 " + from + " " + to);
+    if (Lost()) return ENOTCONN;
     if (no_replace_error != 0) return no_replace_error;
     if (Find(from) == entries_.end()) return ENOENT;
     if (Find(to) != entries_.end()) return EEXIST;
@@ -42,6 +48,7 @@ class FakeRenameCalls : public RenameCalls {
   }
   int RenameReplacing(const std::string& from, const std::string& to) override {
     calls.push_back("rename " + from + " " + to);
+    if (Lost()) return ENOTCONN;
     const auto source = Find(from);
     if (source == entries_.end()) return ENOENT;
     const auto target = Find(to);
@@ -55,7 +62,9 @@ class FakeRenameCalls : public RenameCalls {
   }
   int Link(const std::string& from, const std::string& to) override {
     calls.push_back("link " + from + " " + to);
+    if (Lost()) return ENOTCONN;
     if (link_error != 0) return link_error;
+    ++links_;
     if (Find(from) == entries_.end()) return ENOENT;
     if (Find(to) != entries_.end()) return EEXIST;
     entries_[to] = Find(from)->second;
@@ -63,18 +72,23 @@ class FakeRenameCalls : public RenameCalls {
   }
   int Unlink(const std::string& path) override {
     calls.push_back("unlink " + path);
-    if (unlink_error != 0) return unlink_error;
+    if (Lost()) return ENOTCONN;
+    if (unlink_error != 0 && (unlink_error_path.empty() || unlink_error_path == path)) {
+      return unlink_error;
+    }
     const auto entry = Find(path);
     if (entry == entries_.end()) return ENOENT;
     entries_.erase(entry);
     return 0;
   }
   int Lstat(const std::string& path, struct stat& status) override {
+    if (Lost()) return ENOTCONN;
     const auto entry = Find(path);
     if (entry == entries_.end()) return ENOENT;
     status = {};
     status.st_dev = 1;
     status.st_ino = static_cast<ino_t>(entry->second.inode);
+    if (inode_per_spelling) status.st_ino = static_cast<ino_t>(std::hash<std::string>()(path));
     status.st_mode = entry->second.folder ? S_IFDIR | 0755 : S_IFREG | 0644;
     status.st_nlink = 0;
     for (const auto& [name, other] : entries_) {
@@ -82,8 +96,21 @@ class FakeRenameCalls : public RenameCalls {
     }
     return 0;
   }
+  int HasEntrySpelled(const std::string& folder, std::string_view name, bool& found) override {
+    if (Lost()) return ENOTCONN;
+    EXPECT_EQ(folder, "");
+    found = entries_.contains(std::string(name));
+    return 0;
+  }
+  int SameContent(const std::string& a, const std::string& b, bool& same) override {
+    if (Lost()) return ENOTCONN;
+    same = Find(a)->second.inode == Find(b)->second.inode;
+    return 0;
+  }
 
  private:
+  bool Lost() const { return lost_after_links >= 0 && links_ >= lost_after_links; }
+
   struct Entry {
     int inode;
     bool folder;
@@ -111,7 +138,12 @@ class FakeRenameCalls : public RenameCalls {
 
   std::map<std::string, Entry> entries_;
   int next_inode_ = 1;
+  int links_ = 0;
 };
+
+int RenameWithoutReplacing(RenameCalls& calls, const std::string& from, const std::string& to) {
+  return NoReplaceRenamer(calls).Rename(from, to).error;
+}
 
 TEST(RenameWithoutReplacingTest, UsesNoReplaceRenameWhereSupported) {
   FakeRenameCalls fs;
@@ -157,8 +189,59 @@ TEST_P(RenameFallbackTest, FileWithoutHardLinksIsCheckedBeforeRename) {
 TEST_P(RenameFallbackTest, FailedUnlinkTakesTheNewLinkBack) {
   fs.AddFile("a");
   fs.unlink_error = EBUSY;
-  EXPECT_EQ(RenameWithoutReplacing(fs, "a", "b"), EBUSY);
+  fs.unlink_error_path = "a";
+  const RenameOutcome outcome = NoReplaceRenamer(fs).Rename("a", "b");
+  EXPECT_EQ(outcome.error, EBUSY);
+  EXPECT_FALSE(outcome.uncertain);
   EXPECT_EQ(fs.calls.back(), "unlink b");
+  EXPECT_EQ(fs.Names(), (std::map<std::string, int>{{"a", 1}}));
+}
+
+// The medium lost between the link and the unlink: the file may have both
+// names, so the rename is reported as one that may have happened.
+TEST_P(RenameFallbackTest, MediumLostAfterTheLinkIsUncertain) {
+  fs.AddFile("a");
+  fs.lost_after_links = 1;
+  const RenameOutcome outcome = NoReplaceRenamer(fs).Rename("a", "b");
+  EXPECT_EQ(outcome.error, ENOTCONN);
+  EXPECT_TRUE(outcome.uncertain);
+  EXPECT_EQ(fs.Names(), (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
+}
+
+// Every refusal of a hard link but EEXIST leads to the check and a plain
+// rename; a taken name is still never replaced.
+TEST_P(RenameFallbackTest, AnyLinkRefusalFallsBackToTheCheck) {
+  for (const int refusal : {EPERM, EACCES, EOPNOTSUPP, ENOSYS, EXDEV, EMLINK}) {
+    FakeRenameCalls medium;
+    medium.no_replace_error = GetParam();
+    medium.link_error = refusal;
+    medium.AddFile("a");
+    medium.AddFile("taken");
+    NoReplaceRenamer renamer(medium);
+    EXPECT_EQ(renamer.Rename("a", "taken").error, EEXIST) << refusal;
+    EXPECT_EQ(renamer.Rename("a", "b").error, 0) << refusal;
+    EXPECT_EQ(medium.Names(), (std::map<std::string, int>{{"b", 1}, {"taken", 2}})) << refusal;
+  }
+}
+
+// What the medium refuses is asked once: afterwards a rename costs the calls
+// that never replacing needs there, and no more.
+TEST_P(RenameFallbackTest, RefusalsAreLearntOnce) {
+  for (const int link_error : {0, EPERM}) {
+    FakeRenameCalls medium;
+    medium.no_replace_error = GetParam();
+    medium.link_error = link_error;
+    for (const char* name : {"a", "b", "c"}) medium.AddFile(name);
+    NoReplaceRenamer renamer(medium);
+    ASSERT_EQ(renamer.Rename("a", "x").error, 0);
+    medium.calls.clear();
+    ASSERT_EQ(renamer.Rename("b", "y").error, 0);
+    ASSERT_EQ(renamer.Rename("c", "z").error, 0);
+    const std::vector<std::string> expected =
+        link_error == 0 ? std::vector<std::string>{"link b y", "unlink b", "link c z", "unlink c"}
+                        : std::vector<std::string>{"rename b y", "rename c z"};
+    EXPECT_EQ(medium.calls, expected);
+  }
 }
 
 TEST_P(RenameFallbackTest, FolderMovesAfterCheck) {
@@ -216,6 +299,55 @@ TEST(RenameWithoutReplacingTest, HardLinkIsNotTheSameEntry) {
   fs.AddHardLink("a", "b");
   EXPECT_EQ(RenameWithoutReplacing(fs, "a", "b"), EEXIST);
   EXPECT_EQ(fs.Names(), (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
+}
+
+// exFAT through FUSE and shares of case-insensitive media give each spelling
+// its own inode number; the folder tells that "Quiz.txt" is only another
+// spelling of "quiz.txt", since no entry is spelled so.
+TEST(CaseOnlySpellingTest, SpellingsWithTheirOwnInodesAreTheSameEntry) {
+  for (const int link_error : {0, EPERM}) {
+    FakeRenameCalls fs;
+    fs.case_insensitive = true;
+    fs.inode_per_spelling = true;
+    fs.no_replace_error = EINVAL;
+    fs.link_error = link_error;
+    fs.AddFile("quiz.txt");
+    fs.AddFile("other.txt");
+    NoReplaceRenamer renamer(fs);
+    EXPECT_EQ(renamer.Rename("quiz.txt", "Quiz.txt").error, 0);
+    EXPECT_EQ(renamer.Rename("Quiz.txt", "OTHER.txt").error, EEXIST);
+    EXPECT_EQ(renamer.Rename("Quiz.txt", "other.txt").error, EEXIST);
+    EXPECT_EQ(fs.Names(), (std::map<std::string, int>{{"Quiz.txt", 1}, {"other.txt", 2}}));
+  }
+}
+
+TEST(DropExtraNameTest, RemovesOnlyTheSecondNameOfOneFile) {
+  FakeRenameCalls fs;
+  fs.AddFile("old");
+  fs.AddHardLink("old", "new");
+  fs.AddFile("lone");
+  fs.AddFile("third");
+  fs.AddHardLink("third", "third-2");
+  fs.AddHardLink("third", "third-3");
+  NoReplaceRenamer renamer(fs);
+  EXPECT_EQ(renamer.DropExtraName("lone", "old"), EEXIST);         // two files
+  EXPECT_EQ(renamer.DropExtraName("third-2", "third"), EEXIST);    // a third name
+  EXPECT_EQ(renamer.DropExtraName("gone", "old"), ENOENT);
+  EXPECT_EQ(renamer.DropExtraName("new", "old"), 0);
+  EXPECT_EQ(fs.Names(), (std::map<std::string, int>{
+                            {"lone", 2}, {"old", 1}, {"third", 3}, {"third-2", 3}, {"third-3", 3}}));
+}
+
+// Where each path has its own inode number, the two names must agree in
+// what a second link shows, bytes included.
+TEST(DropExtraNameTest, InodesNumberedPerPathNeedTheSameContent) {
+  FakeRenameCalls fs;
+  fs.inode_per_spelling = true;
+  fs.AddFile("old");
+  fs.AddHardLink("old", "new");
+  NoReplaceRenamer renamer(fs);
+  EXPECT_EQ(renamer.DropExtraName("new", "old"), 0);
+  EXPECT_EQ(fs.Names(), (std::map<std::string, int>{{"old", 1}}));
 }
 
 }  // namespace

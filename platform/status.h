@@ -22,6 +22,7 @@ enum class StatusCode {
   Busy,       // another process holds it
   WrongType,  // a value exists with another type, or is unreadable
   Exists,     // the name or key is taken already
+  Uncertain,  // it failed, yet may have been done in part or whole (a medium lost mid-call)
 };
 
 class [[nodiscard]] Status {

@@ -14,6 +14,10 @@ namespace {
 constexpr std::u16string_view kRecordedSoFar =
     u"\rThe renames done before are recorded and can be rolled back.";
 
+constexpr std::u16string_view kMayBeRenamed =
+    u"\rThe medium failed while this entry was renamed; it is recorded, so that Rollback "
+    u"can put it back.";
+
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
 Status RenameError(std::u16string_view old_name, std::u16string_view new_name,
@@ -52,8 +56,13 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
       throw;
     }
     if (!renamed.ok()) {
-      journal.Retract();
-      return RenameError(old_name, new_name, renamed.message());
+      // A rename that may have happened keeps its entry: Rollback finishes
+      // or undoes it, and counts it as back when it never happened.
+      if (renamed.code() != StatusCode::Uncertain) {
+        journal.Retract();
+        return RenameError(old_name, new_name, renamed.message());
+      }
+      return RenameError(old_name, new_name, renamed.message() + std::u16string(kMayBeRenamed));
     }
     // The row now shows the new name on both sides. The list drops a row it
     // refuses; the rename is recorded all the same.

@@ -357,6 +357,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"RenameAndFinalSaveFail", 2, 1, -1, ""}),
     [](const auto& info) { return info.param.label; });
 
+// A medium lost in the middle of a rename: it may have happened, so its entry
+// stays (and the batch stops), and Rollback puts back every name whether or
+// not it did.
+TEST_F(ApplyRenamesTest, ARenameThatMayHaveHappenedKeepsItsEntry) {
+  const Contents before = {{"f1", "1"}, {"f2", "2"}, {"f3", "3"}};
+  Create(before);
+  for (int i = 1; i <= 3; ++i) AddRow("f" + std::to_string(i), "g" + std::to_string(i));
+  fs_.FailRenameDone(2, u"Transport endpoint is not connected");
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{Error(
+                "Error renaming\rf2\rto\rg2\rTransport endpoint is not connected\rThe medium "
+                "failed while this entry was renamed; it is recorded, so that Rollback can put it "
+                "back.")}));
+  const NamePairs recorded = {{"g1", "f1"}, {"g2", "f2"}};
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), recorded);
+  fs_.HealAll();
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
+  EXPECT_EQ(OnDisk(), before);
+}
+
 // A row the list refuses (here its file was deleted after the listing, so the
 // rename went through) leaves the list; the rename stays recorded.
 TEST_F(ApplyRenamesTest, RefusedRowLeavesTheListButItsRenameIsRecorded) {

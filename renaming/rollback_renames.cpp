@@ -50,9 +50,13 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       const Status result = fs.RenameInFolder(folder, renamed, original);
       // An entry whose new name is gone and whose old name is there again is
       // back already: a Rollback that was killed got that far, or Apply was
-      // killed between recording the entry and renaming.
+      // killed between recording the entry and renaming. Both names on one
+      // file: a rename by link and unlink, Apply's or an earlier Rollback's,
+      // was cut off between its steps; dropping the new name finishes it.
       if (result.ok() ||
-          (!fs.Exists(JoinPath(folder, renamed)) && fs.Exists(JoinPath(folder, original)))) {
+          (!fs.Exists(JoinPath(folder, renamed)) && fs.Exists(JoinPath(folder, original))) ||
+          (result.code() == StatusCode::Exists &&
+           fs.DropExtraName(folder, renamed, original).ok())) {
         back.push_back(i);
       } else {
         ++reasons[result.message()];

@@ -1,6 +1,8 @@
 #include "renaming/rollback_renames.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <new>
@@ -61,6 +63,31 @@ TEST_F(RollbackRenamesTest, EntryWhoseFileIsGoneStaysAndIsCounted) {
   EXPECT_EQ(folder_.ReadFile("a3"), "3");
   EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"b2=a2"}));
   EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b2=a2"}));
+}
+
+// A rename by link and unlink (media without RENAME_NOREPLACE) cut off
+// between its steps leaves one file with both names. Rollback finishes it by
+// dropping the new name -- only where both are that one file.
+TEST_F(RollbackRenamesTest, BothNamesOfOneFileAreFinishedAsHalfARename) {
+  folder_.WriteFile("old", "photo");
+  ASSERT_EQ(link(folder_.PathOf("old").c_str(), folder_.PathOf("new").c_str()), 0);
+  folder_.WriteFile("kept", "mine");
+  folder_.WriteFile("taken", "someone else's");
+  Record(u"new", u"old");
+  Record(u"taken", u"kept");
+  Store();
+
+  EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
+            (std::vector<UserMessage>{
+                Warning(u"1 filenames were not restored\rFile exists: 1")}));
+  EXPECT_EQ(folder_.Names(), (Names{"kept", "old", "taken"}));
+  EXPECT_EQ(folder_.ReadFile("old"), "photo");
+  EXPECT_EQ(folder_.ReadFile("kept"), "mine");
+  EXPECT_EQ(folder_.ReadFile("taken"), "someone else's");
+  struct stat status {};
+  ASSERT_EQ(stat(folder_.PathOf("old").c_str(), &status), 0);
+  EXPECT_EQ(status.st_nlink, 1u);
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"taken=kept"}));
 }
 
 // A batch that renamed A to B and then C to A can only be undone over two

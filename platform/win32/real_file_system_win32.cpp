@@ -231,9 +231,32 @@ Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& 
   const std::wstring to_path = SystemPath(to);
   if (from_path.empty() || to_path.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   if (!MoveFileExW(from_path.c_str(), to_path.c_str(), 0)) {
-    return Status::Failure(ErrorText(GetLastError()));
+    const DWORD error = GetLastError();
+    const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    return Status::Failure(ErrorText(error), taken ? StatusCode::Exists : StatusCode::Failed);
   }
   return {};
+}
+
+// MoveFileExW renames in one step: there is never a half-done rename to finish.
+struct RealFileSystem::FolderRenames {};
+
+RealFileSystem::RealFileSystem() = default;
+RealFileSystem::~RealFileSystem() = default;
+
+Status RealFileSystem::DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                                     std::u16string_view kept) {
+  return FileSystem::DropExtraName(folder, extra, kept);
+}
+
+// Windows itself: names compared ignoring case, its characters refused, and
+// lengths counted in UTF-16 units.
+NameRules RealFileSystem::FolderNameRules(const std::u16string&) {
+  NameRules rules;
+  rules.comparison = NameComparison::CaseInsensitive;
+  rules.windows_names = true;
+  rules.length_unit = NameRules::LengthUnit::Utf16Units;
+  return rules;
 }
 
 // Batches are measured on Linux; here the paths are joined for each rename.

@@ -90,10 +90,19 @@ Status FaultyFileSystem::ListFolder(const std::u16string& folder,
 }
 
 Status FaultyFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
-  if (const Fault* fault = Begin(Op::Rename, from, to)) return Status::Failure(fault->error);
+  if (const Fault* fault = Begin(Op::Rename, from, to)) {
+    if (!fault->done) return Status::Failure(fault->error);
+    inner_.Rename(from, to).IgnoreError();  // what the answer would have said is lost
+    return Status::Failure(fault->error, StatusCode::Uncertain);
+  }
   Status renamed = inner_.Rename(from, to);
   End(renamed.ok());
   return renamed;
+}
+
+Status FaultyFileSystem::DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                                       std::u16string_view kept) {
+  return inner_.DropExtraName(folder, extra, kept);
 }
 
 bool FaultyFileSystem::Exists(const std::u16string& path) {

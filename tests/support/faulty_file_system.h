@@ -50,6 +50,12 @@ class FaultyFileSystem : public FileSystem {
   // Counted from 1 over the calls of `op` made after this one. A failed call
   // carries `error` (Exists answers false), and changes nothing on disk.
   void FailCall(Op op, int n, std::u16string error) { Add(op, n, n, std::move(error), {}); }
+  // A rename that goes through on disk and fails all the same with code
+  // Uncertain, as where the medium was lost before it answered.
+  void FailRenameDone(int n, std::u16string error) {
+    Add(Op::Rename, n, n, std::move(error), {});
+    faults_[Op::Rename].back().done = true;
+  }
   void FailFrom(Op op, int n, std::u16string error) { Add(op, n, 0, std::move(error), {}); }
   // Throws std::runtime_error(what), as an allocation can fail anywhere.
   void ThrowOnCall(Op op, int n, std::string what) {
@@ -75,6 +81,8 @@ class FaultyFileSystem : public FileSystem {
 
   Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   Status Rename(const std::u16string& from, const std::u16string& to) override;
+  Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
+                       std::u16string_view kept) override;
   bool Exists(const std::u16string& path) override;
   Status CreateFolderPath(const std::u16string& path) override;
   Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override;
@@ -92,6 +100,7 @@ class FaultyFileSystem : public FileSystem {
     int last = 0;   // 0: every call from `first` on
     std::u16string error;
     std::function<void()> thrower;  // when set, throws instead of failing
+    bool done = false;              // the call is carried out before it fails
   };
 
   void Add(Op op, int n, int last, std::u16string error, std::function<void()> thrower);
