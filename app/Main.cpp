@@ -296,6 +296,7 @@ void TfoMain::tvShellChange() {
                           FifLog->HasRecord(folder), fs_, rows);
     });
     rename_rows_->SetUnlisted(std::move(result.unlisted));
+    rename_rows_->SetNameRules(result.rules);
     const bool same_folder = folder == FsLastPath;
     FsLastPath = folder;
     vlRenameList->SetPosition(

@@ -45,7 +45,7 @@ void BM_FindClashes(benchmark::State& state) {
   FillRows(rows);
   const std::vector<std::u16string> unlisted = Unlisted();
   for (auto _ : state) {
-    ClashReport report = FindClashes(rows, unlisted);
+    ClashReport report = FindClashes(rows, unlisted, NameRules{});
     if (report.clashes.size() != 1) {
       state.SkipWithError("wrong clash count");
       break;

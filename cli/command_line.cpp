@@ -13,6 +13,7 @@
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "platform/real_file_system.h"
+#include "renamelist/clash_check.h"
 #include "renamelist/listing.h"
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
@@ -79,9 +80,15 @@ constexpr std::string_view kHelp =
     "\n"
     "Output:\n"
     "  list prints one line per entry that would be renamed, in the order apply\n"
-    "  renames them: the old name, a tab, the new name. When several folders are\n"
-    "  listed, each folder's lines follow a line with the folder's path and \":\"\n"
-    "  (such a line holds no tab). log prints one folder a line.\n"
+    "  renames them: the old name, a tab, the new name. A rename that apply would\n"
+    "  refuse, or that leaves a name the folder's medium cannot hold, gets a tab\n"
+    "  and the reason as a third field (\"exists: NAME\", \"also the new name of:\n"
+    "  NAME\", \"empty name\", \"reserved name\", \"would be hidden\", \"refused by\n"
+    "  the medium: ...\", \"too long: ...\"), and list then ends with status 1, so\n"
+    "  \"glyphwash list F && glyphwash apply F\" renames only a clean batch. When\n"
+    "  several folders are listed, each folder's lines follow a line with the\n"
+    "  folder's path and \":\" (such a line holds no tab). log prints one folder a\n"
+    "  line.\n"
     "  Names are printed escaped: \"\\\" as \"\\\\\", and every byte that belongs to a\n"
     "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
     "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
@@ -93,7 +100,7 @@ constexpr std::string_view kHelp =
     "Exit status:\n"
     "  0  everything was done\n"
     "  1  anything failed (the last line on stderr says how many folders and\n"
-    "     entries)\n"
+    "     entries), or list marked a rename with a reason\n"
     "  2  a wrong command line\n";
 
 std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
@@ -205,6 +212,7 @@ class Runner {
   std::size_t failed_folders_ = 0;
   std::size_t failed_entries_ = 0;
   std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
+  std::size_t marked_rows_ = 0;  // list: rows Apply would refuse or regret
 };
 
 // A message as the window's box shows it: its "\r" become line breaks.
@@ -298,9 +306,14 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
     ++failed_folders_;
   }
   if (heading && rows.Count() > 0) Out(Shown(folder) + ":\n");
+  // What Apply would stumble on, as the window marks it.
+  const ClashReport marks = FindClashes(rows, listing.unlisted, listing.rules);
   for (std::size_t i = 0; i < rows.Count(); ++i) {
-    Out(Shown(DecodeName(rows.At(i).name)) + "\t" + Shown(rows.At(i).value) + "\n");
+    std::string line = Shown(DecodeName(rows.At(i).name)) + "\t" + Shown(rows.At(i).value);
+    if (const RowClash* mark = marks.Find(i)) line += "\t" + Shown(ClashReason(*mark));
+    Out(line + "\n");
   }
+  marked_rows_ += marks.clashes.size();
   if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(folder));
 }
 
@@ -414,7 +427,13 @@ int Runner::Log() {
 
 int Runner::Finish(std::size_t folders) {
   progress_.Clear();
-  if (failed_folders_ == 0) return kExitDone;
+  if (marked_rows_ > 0) {
+    Say(DecimalText(marked_rows_) +
+        (marked_rows_ == 1 ? u" rename cannot be applied as listed"
+                           : u" renames cannot be applied as listed") +
+        u"; the reason follows the new name");
+  }
+  if (failed_folders_ == 0) return marked_rows_ > 0 ? kExitFailed : kExitDone;
   std::u16string summary =
       DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
   switch (options_.command) {

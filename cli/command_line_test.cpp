@@ -313,6 +313,30 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"EmptyFolder", {"apply", ""}, 2, "", "cannot be empty"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// What apply would stumble on is marked with its reason, and list then fails,
+// so that "list && apply" renames only a clean batch.
+TEST_F(CommandLineTest, ListMarksWhatApplyWouldRefuseAndFails) {
+  root_.MakeFolder("work");
+  for (const char* name : {"\xC3\xA9.txt", "e.txt", "\xC3\xBA.txt", "\xC3\xBC.txt", "ok\xC3\xA1"}) {
+    root_.WriteFile(std::string("work/") + name, name);
+  }
+  const ProcessResult list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 1) << list.err;
+  EXPECT_EQ(list.out,
+            "ok\xC3\xA1\toka\n"
+            "\xC3\xA9.txt\te.txt\texists: e.txt\n"
+            "\xC3\xBA.txt\tu.txt\n"
+            "\xC3\xBC.txt\tu.txt\talso the new name of: \xC3\xBA.txt\n");
+  EXPECT_EQ(list.err, "glyphwash: 2 renames cannot be applied as listed; the reason follows the "
+                      "new name\n");
+
+  root_.MakeFolder("clean");
+  root_.WriteFile("clean/\xC3\xA9.txt", "");
+  const ProcessResult clean = Run({"list", "clean"});
+  EXPECT_EQ(clean.exit_status, 0) << clean.err;
+  EXPECT_EQ(clean.out, "\xC3\xA9.txt\te.txt\n");
+}
+
 TEST_F(CommandLineTest, RunsWithoutAnyDisplay) {
   // Run() passes neither DISPLAY nor QT_QPA_PLATFORM; the window could not
   // even start so, and a command must not try.

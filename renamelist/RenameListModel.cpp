@@ -94,9 +94,15 @@ void RenameListModel::SetUnlisted(std::vector<std::u16string> names) {
   CheckClashes();
 }
 
+void RenameListModel::SetNameRules(const NameRules& rules) {
+  if (rules == rules_) return;
+  rules_ = rules;
+  CheckClashes();
+}
+
 void RenameListModel::CheckClashes() {
   if (check_clashes_) {
-    clashes_ = FindClashes(rows_, unlisted_);
+    clashes_ = FindClashes(rows_, unlisted_, rules_);
   } else if (clashes_.clashes.empty()) {
     return;  // nothing was reported, nothing to take back
   } else {
@@ -118,22 +124,44 @@ std::u16string ClashText(const RowClash& clash) {
       return u"This name is already taken by the new name of " + quoted;
     case ClashKind::TakenByUnlisted:
       return u"This name is already taken by " + quoted + u", which the list does not show";
+    case ClashKind::ReservedName:
+      return u"\".\" and \"..\" cannot name a file or folder";
+    case ClashKind::BecomesHidden:
+      return u"A name that begins with \".\" is hidden: the entry would vanish from the list";
+    case ClashKind::RefusedCharacter:
+      return u"This folder's medium does not take the character " + CharacterShown(clash.holder) +
+             u" in a name";
+    case ClashKind::RefusedEnding:
+      return clash.holder == u"."
+                 ? std::u16string(u"This folder's medium does not take a name that ends in a dot")
+                 : std::u16string(u"This folder's medium does not take a name that ends in a space");
+    case ClashKind::TooLong:
+      return u"This name is too long for the folder's medium: " + DecimalText(clash.length) +
+             u" of at most " + DecimalText(clash.limit) +
+             (clash.unit == NameRules::LengthUnit::Bytes ? u" bytes" : u" characters");
   }
   return {};
 }
 
 std::u16string ClashNote(const ClashReport& report) {
   const std::size_t empty = report.EmptyCount();
-  const std::size_t taken = report.clashes.size() - empty;
-  std::u16string note;
-  if (taken > 0) note = DecimalText(taken) + (taken == 1 ? u" name clashes" : u" names clash");
+  const std::size_t taken = report.TakenCount();
+  const std::size_t refused = report.clashes.size() - empty - taken;
+  std::vector<std::u16string> parts;
+  if (taken > 0) parts.push_back(DecimalText(taken) + (taken == 1 ? u" name clashes" : u" names clash"));
+  const bool first = parts.empty();
   if (empty > 0) {
-    if (note.empty()) {
-      note = DecimalText(empty) + (empty == 1 ? u" new name is empty" : u" new names are empty");
-    } else {
-      note += u", " + DecimalText(empty) + (empty == 1 ? u" is empty" : u" are empty");
-    }
+    parts.push_back(DecimalText(empty) +
+                    (first ? (empty == 1 ? u" new name is empty" : u" new names are empty")
+                           : (empty == 1 ? u" is empty" : u" are empty")));
   }
+  if (refused > 0) {
+    parts.push_back(DecimalText(refused) + (!parts.empty() ? u" cannot be used here"
+                                            : refused == 1 ? u" new name cannot be used here"
+                                                           : u" new names cannot be used here"));
+  }
+  std::u16string note;
+  for (const std::u16string& part : parts) note += (note.empty() ? u"" : u", ") + part;
   return note;
 }
 

@@ -14,7 +14,8 @@ namespace glyphwash {
 std::u16string ClashText(const RowClash& clash);
 
 // The short note for the window: "1 name clashes", "2 names clash", with
-// empty names counted apart; empty when there is nothing to say.
+// empty names and names the folder cannot take counted apart; empty when
+// there is nothing to say.
 std::u16string ClashNote(const ClashReport& report);
 
 // The rename rows as the grid shows them: column 0 the old name (decoded),
@@ -56,6 +57,8 @@ class RenameListModel : public QAbstractTableModel {
   // The folder's entries that have no row; their names are taken too. A
   // removed row's entry joins them.
   void SetUnlisted(std::vector<std::u16string> names);
+  // The rules of the folder's medium, as the listing found them.
+  void SetNameRules(const NameRules& rules);
   const ClashReport& Clashes() const { return clashes_; }
 
  signals:
@@ -67,6 +70,7 @@ class RenameListModel : public QAbstractTableModel {
 
   RenameRowStore rows_;
   std::vector<std::u16string> unlisted_;
+  NameRules rules_;
   bool check_clashes_ = false;
   ClashReport clashes_;
 };

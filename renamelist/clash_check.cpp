@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/number_text.h"
+#include "platform/path_syntax.h"
 #include "util/encoded_name.h"
 #include "util/name_compare.h"
 #include "util/position_index.h"
@@ -60,16 +62,137 @@ const RowClash* ClashReport::Find(std::size_t row) const {
   return found != clashes.end() && found->row == row ? &*found : nullptr;
 }
 
+bool IsTaken(ClashKind kind) {
+  switch (kind) {
+    case ClashKind::TakenByEntry:
+    case ClashKind::TakenUntilLater:
+    case ClashKind::TakenByNewName:
+    case ClashKind::TakenByUnlisted:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t ClashReport::TakenCount() const {
+  return static_cast<std::size_t>(std::count_if(
+      clashes.begin(), clashes.end(), [](const auto& c) { return IsTaken(c.kind); }));
+}
+
+namespace {
+
+// What FAT, exFAT, NTFS and Windows itself refuse in a name, besides control
+// characters.
+constexpr std::u16string_view kWindowsRefused = u"\"*:<>?\\|";
+
+std::size_t Utf8Length(std::u16string_view name) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t unit = name[i];
+    if (unit < 0x80) {
+      length += 1;
+    } else if (unit < 0x800) {
+      length += 2;
+    } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+               name[i + 1] < 0xE000) {
+      length += 4;
+      ++i;
+    } else {
+      length += 3;  // a lone surrogate too: the name codec gives it three bytes
+    }
+  }
+  return length;
+}
+
+// One part of a new name (between path delimiters), on a medium with `rules`.
+std::optional<RowClash> CheckNamePart(std::u16string_view part, const NameRules& rules) {
+  if (rules.windows_names) {
+    for (const char16_t unit : part) {
+      if (unit < 0x20 || kWindowsRefused.find(unit) != std::u16string_view::npos) {
+        return RowClash{0, ClashKind::RefusedCharacter, std::u16string(1, unit)};
+      }
+    }
+    if (!part.empty() && (part.back() == u'.' || part.back() == u' ') && part != u"." &&
+        part != u"..") {
+      return RowClash{0, ClashKind::RefusedEnding, std::u16string(1, part.back())};
+    }
+  }
+  const std::size_t length =
+      rules.length_unit == NameRules::LengthUnit::Bytes ? Utf8Length(part) : part.size();
+  if (length > rules.max_length) {
+    RowClash clash{0, ClashKind::TooLong, {}};
+    clash.length = length;
+    clash.limit = rules.max_length;
+    clash.unit = rules.length_unit;
+    return clash;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RowClash> CheckNewName(std::u16string_view old_name, std::u16string_view new_name,
+                                     const NameRules& rules) {
+  if (new_name.empty()) return RowClash{0, ClashKind::EmptyName, {}};
+  if (new_name == u"." || new_name == u"..") return RowClash{0, ClashKind::ReservedName, {}};
+  if (new_name.starts_with(u'.') && !old_name.starts_with(u'.')) {
+    return RowClash{0, ClashKind::BecomesHidden, {}};
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(new_name.find_first_of(kPathDelimiters, start), new_name.size());
+    if (auto clash = CheckNamePart(new_name.substr(start, end - start), rules)) return clash;
+    if (end == new_name.size()) return std::nullopt;
+    start = end + 1;
+  }
+}
+
+std::u16string CharacterShown(std::u16string_view character) {
+  if (character.size() == 1 && character[0] < 0x20) {
+    std::u16string shown = u"U+";
+    AppendHexDigits(character[0], 4, shown, true);
+    return shown;
+  }
+  return u"\"" + std::u16string(character) + u"\"";
+}
+
+std::u16string ClashReason(const RowClash& clash) {
+  switch (clash.kind) {
+    case ClashKind::EmptyName:
+      return u"empty name";
+    case ClashKind::TakenByEntry:
+    case ClashKind::TakenUntilLater:
+    case ClashKind::TakenByUnlisted:
+      return u"exists: " + clash.holder;
+    case ClashKind::TakenByNewName:
+      return u"also the new name of: " + clash.holder;
+    case ClashKind::ReservedName:
+      return u"reserved name";
+    case ClashKind::BecomesHidden:
+      return u"would be hidden";
+    case ClashKind::RefusedCharacter:
+      return u"refused by the medium: the character " + CharacterShown(clash.holder);
+    case ClashKind::RefusedEnding:
+      return clash.holder == u"." ? u"refused by the medium: ends in a dot"
+                                  : u"refused by the medium: ends in a space";
+    case ClashKind::TooLong:
+      return u"too long: " + DecimalText(clash.length) + u" of " + DecimalText(clash.limit) +
+             (clash.unit == NameRules::LengthUnit::Bytes ? u" bytes" : u" UTF-16 units");
+  }
+  return {};
+}
+
 std::size_t ClashReport::EmptyCount() const {
   return static_cast<std::size_t>(std::count_if(clashes.begin(), clashes.end(), [](const auto& c) {
     return c.kind == ClashKind::EmptyName;
   }));
 }
 
-ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16string>& unlisted) {
+ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16string>& unlisted,
+                        const NameRules& rules) {
   using Source = Holder::Source;
   const std::size_t count = rows.Count();
-  Names names(rows.Comparison());
+  Names names(rules.comparison);
   std::vector<std::u16string_view> old_names(count);
   std::vector<std::u16string_view> old_keys(count);
   std::vector<std::u16string_view> new_keys(count);  // of the rows renamed in the play
@@ -117,8 +240,9 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   for (std::size_t i = 0; i < count; ++i) {
     if (!changes(i)) continue;
     const std::u16string_view new_name = rows.At(i).value;
-    if (new_name.empty()) {
-      report.clashes.push_back({i, ClashKind::EmptyName, {}});
+    if (std::optional<RowClash> wrong = CheckNewName(old_names[i], new_name, rules)) {
+      wrong->row = i;
+      report.clashes.push_back(std::move(*wrong));
       continue;
     }
     const std::u16string_view new_key = names.Key(new_name);

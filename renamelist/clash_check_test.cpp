@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ TEST_P(ClashCheckTest, FindsWhatApplyWouldStumbleOn) {
   for (const Row& row : c.rows) {
     ASSERT_TRUE(rows.Add({EncodeName(row.old_name), row.new_name, EntryKind::File}).ok());
   }
-  const ClashReport report = FindClashes(rows, c.unlisted);
+  NameRules rules;
+  rules.comparison = c.comparison;
+  const ClashReport report = FindClashes(rows, c.unlisted, rules);
   EXPECT_EQ(report.clashes, c.expected);
   for (std::size_t i = 0; i < rows.Count(); ++i) {
     const RowClash* found = report.Find(i);
@@ -130,6 +133,85 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"sub"},
                   {{1, Kind::TakenByNewName, u"a"}}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+NameRules Posix() { return {}; }
+NameRules Windows() {
+  NameRules rules;
+  rules.comparison = kCaseless;
+  rules.windows_names = true;
+  rules.length_unit = NameRules::LengthUnit::Utf16Units;
+  return rules;
+}
+RowClash TooLong(std::size_t length, NameRules::LengthUnit unit) {
+  RowClash clash{0, Kind::TooLong, {}};
+  clash.length = length;
+  clash.limit = 255;
+  clash.unit = unit;
+  return clash;
+}
+
+struct NameCase {
+  const char* label;
+  NameRules rules;
+  std::u16string old_name;
+  std::u16string new_name;
+  std::optional<RowClash> expected;
+};
+
+class NewNameTest : public ::testing::TestWithParam<NameCase> {};
+
+// Names that the medium refuses, or that would surprise the user, before
+// anything touches the disk.
+TEST_P(NewNameTest, IsJudgedAsTheMediumWill) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(CheckNewName(c.old_name, c.new_name, c.rules), c.expected);
+}
+
+const std::u16string k200Eszett = std::u16string(200, u'ß') + u".txt";
+const std::u16string k200Ss = std::u16string(400, u's') + u".txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewNameTest,
+    ::testing::Values(
+        NameCase{"Plain", Windows(), u"Été.txt", u"Ete.txt", std::nullopt},
+        NameCase{"Empty", Posix(), u"\u0301", u"", RowClash{0, Kind::EmptyName, {}}},
+        NameCase{"Dot", Posix(), u"\u00B7", u".", RowClash{0, Kind::ReservedName, {}}},
+        NameCase{"DotDot", Posix(), u"\u00B7\u00B7", u"..", RowClash{0, Kind::ReservedName, {}}},
+        NameCase{"BecomesHidden", Posix(), u"\u00B7hidden.txt", u".hidden.txt",
+                 RowClash{0, Kind::BecomesHidden, {}}},
+        NameCase{"ColonOnWindowsMedia", Windows(), u"a\uA789b", u"a:b",
+                 RowClash{0, Kind::RefusedCharacter, u":"}},
+        NameCase{"ColonOnPosix", Posix(), u"a\uA789b", u"a:b", std::nullopt},
+        NameCase{"ControlCharacter", Windows(), u"a", u"a\tb",
+                 RowClash{0, Kind::RefusedCharacter, u"\t"}},
+        NameCase{"TrailingDot", Windows(), u"Track\u00B7", u"Track.",
+                 RowClash{0, Kind::RefusedEnding, u"."}},
+        NameCase{"TrailingSpace", Windows(), u"Track\u00A0", u"Track ",
+                 RowClash{0, Kind::RefusedEnding, u" "}},
+        NameCase{"TrailingDotOnPosix", Posix(), u"Track\u00B7", u"Track.", std::nullopt},
+        // "ß" to "ss": exFAT counts UTF-16 units, ext4 bytes.
+        NameCase{"TooLongInUnits", Windows(), k200Eszett, k200Ss,
+                 TooLong(404, NameRules::LengthUnit::Utf16Units)},
+        NameCase{"TooLongInBytes", Posix(), u"x", std::u16string(128, u'\u00E9'),
+                 TooLong(256, NameRules::LengthUnit::Bytes)},
+        NameCase{"LongestInBytes", Posix(), u"x", std::u16string(85, u'\u20AC'), std::nullopt},
+        // Each part of a path below the folder is judged on its own.
+        NameCase{"PartOfAPath", Windows(), u"a", u"sub/b?", RowClash{0, Kind::RefusedCharacter, u"?"}},
+        NameCase{"PathIsNotHidden", Posix(), u"a", u"sub/a", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names compare as the medium compares them: on exFAT "Été.txt" proposes a
+// name that "ete.txt" holds already.
+TEST(ClashCheckMediumTest, CaseInsensitiveMediaFindOtherSpellingsTaken) {
+  RenameRowStore rows(kExact);
+  ASSERT_TRUE(rows.Add({u"\u00C9t\u00E9.txt", u"Ete.txt", EntryKind::File}).ok());
+  ASSERT_TRUE(rows.Add({u"a.txt", u"b.", EntryKind::File}).ok());
+  const ClashReport report = FindClashes(rows, {u"ete.txt"}, Windows());
+  EXPECT_EQ(report.clashes, (std::vector<RowClash>{{0, Kind::TakenByUnlisted, u"ete.txt"},
+                                                   {1, Kind::RefusedEnding, u"."}}));
+  EXPECT_EQ(report.TakenCount(), 1u);
+  EXPECT_TRUE(FindClashes(rows, {u"ete.txt"}, Posix()).Find(0) == nullptr);
+}
 
 }  // namespace
 }  // namespace glyphwash

@@ -48,7 +48,7 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
     }
     // The message up to its last line, the system's reason.
     std::u16string expected;
-    const ClashReport report = FindClashes(rows, unlisted);
+    const ClashReport report = FindClashes(rows, unlisted, fs.FolderNameRules(folder.Path16()));
     if (!report.clashes.empty()) {
       const RenameRowView row = rows.At(report.clashes.front().row);
       expected = u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" +
