@@ -106,6 +106,33 @@ class ClashWarningTest : public QObject {
     QCOMPARE(w.Note(), QString());
   }
 
+  // A proposal that would hide the entry, or that names no entry at all, is
+  // marked before Apply like a clash; a name the medium takes is not.
+  void namesTheFolderCannotTakeAreMarked() {
+    Sandbox sandbox;
+    sandbox.WriteTable(".=\xC2\xB7\r\n<=\xCC\x81\r\n");  // .=·  <=U+0301
+    for (const char* file : {"\xC2\xB7hidden.txt", "Track\xC2\xB7", "\xC2\xB7\xC2\xB7"}) {
+      sandbox.root.WriteFile(Sandbox::InWork(file), "");
+    }
+    Window w(sandbox);
+    RenameGrid& grid = w.Grid();
+    QTRY_COMPARE(GridRows(grid),
+                 QStringList({"Track·|Track.", "·hidden.txt|.hidden.txt", "··|.."}));
+    QCOMPARE(w.Note(), QStringLiteral("2 new names cannot be used here"));
+    QCOMPARE(ToolTip(grid, 0), QString());
+    QCOMPARE(ToolTip(grid, 1),
+             QStringLiteral(
+                 "A name that begins with \".\" is hidden: the entry would vanish from the list"));
+    QCOMPARE(ToolTip(grid, 2), QStringLiteral("\".\" and \"..\" cannot name a file or folder"));
+    // Edited into a plain name, the row is clean again.
+    grid.setFocus();
+    grid.SetCurrentGridRow(2);
+    Type("hidden.txt");
+    Press(Qt::Key_Return);
+    QCOMPARE(ToolTip(grid, 1), QString());
+    QCOMPARE(w.Note(), QStringLiteral("1 new name cannot be used here"));
+  }
+
   // Entries without a row still hold their names: those "Show only renames"
   // leaves out, and those taken out of the batch with Ctrl+Delete.
   void entriesWithoutARowStillHoldTheirNames() {
