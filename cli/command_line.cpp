@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "renamelist/subst_table.h"
 #include "renaming/apply_renames.h"
 #include "renaming/log_location.h"
+#include "renaming/move_record.h"
 #include "renaming/rename_log_file.h"
 #include "renaming/rollback_renames.h"
 #include "util/encoded_name.h"
@@ -33,6 +36,7 @@ struct Options {
   Command command = Command::List;
   bool recursive = false;
   bool all = false;
+  bool move = false;  // log --move: folders holds OLD and NEW
   std::vector<std::string> folders;
 };
 
@@ -44,7 +48,7 @@ constexpr std::string_view kUsage =
     "Usage: glyphwash list [-r] [--all] FOLDER...\n"
     "  or:  glyphwash apply [-r] FOLDER...\n"
     "  or:  glyphwash rollback [-r] FOLDER...\n"
-    "  or:  glyphwash log\n"
+    "  or:  glyphwash log [--move OLD NEW]\n"
     "  or:  glyphwash --help | --version\n"
     "  or:  glyphwash\n"
     "\n"
@@ -52,7 +56,8 @@ constexpr std::string_view kUsage =
     "  list      show what Apply would do; rename nothing\n"
     "  apply     rename as the window's Apply does\n"
     "  rollback  undo as the window's Rollback does\n"
-    "  log       print the folders that have a record\n"
+    "  log       print the folders that have a record; with --move, move the\n"
+    "            record of folder OLD to folder NEW\n"
     "Without a command, glyphwash starts the window.\n";
 
 constexpr std::string_view kHelp =
@@ -74,6 +79,10 @@ constexpr std::string_view kHelp =
     "                   shallowest first; one record per folder. A folder that\n"
     "                   fails is reported and the others go on.\n"
     "  --all            list: also the entries whose name would not change.\n"
+    "  --move OLD NEW   log: move the record of folder OLD, which no longer exists\n"
+    "                   there, to folder NEW: a stick or share mounted at another\n"
+    "                   path. Refused when NEW has a record of its own, or when\n"
+    "                   none of the names OLD's record renamed to is in NEW.\n"
     "  --               what follows is a FOLDER, even when it begins with \"-\".\n"
     "  -h, --help       show this help and end.\n"
     "  --version        show the version and end.\n"
@@ -104,6 +113,20 @@ constexpr std::string_view kHelp =
     "  2  a wrong command line\n";
 
 std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
+
+// A path as a shell reads it back: in single quotes, each "'" closed, escaped
+// and opened again.
+std::u16string ShellQuoted(std::u16string_view path) {
+  std::u16string quoted = u"'";
+  for (const char16_t unit : path) {
+    if (unit == u'\'') {
+      quoted += u"'\\''";
+    } else {
+      quoted += unit;
+    }
+  }
+  return quoted + u"'";
+}
 
 std::size_t ChangedRows(const RenameRowStore& rows) {
   std::size_t changed = 0;
@@ -193,6 +216,9 @@ class Runner {
   void ListOne(const std::u16string& folder, bool heading);
   void ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count);
   void RollbackOne(const std::u16string& folder, bool named);
+  // `same_name_only`: only records of a folder with the same last name.
+  void SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_name_only);
+  int MoveRecordCommand(const std::vector<std::u16string>& folders);
   int ListOrApply(const std::vector<std::u16string>& targets);
   int Rollback(std::vector<std::u16string> targets);
   int Log();
@@ -213,6 +239,9 @@ class Runner {
   std::size_t failed_entries_ = 0;
   std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
   std::size_t marked_rows_ = 0;  // list: rows Apply would refuse or regret
+  bool records_found_ = false;   // rollback: any folder had a record
+  // Records whose folder is gone, by the folder's last name.
+  std::optional<std::multimap<std::u16string, std::u16string>> missing_records_;
 };
 
 // A message as the window's box shows it: its "\r" become line breaks.
@@ -248,7 +277,8 @@ bool Runner::Start() {
     Say(kUnknownExecutableMessage);
     return false;
   }
-  const bool changes = options_.command == Command::Apply || options_.command == Command::Rollback;
+  const bool changes = options_.command == Command::Apply ||
+                       options_.command == Command::Rollback || options_.move;
   // Only a command that writes the log needs its folder; the window makes
   // it at start with the same message.
   if (changes && !fs_.CreateFolderPath(files_.data_folder).ok()) {
@@ -343,11 +373,38 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
   if (failed) ++failed_folders_;
 }
 
+// A record the folder may have had under another path (a stick mounted at
+// another mount point) is named with the command that moves it.
+void Runner::SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_name_only) {
+  if (!missing_records_) {
+    // Looked up once per command: a tree's walk asks for every folder.
+    missing_records_.emplace();
+    for (std::u16string& recorded : MissingRecords(log_, fs_)) {
+      missing_records_->emplace(FileNameOf(recorded), std::move(recorded));
+    }
+  }
+  for (const auto& [name, recorded] : *missing_records_) {
+    if (same_name_only && name != FileNameOf(folder)) continue;
+    if (!HoldsRecordedNames(log_, recorded, folder, fs_)) continue;
+    Say(u"The record of " + recorded +
+        u", a folder that no longer exists, names entries that are in " + folder +
+        u". If it is this folder's, move it here:\rglyphwash log --move " +
+        ShellQuoted(recorded) + u" " + ShellQuoted(folder));
+  }
+}
+
 void Runner::RollbackOne(const std::u16string& folder, bool named) {
   if (!log_.HasRecord(folder)) {
-    if (named && !options_.recursive) Say(u"No renames are recorded for this folder\r" + folder);
+    if (named && !options_.recursive) {
+      Say(u"No renames are recorded for this folder\r" + folder);
+      SayRecordsThatMayBeMoved(folder, false);
+    } else if (options_.recursive && !named) {
+      // Below a stick mounted at another path, the folders keep their names.
+      SayRecordsThatMayBeMoved(folder, true);
+    }
     return;
   }
+  records_found_ = true;
   progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
   CountingFileSystem counting(fs_, progress_);
   const std::vector<UserMessage> messages = RollbackRenames(folder, log_, counting).messages;
@@ -414,7 +471,20 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
       for (std::u16string& below : SubFolders(folder)) queue.push_back(std::move(below));
     }
   }
+  if (options_.recursive && !records_found_) {
+    for (const std::u16string& folder : targets) {
+      if (!Listable(folder)) continue;
+      Say(u"No renames are recorded for this folder or any folder below it\r" + folder);
+      SayRecordsThatMayBeMoved(folder, false);
+    }
+  }
   return Finish(seen.size() + unresolved_);
+}
+
+int Runner::MoveRecordCommand(const std::vector<std::u16string>& folders) {
+  const std::vector<UserMessage> messages = MoveRecord(folders[0], folders[1], log_, fs_);
+  for (const UserMessage& message : messages) Say(message.text);
+  return messages.empty() ? kExitDone : kExitFailed;
 }
 
 int Runner::Log() {
@@ -454,7 +524,7 @@ int Runner::Finish(std::size_t folders) {
 
 int Runner::Run() {
   if (!Start()) return kExitFailed;
-  if (options_.command == Command::Log) return Log();
+  if (options_.command == Command::Log && !options_.move) return Log();
   std::vector<std::u16string> targets;
   for (const std::string& argument : options_.folders) {
     if (Result<std::u16string> folder = Resolve(argument); folder.ok()) {
@@ -464,6 +534,9 @@ int Runner::Run() {
       ++failed_folders_;
       ++unresolved_;
     }
+  }
+  if (options_.command == Command::Log) {
+    return unresolved_ > 0 ? kExitFailed : MoveRecordCommand(targets);
   }
   if (options_.command == Command::Rollback) return Rollback(std::move(targets));
   return ListOrApply(targets);
@@ -525,12 +598,17 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
       options.recursive = true;
     } else if (arg == "--all" && options.command == Command::List) {
       options.all = true;
+    } else if (arg == "--move" && options.command == Command::Log) {
+      options.move = true;
     } else {
       return UsageError(io, "\"" + name + "\" takes no option \"" + arg + "\"");
     }
   }
-  if (options.command == Command::Log && !options.folders.empty()) {
+  if (options.command == Command::Log && !options.move && !options.folders.empty()) {
     return UsageError(io, "\"log\" takes no FOLDER");
+  }
+  if (options.move && options.folders.size() != 2) {
+    return UsageError(io, "\"log --move\" takes two folders, OLD and NEW");
   }
   if (options.command != Command::Log && options.folders.empty()) {
     return UsageError(io, "\"" + name + "\" needs at least one FOLDER");

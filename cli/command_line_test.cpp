@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -310,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"AllIsForList", {"apply", "--all", "work"}, 2, "", "no option \"--all\""},
         ExitCase{"UnknownOption", {"list", "-x", "work"}, 2, "", "no option \"-x\""},
         ExitCase{"LogTakesNoFolder", {"log", "work"}, 2, "", "\"log\" takes no FOLDER"},
+        ExitCase{"MoveTakesTwoFolders", {"log", "--move", "work"}, 2, "", "OLD and NEW"},
         ExitCase{"EmptyFolder", {"apply", ""}, 2, "", "cannot be empty"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -335,6 +337,37 @@ TEST_F(CommandLineTest, ListMarksWhatApplyWouldRefuseAndFails) {
   const ProcessResult clean = Run({"list", "clean"});
   EXPECT_EQ(clean.exit_status, 0) << clean.err;
   EXPECT_EQ(clean.out, "\xC3\xA9.txt\te.txt\n");
+}
+
+// A stick applied at one mount point and mounted again at another: rollback
+// names the record that may be its own and the command that moves it.
+TEST_F(CommandLineTest, ARecordFollowsItsStickMountedElsewhere) {
+  root_.MakeFolder("STICK");
+  root_.MakeFolder("STICK/Album");
+  root_.WriteFile("STICK/Album/\xC3\xA9.txt", "1");
+  ASSERT_EQ(Run({"apply", "-r", "STICK"}).exit_status, 0);
+  ASSERT_EQ(rename(root_.PathOf("STICK").c_str(), root_.PathOf("STICK1").c_str()), 0);
+
+  const ProcessResult hint = Run({"rollback", "-r", "STICK1"});
+  EXPECT_EQ(hint.exit_status, 0) << hint.err;
+  const std::string old_path = root_.PathOf("STICK/Album");
+  const std::string new_path = root_.PathOf("STICK1/Album");
+  EXPECT_NE(hint.err.find("glyphwash log --move '" + old_path + "' '" + new_path + "'\n"),
+            std::string::npos)
+      << hint.err;
+  EXPECT_NE(hint.err.find("No renames are recorded for this folder or any folder below it\n"),
+            std::string::npos);
+  EXPECT_TRUE(root_.Exists("STICK1/Album/e.txt"));
+
+  const ProcessResult refused = Run({"log", "--move", "STICK/Album", "STICK1"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_NE(refused.err.find("None of the names recorded for"), std::string::npos) << refused.err;
+  const ProcessResult moved = Run({"log", "--move", "STICK/Album", "STICK1/Album"});
+  EXPECT_EQ(moved.exit_status, 0) << moved.err;
+  EXPECT_EQ(Run({"log"}).out, new_path + "\n");
+  EXPECT_EQ(Run({"rollback", "-r", "STICK1"}).exit_status, 0);
+  EXPECT_EQ(root_.ReadFile("STICK1/Album/\xC3\xA9.txt"), "1");
+  EXPECT_EQ(Log(), kBom);
 }
 
 TEST_F(CommandLineTest, RunsWithoutAnyDisplay) {

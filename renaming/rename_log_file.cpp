@@ -388,6 +388,18 @@ void RenameLogFile::EraseRecord(std::u16string_view folder) {
   CollectGarbage();
 }
 
+void RenameLogFile::RenameRecord(std::u16string_view folder, std::u16string_view to) {
+  Section* section = Find(folder);
+  if (section == nullptr) return;
+  // Sections of the new name can only be empty ones; the moved one would hide
+  // behind the first of them.
+  std::erase_if(sections_, [&](const auto& s) {
+    return s.get() != section && s->live_count == 0 && KeyOf(s->name) == KeyOf(to);
+  });
+  section->name = std::u16string(to);
+  IndexFolders();
+}
+
 std::uint64_t RenameLogFile::RecordFingerprint(std::u16string_view folder) const {
   // FNV-1a over the live lines, each closed by a byte no line holds.
   std::uint64_t hash = 14695981039346656037ull;

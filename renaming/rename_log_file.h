@@ -78,6 +78,9 @@ class RenameLogFile {
                                            std::u16string_view value);
   void DeleteEntry(std::u16string_view folder, std::u16string_view key);
   void EraseRecord(std::u16string_view folder);
+  // Gives the folder's section the name `to`, in its place; an empty section
+  // of that name makes way. The caller checks that `to` has no record.
+  void RenameRecord(std::u16string_view folder, std::u16string_view to);
 
   // The file's bytes as Save writes them, and their reading.
   std::string Serialize() const;

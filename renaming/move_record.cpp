@@ -1,0 +1,57 @@
+#include "renaming/move_record.h"
+
+#include <set>
+
+#include "platform/path_syntax.h"
+#include "util/encoded_name.h"
+
+namespace glyphwash {
+
+bool HoldsRecordedNames(const RenameLogFile& log, const std::u16string& recorded,
+                        const std::u16string& folder, FileSystem& fs) {
+  for (const std::u16string& line : log.ReadRecord(recorded)) {
+    const std::size_t equals = line.find(u'=');
+    if (equals == std::u16string::npos) continue;
+    if (fs.Exists(JoinPath(folder, DecodeName(std::u16string_view(line).substr(0, equals))))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::u16string> MissingRecords(const RenameLogFile& log, FileSystem& fs) {
+  std::vector<std::u16string> missing;
+  std::set<std::u16string> seen;
+  for (const std::u16string& recorded : log.ListFolders()) {
+    if (!seen.insert(recorded).second || !log.HasRecord(recorded)) continue;
+    if (!fs.Exists(recorded)) missing.push_back(recorded);
+  }
+  return missing;
+}
+
+std::vector<UserMessage> MoveRecord(const std::u16string& from, const std::u16string& to,
+                                    RenameLogFile& log, FileSystem& fs) {
+  const auto error = [](std::u16string text) {
+    return std::vector<UserMessage>{{UserMessage::Icon::Error, std::move(text)}};
+  };
+  if (from.empty() || to.empty()) return error(u"No folder given");
+  const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
+  if (!hold.ok()) return error(hold.message());
+  if (!log.HasRecord(from)) return error(u"No renames are recorded for this folder\r" + from);
+  if (log.HasRecord(to)) {
+    return error(u"Renames are recorded for this folder already\r" + to +
+                 u"\rRoll them back or delete their record first.");
+  }
+  if (!HoldsRecordedNames(log, from, to, fs)) {
+    return error(u"None of the names recorded for\r" + from + u"\ris in\r" + to +
+                 u"\rThe record is not this folder's; it stays where it is.");
+  }
+  log.RenameRecord(from, to);
+  if (Status saved = log.Save(); !saved.ok()) {
+    log.RenameRecord(to, from);  // memory keeps what the file holds
+    return error(std::move(saved).message());
+  }
+  return {};
+}
+
+}  // namespace glyphwash
