@@ -1,5 +1,7 @@
 #include "renaming/RenameLog.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "renaming/move_record.h"
 #include "util/CursorGuard.h"
 #include "util/NameOrder.h"
 #include "util/UserMessageBox.h"
@@ -97,6 +100,19 @@ TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
   connect(btSelectAll, &QPushButton::clicked, this, &TdlgRenameLog::btSelectAllClick);
   connect(btDeleteSelected, &QPushButton::clicked, this, &TdlgRenameLog::btDeleteSelectedClick);
 
+  // A stick mounted at another path since: its record can follow it.
+  acMoveRecord = new QAction(QStringLiteral("Move record to folder..."), lbRenameLog);
+  acMoveRecord->setObjectName(QStringLiteral("acMoveRecord"));
+  lbRenameLog->addAction(acMoveRecord);
+  lbRenameLog->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(acMoveRecord, &QAction::triggered, this, &TdlgRenameLog::acMoveRecordExecute);
+  choose_folder_ = [this](const std::u16string& gone) {
+    return QFileDialog::getExistingDirectory(
+               this, QStringLiteral("Where is ") + QString::fromStdU16String(gone) +
+                         QStringLiteral(" now?"))
+        .toStdU16String();
+  };
+
   RestoreLayout();
   // The buttons follow the list whenever its items or selection change.
   connect(lbRenameLog, &QListWidget::itemSelectionChanged, this, &TdlgRenameLog::UpdateButtons);
@@ -118,6 +134,37 @@ void TdlgRenameLog::ListFolders() {
 void TdlgRenameLog::UpdateButtons() {
   btSelectAll->setEnabled(lbRenameLog->count() > 0);
   btDeleteSelected->setEnabled(!lbRenameLog->selectedItems().isEmpty());
+  acMoveRecord->setEnabled(!MovableSelection().empty());
+}
+
+std::u16string TdlgRenameLog::MovableSelection() const {
+  const QList<QListWidgetItem*> selected = lbRenameLog->selectedItems();
+  if (selected.size() != 1) return {};
+  const std::u16string folder = selected.front()->text().toStdU16String();
+  if (!log_.HasRecord(folder) || log_.Files().Exists(folder)) return {};
+  return folder;
+}
+
+void TdlgRenameLog::acMoveRecordExecute() {
+  const std::u16string gone = MovableSelection();
+  if (gone.empty()) return;
+  const std::u16string target = choose_folder_(gone);
+  if (target.empty()) return;
+  std::vector<UserMessage> messages;
+  {
+    CursorGuard hourglass;
+    messages = MoveRecord(gone, target, log_, log_.Files());
+  }
+  if (!messages.empty()) {
+    ShowUserMessages(this, messages);
+    return;
+  }
+  records_deleted_();  // the main window's folder may have a record now
+  QListWidgetItem* item = lbRenameLog->selectedItems().front();
+  shown_records_[target] = log_.RecordFingerprint(target);
+  item->setText(QString::fromStdU16String(target));
+  lbRenameLog->sortItems();
+  UpdateButtons();
 }
 
 void TdlgRenameLog::btSelectAllClick() { lbRenameLog->selectAll(); }

@@ -9,6 +9,7 @@
 #include "renaming/rename_log_file.h"
 #include "util/ControlTree.h"
 
+class QAction;
 class QListWidget;
 class QPushButton;
 
@@ -31,6 +32,11 @@ class TdlgRenameLog : public QDialog {
 
   void done(int result) override;
 
+  // Asks where the record of the vanished folder `gone` belongs now; empty
+  // when the user cancels. By default a folder chooser; tests answer it.
+  using FolderChooser = std::function<std::u16string(const std::u16string& gone)>;
+  void SetFolderChooser(FolderChooser choose) { choose_folder_ = std::move(choose); }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
@@ -38,6 +44,10 @@ class TdlgRenameLog : public QDialog {
   void UpdateButtons();
   void btSelectAllClick();
   void btDeleteSelectedClick();
+  void acMoveRecordExecute();
+  // The one selected folder whose record may move: it has lines and the
+  // folder is gone. Empty otherwise.
+  std::u16string MovableSelection() const;
   void FormClose();
 
   // Where the saved layout of the dialog is restored (after construction,
@@ -54,6 +64,9 @@ class TdlgRenameLog : public QDialog {
   QListWidget* lbRenameLog;
   QPushButton* btSelectAll;
   QPushButton* btDeleteSelected;
+  // In the list's context menu, so that the dialog's layout stays as it is.
+  QAction* acMoveRecord;
+  FolderChooser choose_folder_;
 };
 
 }  // namespace glyphwash

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -53,6 +54,51 @@ class RenameLogDialogTest : public QObject {
     QCOMPARE(log.ListFolders(), std::vector<std::u16string>({u"/a/small", u"/z/last"}));
     dialog.reject();
     QVERIFY(!dialog.isVisible());
+  }
+
+  // A record whose folder is gone (a stick mounted elsewhere since) moves,
+  // from the list's context menu, to the folder the user names.
+  void aRecordOfAVanishedFolderMovesWhereTheUserSays() {
+    testing::TempFolder root;
+    root.MakeFolder("STICK1");
+    root.MakeFolder("zz");
+    root.WriteFile("STICK1/Ete.txt", "1");
+    const std::string gone = root.PathOf("STICK");
+    const std::string here = root.PathOf("STICK1");
+    root.WriteFile("glyphwash.log", "\xEF\xBB\xBF[" + gone + "]\r\nEte.txt=\xC3\x89t\xC3\xA9.txt\r\n\r\n[" +
+                                        root.PathOf("zz") + "]\r\nx=y\r\n\r\n");
+    RealFileSystem fs;
+    RenameLogFile log(fs, NameFromBytes(root.PathOf("glyphwash.log")));
+    QVERIFY(log.Load().ok());
+    LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
+    int updates = 0;
+    TdlgRenameLog dialog(log, layout, [&updates] { ++updates; });
+    std::u16string asked;
+    dialog.SetFolderChooser([&](const std::u16string& folder) {
+      asked = folder;
+      return NameFromBytes(here);
+    });
+    dialog.ListFolders();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto& list = testing::Find<QListWidget>(dialog, "lbRenameLog");
+    auto* move = dialog.findChild<QAction*>("acMoveRecord");
+    QVERIFY(move && list.actions().contains(move));
+    QVERIFY(!move->isEnabled());
+    list.item(1)->setSelected(true);  // its folder exists: nothing to move
+    QVERIFY(!move->isEnabled());
+    list.clearSelection();
+    list.item(0)->setSelected(true);
+    QVERIFY(move->isEnabled());
+    move->trigger();
+    QCOMPARE(asked, NameFromBytes(gone));
+    QCOMPARE(updates, 1);
+    QCOMPARE(list.item(0)->text(), QString::fromStdString(here));
+    RenameLogFile reloaded(fs, log.Path());
+    QVERIFY(reloaded.Load().ok());
+    QVERIFY(reloaded.HasRecord(NameFromBytes(here)));
+    QVERIFY(!reloaded.HasRecord(NameFromBytes(gone)));
+    dialog.reject();
   }
 };
 

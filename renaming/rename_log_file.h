@@ -32,6 +32,8 @@ class RenameLogFile {
   RenameLogFile& operator=(const RenameLogFile&) = delete;
 
   const std::u16string& Path() const { return path_; }
+  // The file system the log lives on, which also holds the folders it names.
+  FileSystem& Files() const { return fs_; }
 
   // Reads the file; a missing file is an empty log. A file that cannot be
   // read gives `Cannot open file "<path>". <system error text>`.
