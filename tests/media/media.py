@@ -113,6 +113,17 @@ def unmount(path, lazy=True):
             raise AssertionError(f"{' '.join(command)} failed: {result.stderr.strip()}")
 
 
+def end(process):
+    """Ends a child that is still running: politely first."""
+    if process is not None and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def refusal_in(text):
     """The line of text that says mounting was refused, or None."""
     return next((line for line in text.splitlines()
@@ -183,13 +194,7 @@ class Passthrough:
             return  # stopped already
         self.release()  # a stalled call would hold the unmount
         unmount(self.mountpoint)
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         shutil.rmtree(self.control, ignore_errors=True)
 
 
