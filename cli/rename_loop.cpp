@@ -1,10 +1,19 @@
-// The floor of the command line's Apply: a bare renameat2 loop, never
-// replacing, over the renames `glyphwash list` printed for the folder (one
-// "old<TAB>new" line each), with nothing recorded. With --back it renames
-// them back. Timed as a whole process, like glyphwash itself.
+// The floors of the command line's Apply and Rollback: a bare loop over the
+// renames `glyphwash list` printed for the folder (one "old<TAB>new" line
+// each), with nothing recorded. With --back it renames them back. Timed as a
+// whole process, like glyphwash itself.
+//
+// --steps chooses what each rename does:
+//   noreplace  renameat2(RENAME_NOREPLACE), never replacing (the default)
+//   safe       what a medium without RENAME_NOREPLACE allows and still never
+//              replaces: link the new name, then unlink the old one; where the
+//              medium refuses hard links (from the first refusal on), check
+//              with lstat that the new name is free, then rename
+//   plain      rename(), replacing whatever is there: the least a medium does
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,19 +23,67 @@
 #include <fstream>
 #include <string>
 
+namespace {
+
+enum class Steps { NoReplace, Safe, Plain };
+
+// 0 or the errno value. links_refused carries the medium's first refusal of
+// a hard link on to the renames after it.
+int SafeRename(int folder, const char* from, const char* to, bool& links_refused) {
+  if (!links_refused) {
+    if (linkat(folder, from, folder, to, 0) == 0) return unlinkat(folder, from, 0) == 0 ? 0 : errno;
+    if (errno == EEXIST) return EEXIST;
+    links_refused = true;
+  }
+  struct stat status {};
+  if (fstatat(folder, to, &status, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return renameat(folder, from, folder, to) == 0 ? 0 : errno;
+}
+
+int Fail(const std::string& from, const std::string& to, int error) {
+  std::fprintf(stderr, "%s -> %s: %s\n", from.c_str(), to.c_str(), std::strerror(error));
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  const bool back = argc == 4 && std::strcmp(argv[1], "--back") == 0;
-  if (argc != 3 && !back) {
-    std::fprintf(stderr, "usage: %s [--back] FOLDER RENAMES\n", argv[0]);
+  bool back = false;
+  Steps steps = Steps::NoReplace;
+  int next = 1;
+  for (; next < argc && argv[next][0] == '-'; ++next) {
+    const std::string option = argv[next];
+    if (option == "--back") {
+      back = true;
+    } else if (option == "--steps" && next + 1 < argc) {
+      const std::string name = argv[++next];
+      if (name == "noreplace") {
+        steps = Steps::NoReplace;
+      } else if (name == "safe") {
+        steps = Steps::Safe;
+      } else if (name == "plain") {
+        steps = Steps::Plain;
+      } else {
+        next = argc;  // usage
+      }
+    } else {
+      next = argc;
+    }
+  }
+  if (argc - next != 2) {
+    std::fprintf(stderr, "usage: %s [--back] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
+                 argv[0]);
     return 2;
   }
-  const int folder = open(argv[argc - 2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(argv[next], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
-    std::perror(argv[argc - 2]);
+    std::perror(argv[next]);
     return 1;
   }
-  std::ifstream renames(argv[argc - 1]);
+  std::ifstream renames(argv[next + 1]);
   std::string line;
+  bool links_refused = false;
   while (std::getline(renames, line)) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos || line.find('\\') != std::string::npos) {
@@ -36,9 +93,22 @@ int main(int argc, char* argv[]) {
     std::string from = line.substr(0, tab);
     std::string to = line.substr(tab + 1);
     if (back) from.swap(to);
-    if (syscall(SYS_renameat2, folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) != 0) {
-      std::fprintf(stderr, "%s -> %s: %s\n", from.c_str(), to.c_str(), std::strerror(errno));
-      return 1;
+    const char* old_name = from.c_str();
+    const char* new_name = to.c_str();
+    switch (steps) {
+      case Steps::NoReplace:
+        if (syscall(SYS_renameat2, folder, old_name, folder, new_name, RENAME_NOREPLACE) != 0) {
+          return Fail(from, to, errno);
+        }
+        break;
+      case Steps::Plain:
+        if (renameat(folder, old_name, folder, new_name) != 0) return Fail(from, to, errno);
+        break;
+      case Steps::Safe:
+        if (const int error = SafeRename(folder, old_name, new_name, links_refused); error != 0) {
+          return Fail(from, to, error);
+        }
+        break;
     }
   }
   return 0;

@@ -1,0 +1,323 @@
+"""Media for the tests and the benchmark: the FUSE passthrough
+(passthrough.py) over a backing folder, and exFAT through exfat-fuse on a
+loop device. Each is mounted for one test and gone again on every way out,
+a failed assertion or a timeout included.
+
+A machine without /dev/fuse, loop devices or the Debian packages, or one that
+refuses to mount, makes the tests skip: Unavailable carries the reason.
+GLYPHWASH_FUSE_DEVICE and GLYPHWASH_LOOP_CONTROL name other devices to
+look for (a path that does not exist shows the skip).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+PASSTHROUGH = HERE / "passthrough.py"
+# Debian's python3-fusepy is importable by the system's interpreter only.
+FUSE_PYTHON = os.environ.get("GLYPHWASH_FUSE_PYTHON", "/usr/bin/python3")
+FUSE_DEVICE = os.environ.get("GLYPHWASH_FUSE_DEVICE", "/dev/fuse")
+LOOP_CONTROL = os.environ.get("GLYPHWASH_LOOP_CONTROL", "/dev/loop-control")
+TIMEOUT = 30
+POLL = 0.01
+
+# What a refused mount says (libfuse, fusermount, mount, losetup).
+REFUSALS = ("Operation not permitted", "Permission denied", "failed to open /dev/fuse",
+            "fuse device not found", "No such device", "failed to set up loop device")
+
+
+# What a call on a medium that has gone says: the calls it was given, then
+# every call after.
+MEDIUM_LOST = ("Software caused connection abort", "Transport endpoint is not connected")
+
+
+class Unavailable(Exception):
+    """The medium cannot be had on this machine; the message says why."""
+
+
+def wait_until(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not (value := condition()):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(POLL)
+    return value
+
+
+def fuse_missing():
+    """Why the passthrough cannot be mounted here, or None."""
+    if not os.path.exists(FUSE_DEVICE):
+        return f"{FUSE_DEVICE} is missing"
+    try:
+        os.close(os.open(FUSE_DEVICE, os.O_RDWR))
+    except OSError as error:
+        return f"{FUSE_DEVICE} cannot be opened: {error.strerror}"
+    if not shutil.which("fusermount") and not shutil.which("fusermount3"):
+        return "fusermount is missing (Debian package fuse3)"
+    probe = subprocess.run([FUSE_PYTHON, "-c", "import fusepy"], capture_output=True, check=False)
+    if probe.returncode != 0:
+        return f"{FUSE_PYTHON} cannot import fusepy (Debian package python3-fusepy)"
+    return None
+
+
+def passthrough_missing():
+    """Why the passthrough cannot be mounted here (tried once), or None."""
+    if (missing := fuse_missing()) is not None:
+        return missing
+    with tempfile.TemporaryDirectory(prefix="glyphwash-media-probe-") as folder:
+        try:
+            Passthrough(folder, Path(folder) / "medium").stop()
+        except Unavailable as refused:
+            return str(refused)
+    return None
+
+
+def exfat_missing():
+    """Why exFAT through exfat-fuse on a loop device cannot be had here, or None."""
+    if not os.path.exists(FUSE_DEVICE):
+        return f"{FUSE_DEVICE} is missing"
+    if not os.path.exists(LOOP_CONTROL):
+        return f"{LOOP_CONTROL} is missing: no loop devices"
+    for tool, package in (("mkfs.exfat", "exfatprogs"), ("mount.exfat-fuse", "exfat-fuse"),
+                          ("losetup", "mount")):
+        if not shutil.which(tool, path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin"):
+            return f"{tool} is missing (Debian package {package})"
+    return None
+
+
+def mount_points():
+    """The mount points of this process's namespace, as /proc lists them."""
+    return {re.sub(r"\\([0-7]{3})", lambda octal: chr(int(octal[1], 8)), line.split(" ")[4])
+            for line in Path("/proc/self/mountinfo").read_text().splitlines()}  # "\040": a space
+
+
+def is_mounted(path):
+    return os.path.realpath(path) in mount_points()
+
+
+def unmount(path, lazy=True):
+    """Unmounts path, lazily by default: a dead or stalled FUSE medium goes too."""
+    path = os.path.realpath(path)
+    while is_mounted(path):
+        if os.geteuid() == 0:
+            command = ["umount", *(["-l"] if lazy else []), path]
+        else:
+            command = ["fusermount", "-u", *(["-z"] if lazy else []), path]
+        result = subprocess.run(command, capture_output=True, text=True, check=False)
+        if result.returncode != 0 and is_mounted(path):
+            raise AssertionError(f"{' '.join(command)} failed: {result.stderr.strip()}")
+
+
+def end(process):
+    """Ends a child that is still running: politely first."""
+    if process is not None and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def refusal_in(text):
+    """The line of text that says mounting was refused, or None."""
+    return next((line for line in text.splitlines()
+                 if any(refusal in line for refusal in REFUSALS)), None)
+
+
+def tail(path, lines=20):
+    try:
+        return "\n".join(Path(path).read_text(errors="replace").splitlines()[-lines:])
+    except OSError:
+        return ""
+
+
+class Passthrough:
+    """passthrough.py over `backing`, mounted at `mountpoint` until stop().
+
+    options are passthrough.py's own ("--delay-change", "2", ...). A stall is
+    watched and released through a control folder beside the mount point.
+    """
+
+    def __init__(self, backing, mountpoint, *options):
+        self.mountpoint = Path(mountpoint)
+        self.mountpoint.mkdir(parents=True, exist_ok=True)
+        self.control = Path(tempfile.mkdtemp(prefix="control-", dir=self.mountpoint.parent))
+        self.output = self.control / "passthrough.log"
+        with open(self.output, "wb") as output:
+            self.process = subprocess.Popen(
+                [FUSE_PYTHON, "-B", PASSTHROUGH, backing, self.mountpoint, *map(str, options),
+                 "--control", self.control],
+                stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+        try:
+            wait_until(lambda: is_mounted(self.mountpoint) or self.process.poll() is not None,
+                       f"the passthrough at {self.mountpoint}")
+            if not is_mounted(self.mountpoint):
+                said = tail(self.output)
+                if refused := refusal_in(said):
+                    raise Unavailable(f"mounting the passthrough was refused: {refused}")
+                raise AssertionError(f"the passthrough ended with {self.process.returncode} "
+                                     f"before it mounted:\n{said}")
+        except BaseException:
+            self.stop()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
+    def wait_stalled(self):
+        wait_until(lambda: (self.control / "stalled").exists() or self.process.poll() is not None,
+                   "the passthrough to stall")
+        if not (self.control / "stalled").exists():
+            raise AssertionError(f"the passthrough ended instead of stalling:\n{tail(self.output)}")
+
+    def release(self):
+        (self.control / "release").touch()
+
+    def wait_gone(self):
+        """Waits for a medium told to die; its mount stays until stop()."""
+        try:
+            self.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the passthrough did not die as told") from None
+
+    def stop(self):
+        if not self.control.exists():
+            return  # stopped already
+        self.release()  # a stalled call would hold the unmount
+        unmount(self.mountpoint)
+        end(self.process)
+        shutil.rmtree(self.control, ignore_errors=True)
+
+
+class ExfatMedium:
+    """An exFAT image of size_mib on a loop device, mounted through exfat-fuse
+    at mountpoint until stop(). The image lives beside the mount point."""
+
+    def __init__(self, mountpoint, size_mib=64):
+        self.mountpoint = Path(mountpoint)
+        self.mountpoint.mkdir(parents=True, exist_ok=True)
+        self.image = self.mountpoint.parent / (self.mountpoint.name + ".img")
+        self.device = None
+        try:
+            with open(self.image, "wb") as image:
+                image.truncate(size_mib << 20)
+            self._run("mkfs.exfat", "-L", "GLYPHWASH", self.image)
+            self.device = self._run("losetup", "--find", "--show", self.image).strip()
+            self._run("mount.exfat-fuse", self.device, self.mountpoint)
+            wait_until(lambda: is_mounted(self.mountpoint), f"exFAT at {self.mountpoint}")
+        except BaseException:
+            self.stop()
+            raise
+
+    @staticmethod
+    def _run(*command):
+        result = subprocess.run(list(map(str, command)), capture_output=True, text=True,
+                                check=False)
+        if result.returncode != 0:
+            said = (result.stderr + result.stdout).strip()
+            if refused := refusal_in(said):
+                raise Unavailable(f"{command[0]} was refused: {refused}")
+            raise AssertionError(f"{' '.join(map(str, command))} failed: {said}")
+        return result.stdout
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
+    def stop(self):
+        # Not lazy: exfat-fuse writes the volume out before umount returns,
+        # and the loop device is free once it has.
+        try:
+            unmount(self.mountpoint, lazy=False)
+        except AssertionError:
+            unmount(self.mountpoint)
+        if self.device:
+            subprocess.run(["losetup", "-d", self.device], capture_output=True, check=False)
+            self.device = None
+        self.image.unlink(missing_ok=True)
+
+
+class Program:
+    """The built glyphwash, copied beside a substitution table of the test's
+    own (the program reads the table beside its real executable)."""
+
+    def __init__(self, binary, table_text, folder):
+        bin_folder = Path(folder) / "bin"
+        bin_folder.mkdir(parents=True)
+        self.path = bin_folder / "glyphwash"
+        shutil.copy2(binary, self.path)
+        (bin_folder / "glyphwash.ini").write_text(table_text, encoding="utf-8")
+
+
+class User:
+    """A user of the program with a home, data and config folder of their own
+    on the local disk (the log is never on the medium under test)."""
+
+    def __init__(self, program, folder):
+        self.program = program
+        self.root = Path(folder)
+        self.data = self.root / "data"
+        for name in ("home", "data", "config"):
+            (self.root / name).mkdir(parents=True, exist_ok=True)
+
+    def environment(self):
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8",
+               "HOME": str(self.root / "home"), "XDG_DATA_HOME": str(self.data),
+               "XDG_CONFIG_HOME": str(self.root / "config")}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        return env
+
+    def start(self, *args):
+        return subprocess.Popen([self.program.path, *map(str, args)], env=self.environment(),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+    def run(self, *args):
+        """(exit status, stderr as text)."""
+        process = self.start(*args)
+        try:
+            _, err = process.communicate(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise AssertionError(f"glyphwash {' '.join(map(str, args))} did not end") from None
+        return process.returncode, err.decode(errors="replace")
+
+    def record(self, folder):
+        """The log's lines for folder ("new=old" each), as the file holds them."""
+        log = self.data / "glyphwash" / "glyphwash.log"
+        if not log.exists():
+            return []
+        lines, current = [], None
+        for line in log.read_bytes().removeprefix(b"\xef\xbb\xbf").decode().split("\r\n"):
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+            elif line and current == str(folder):
+                lines.append(line)
+        return lines
+
+
+def entries(folder):
+    """{name as bytes: (st_nlink, content, or "<dir>")} of what folder holds."""
+    found = {}
+    for entry in os.scandir(os.fsencode(folder)):
+        status = entry.stat(follow_symlinks=False)
+        if entry.is_dir(follow_symlinks=False):
+            found[entry.name] = (1, "<dir>")
+        else:
+            with open(entry.path, "rb") as file:
+                found[entry.name] = (status.st_nlink, file.read())
+    return found
