@@ -235,6 +235,15 @@ class ExfatMedium:
     def __exit__(self, *_):
         self.stop()
 
+    def remount(self, mountpoint):
+        """The same volume at another mount point, as an automounter does
+        when the stick comes back and its old mount point is taken."""
+        unmount(self.mountpoint, lazy=False)
+        self.mountpoint = Path(mountpoint)
+        self.mountpoint.mkdir(parents=True, exist_ok=True)
+        self._run("mount.exfat-fuse", self.device, self.mountpoint)
+        wait_until(lambda: is_mounted(self.mountpoint), f"exFAT at {self.mountpoint}")
+
     def stop(self):
         # Not lazy: exfat-fuse writes the volume out before umount returns,
         # and the loop device is free once it has.
@@ -287,14 +296,19 @@ class User:
 
     def run(self, *args):
         """(exit status, stderr as text)."""
+        code, _, err = self.output(*args)
+        return code, err
+
+    def output(self, *args):
+        """(exit status, stdout, stderr), both as text."""
         process = self.start(*args)
         try:
-            _, err = process.communicate(timeout=TIMEOUT)
+            out, err = process.communicate(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             process.kill()
             process.communicate()
             raise AssertionError(f"glyphwash {' '.join(map(str, args))} did not end") from None
-        return process.returncode, err.decode(errors="replace")
+        return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
 
     def record(self, folder):
         """The log's lines for folder ("new=old" each), as the file holds them."""

@@ -333,6 +333,34 @@ class Exfat(MediaTest):
         self.assertEqual(entries(folder / "Dossier é"), {b"dedans.txt": (1, b"inside")})
 
 
+    def test_list_marks_what_the_stick_refuses(self):
+        # "Été.txt" proposes "Ete.txt", which "ete.txt" holds on a medium that
+        # ignores case; a name that ends in a space is refused there.
+        folder = self.folder(files=["Été.txt", "ete.txt", "Fin \u0301"])
+        _, user = self.case()
+        code, out, err = user.output("list", folder)
+        self.assertEqual(code, 1, err)
+        self.assertEqual(out, "Fin \u0301\tFin \trefused by the medium: ends in a space\n"
+                              "Été.txt\tEte.txt\texists: ete.txt\n")
+        self.assertIn("2 renames cannot be applied as listed", err)
+
+    def test_a_record_follows_its_stick_to_another_mount_point(self):
+        folder = self.folder(files=["Café.txt"])
+        _, user = self.case()
+        self.assertRuns(user, "apply", folder)
+        old_mount = self.medium.mountpoint
+        self.medium.remount(old_mount.parent / (old_mount.name + "1"))
+        self.addCleanup(self.medium.remount, old_mount)
+        moved = self.medium.mountpoint / folder.name
+
+        code, said = user.run("rollback", moved)
+        self.assertEqual(code, 0, said)
+        self.assertIn(f"glyphwash log --move '{folder}' '{moved}'", said)
+        self.assertRuns(user, "log", "--move", folder, moved)
+        self.assertRuns(user, "rollback", moved)
+        self.assertEqual(entries(moved), {"Café.txt".encode(): (1, content("Café.txt"))})
+
+
 GROUPS = {"interrupted_apply": InterruptedApply, "interrupted_rollback": InterruptedRollback,
           "link_refused": LinkRefused, "exfat": Exfat}
 
