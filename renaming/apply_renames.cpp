@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "renaming/log_journal.h"
 #include "util/encoded_name.h"
@@ -26,47 +27,79 @@ Status RenameError(std::u16string_view old_name, std::u16string_view new_name,
                          std::u16string(new_name) + u"\r" + std::u16string(reason));
 }
 
-// Renames the changed rows in order until the first failure. Each entry is
-// in the file before its rename starts, so no rename can happen that the log
-// lacks.
+// Renames the changed rows in order until the first failure. The entries of
+// the next renames are written ahead, a batch at a time with one write, so
+// that no rename can happen that the file lacks; a rename that did not happen
+// takes its entry back, and those of the batch after it.
 Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal& journal,
                   FileSystem& fs) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
+  std::vector<std::size_t> batch;  // the rows whose entries are written, in order
+  batch.reserve(LogJournal::kBatchSize);
   const std::size_t count = rows.Count();
-  for (std::size_t i = 0; i < count; ++i) {
-    const RenameRowView row = rows.At(i);
-    DecodeNameInto(row.name, old_name);
-    const std::u16string_view new_name = row.value;
-    if (old_name == new_name) continue;
-    EncodeNameInto(new_name, new_encoded);
-    if (Status recorded = journal.Record(new_encoded, row.name); !recorded.ok()) {
-      // Names with "/" can take a key an earlier row recorded, since earlier
-      // rows may have moved the folders they pass through.
-      if (recorded.code() == StatusCode::Exists) {
-        return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
+  std::size_t next = 0;
+  while (next < count) {
+    // A row whose entry cannot be recorded ends the batch, and the command
+    // once the rows before it are renamed.
+    Status stopped;
+    batch.clear();
+    for (; next < count && batch.size() < LogJournal::kBatchSize; ++next) {
+      const RenameRowView row = rows.At(next);
+      DecodeNameInto(row.name, old_name);
+      if (old_name == row.value) continue;
+      EncodeNameInto(row.value, new_encoded);
+      if (Status staged = journal.Stage(new_encoded, row.name); !staged.ok()) {
+        // Names with "/" can take a key an earlier row recorded, since earlier
+        // rows may have moved the folders they pass through.
+        stopped = staged.code() == StatusCode::Exists
+                      ? RenameError(old_name, row.value, u"The new name is taken by an earlier row")
+                      : std::move(staged);
+        break;
       }
-      return recorded;
+      batch.push_back(next);
     }
-    Status renamed;
+    if (Status written = journal.Write(); !written.ok()) return written;
+    std::size_t done = 0;  // entries whose renames ran, or may have
     try {
-      renamed = fs.RenameInFolder(folder, old_name, new_name);
+      for (; done < batch.size(); ++done) {
+        const std::size_t i = batch[done];
+        const RenameRowView row = rows.At(i);
+        DecodeNameInto(row.name, old_name);
+        const std::u16string new_name(row.value);
+        const Status renamed = fs.RenameInFolder(folder, old_name, new_name);
+        if (!renamed.ok()) {
+          // A rename that may have happened keeps its entry: Rollback
+          // finishes or undoes it, and counts it as back when it never did.
+          if (renamed.code() != StatusCode::Uncertain) {
+            journal.RetractFrom(done);
+            return RenameError(old_name, new_name, renamed.message());
+          }
+          journal.RetractFrom(done + 1);
+          return RenameError(old_name, new_name,
+                             renamed.message() + std::u16string(kMayBeRenamed));
+        }
+        // The row now shows the new name on both sides. The list drops a row
+        // it refuses; the rename is recorded all the same.
+        EncodeNameInto(new_name, new_encoded);
+        if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) {
+          journal.RetractFrom(done + 1);
+          return kept;
+        }
+        // On a slow medium a batch takes long: its records are synced on time.
+        if (done % 16 == 15) {
+          if (Status synced = journal.SyncIfDue(); !synced.ok()) {
+            journal.RetractFrom(done + 1);
+            return synced;
+          }
+        }
+      }
     } catch (...) {
-      journal.Retract();
+      journal.RetractFrom(done);
       throw;
     }
-    if (!renamed.ok()) {
-      // A rename that may have happened keeps its entry: Rollback finishes
-      // or undoes it, and counts it as back when it never happened.
-      if (renamed.code() != StatusCode::Uncertain) {
-        journal.Retract();
-        return RenameError(old_name, new_name, renamed.message());
-      }
-      return RenameError(old_name, new_name, renamed.message() + std::u16string(kMayBeRenamed));
-    }
-    // The row now shows the new name on both sides. The list drops a row it
-    // refuses; the rename is recorded all the same.
-    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) return kept;
+    journal.Keep();
+    if (!stopped.ok()) return stopped;
   }
   return {};
 }
@@ -93,9 +126,13 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
     // What was renamed is in the file already; tell the user.
     messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
   }
-  // The whole file once more, as a save writes it. Should that fail, the
-  // journal already holds every entry: once synced, nothing is lost.
-  if (Status saved = log.Save(); !saved.ok()) {
+  // The file holds what a save would write: a sync makes it durable. Only
+  // where an entry could not be cut off is the whole file written again; the
+  // journal holds every entry, so once synced, nothing is lost.
+  Status finished = (*journal)->Finish();
+  if ((*journal)->FileMatchesLog()) {
+    if (!finished.ok()) messages.push_back(Error(std::move(finished).message()));
+  } else if (Status saved = log.Save(); !saved.ok()) {
     if (!(*journal)->Sync().ok()) messages.push_back(Error(std::move(saved).message()));
   }
   return messages;

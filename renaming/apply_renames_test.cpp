@@ -16,6 +16,7 @@
 
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
+#include "renaming/log_journal.h"
 #include "renaming/rollback_renames.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
@@ -351,11 +352,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"LastRenameFails", 5, -1, -1, ""},
                       // Nothing is renamed that cannot be recorded.
                       FaultCase{"LogCannotBeWritten", 0, 0, -1, "Input/output error"},
-                      FaultCase{"DiskFillsMidBatch", 0, -1, 2, "No space left on device"},
+                      // The first batch's one write fails: nothing is renamed.
+                      FaultCase{"DiskIsFull", 0, -1, 0, "No space left on device"},
                       // The journal holds every entry; the failed rewrite loses none.
                       FaultCase{"FinalSaveFails", 0, 1, -1, ""},
                       FaultCase{"RenameAndFinalSaveFail", 2, 1, -1, ""}),
     [](const auto& info) { return info.param.label; });
+
+// The entries are written a batch at a time, ahead of their renames. The
+// disk fills when the second batch is written: the first batch's renames are
+// done and recorded, nothing after them is renamed, and Rollback undoes it.
+TEST_F(ApplyRenamesTest, DiskFillsBetweenBatches) {
+  const std::size_t count = LogJournal::kBatchSize + 40;
+  Contents before;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i);
+    before[name] = name;
+    AddRow(name, "g" + std::to_string(1000 + i));
+  }
+  Create(before);
+  fs_.FailFrom(Op::Append, 2, u"No space left on device");
+
+  const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
+
+  EXPECT_EQ(result.messages,
+            (std::vector<UserMessage>{Error("Cannot create file \"" + data_.PathOf("glyphwash.log") +
+                                            "\". No space left on device")}));
+  EXPECT_EQ(DoneOnDisk().size(), LogJournal::kBatchSize);
+  EXPECT_EQ(Logged(*Reloaded(), Folder()), DoneOnDisk());
+  fs_.HealAll();
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
+  EXPECT_EQ(OnDisk(), before);
+}
 
 // A medium lost in the middle of a rename: it may have happened, so its entry
 // stays (and the batch stops), and Rollback puts back every name whether or

@@ -10,7 +10,9 @@ Result<std::unique_ptr<LogJournal>> LogJournal::Start(RenameLogFile& log, FileSy
   // appended. A section of that name can only be one without lines here (the
   // folder has no record); it makes way for the new one.
   log.EraseRecord(folder);
-  if (Status saved = log.Save(); !saved.ok()) return saved;
+  if (!log.FileMatchesMemory()) {
+    if (Status saved = log.Save(); !saved.ok()) return saved;
+  }
   Result<std::unique_ptr<AppendFile>> file = fs.OpenForAppend(log.Path());
   if (!file.ok()) return Status::Failure(log.CannotCreate(file.message()));
   return std::unique_ptr<LogJournal>(
@@ -21,54 +23,85 @@ LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std
     : log_(log),
       file_(std::move(file)),
       folder_(std::move(folder)),
-      last_sync_(std::chrono::steady_clock::now()) {}
+      last_sync_(std::chrono::steady_clock::now()) {
+  buffer_.reserve(kBatchSize * 96);
+  entries_.reserve(kBatchSize);
+}
 
-Status LogJournal::Record(std::u16string_view key, std::u16string_view value) {
+Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
   const std::optional<std::string_view> line = log_.AddEntry(folder_, key, value);
   if (!line) return Status::Failure(StatusCode::Exists);
-  buffer_.clear();
-  if (!heading_written_) buffer_ = RenameLogFile::HeadingLine(folder_);
+  if (entries_.empty()) buffer_.clear();
+  const std::uint64_t offset = file_->Size() + buffer_.size();
+  if (!heading_written_ && first_with_heading_ == SIZE_MAX) {
+    first_with_heading_ = entries_.size();
+    buffer_ += RenameLogFile::HeadingLine(folder_);
+  }
   buffer_ += *line;
   buffer_ += "\r\n";
-  size_before_last_ = file_->Size();
+  entries_.push_back({std::u16string(key), offset});
+  return {};
+}
+
+Status LogJournal::Write() {
+  if (entries_.empty()) return {};
   if (const Status appended = file_->Append(buffer_); !appended.ok()) {
-    // Memory must not hold what the file lacks.
-    if (heading_written_) {
-      log_.DeleteEntry(folder_, key);
-    } else {
-      log_.EraseRecord(folder_);
-    }
+    // Memory must not hold what the file lacks; Append cut off what it wrote.
+    RetractFrom(0);
     return Status::Failure(log_.CannotCreate(appended.message()));
   }
-  last_key_ = key;
-  last_was_first_ = !heading_written_;
-  heading_written_ = true;
-  if (++records_since_clock_ < kClockEvery) return {};
-  records_since_clock_ = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_sync_ >= kSyncInterval) {
-    last_sync_ = now;
-    if (Status synced = Sync(); !synced.ok()) {
-      Retract();  // the batch stops before this entry's rename
-      return synced;
-    }
+  if (first_with_heading_ != SIZE_MAX) heading_written_ = true;
+  if (Status synced = SyncIfDue(); !synced.ok()) {
+    RetractFrom(0);  // the batch stops before its first rename
+    return synced;
   }
   return {};
 }
 
-void LogJournal::Retract() {
-  // Should the cut fail, the file keeps the entry until the save that ends
+void LogJournal::RetractFrom(std::size_t first) {
+  if (first >= entries_.size()) {
+    EndBatch();
+    return;
+  }
+  // Should the cut fail, the file keeps the entries until the save that ends
   // the batch; were the program killed first, Rollback counts an entry whose
   // old name is still there and whose new name is not as restored.
-  const bool cut = file_->Truncate(size_before_last_).ok();
-  if (last_was_first_ && cut) {
+  const bool cut = file_->Truncate(entries_[first].offset).ok();
+  if (!cut) file_matches_ = false;
+  const bool heading_cut = cut && first <= first_with_heading_ && first_with_heading_ != SIZE_MAX;
+  for (std::size_t i = first; i < entries_.size(); ++i) log_.DeleteEntry(folder_, entries_[i].key);
+  if (heading_cut) {
+    // The section is gone from the file with its heading, so from memory too.
     log_.EraseRecord(folder_);
     heading_written_ = false;
-  } else {
-    // The heading stays in the file, so the section stays in memory too: a
-    // second heading of the same folder would hide the lines after it.
-    log_.DeleteEntry(folder_, last_key_);
   }
+  // The heading stays in the file otherwise, so the section stays in memory
+  // too: a second heading of the same folder would hide the lines after it.
+  EndBatch();
+}
+
+void LogJournal::EndBatch() {
+  entries_.clear();
+  first_with_heading_ = SIZE_MAX;
+}
+
+Status LogJournal::SyncIfDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_sync_ < kSyncInterval) return {};
+  last_sync_ = now;
+  return Sync();
+}
+
+Status LogJournal::Finish() {
+  if (heading_written_) {
+    if (const Status closed = file_->Append("\r\n"); !closed.ok()) {
+      // The file reads the same without it; the save that follows adds it.
+      file_matches_ = false;
+      return Status::Failure(log_.CannotCreate(closed.message()));
+    }
+    heading_written_ = false;
+  }
+  return Sync();
 }
 
 Status LogJournal::Sync() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -12,53 +13,80 @@
 
 namespace glyphwash {
 
-// Writes Apply's entries into the log file as the batch goes, each before
-// its rename, so that a process killed at any moment leaves a file whose
+// Writes Apply's entries into the log file ahead of their renames, a batch
+// at a time, so that a process killed at any moment leaves a file whose
 // record covers every rename that reached the disk. The bytes are those a
 // full save writes for the section -- its heading once, then one line per
 // entry -- so a reader cannot tell the file was written in steps.
 //
+// A batch is staged (Stage), written with one write (Write), and then its
+// renames run; a rename that did not happen takes back its own entry and
+// every later one (RetractFrom). Entries written for renames that never ran
+// -- the process was killed first -- are harmless: Rollback counts an entry
+// whose new name is gone and whose old name is there as restored.
+//
 // The caller holds the log (RenameLogFile::Acquire) for the journal's life.
 class LogJournal {
  public:
-  // Appended records are synced at least this often, which bounds what a
+  // Written records are synced at least this often, which bounds what a
   // power loss can take.
   static constexpr std::chrono::milliseconds kSyncInterval{100};
+  // The most entries one write carries.
+  static constexpr std::size_t kBatchSize = 256;
 
-  // Rewrites the file from memory, which proves it can be written and makes
-  // appends land after a whole last line, then opens it for appending the
-  // entries of `folder`. Fails when the file cannot be written.
+  // Rewrites the file from memory where it does not hold exactly what memory
+  // does (which proves it can be written and makes appends land after a
+  // whole last line), then opens it for appending the entries of `folder`.
+  // Fails when the file cannot be written.
   static Result<std::unique_ptr<LogJournal>> Start(RenameLogFile& log, FileSystem& fs,
                                                    std::u16string folder);
 
-  // Records the entry in the log and in the file. On failure nothing is
-  // recorded, and the error is the user's message. A key the record holds
-  // already fails with Exists and no text: a second entry for it would keep
-  // only the later one, and the first renamed entry would lose its way back.
-  Status Record(std::u16string_view key, std::u16string_view value);
-  // Takes back the last entry recorded: its rename did not happen.
-  void Retract();
+  // Adds the entry to the log and to the batch to be written. A key the
+  // record holds already fails with Exists and no text: a second entry for
+  // it would keep only the later one, and the first renamed entry would lose
+  // its way back.
+  Status Stage(std::u16string_view key, std::u16string_view value);
+  std::size_t Staged() const { return entries_.size(); }
+  // Writes the staged entries with one write, syncing when the interval has
+  // passed. On failure nothing of the batch is recorded, and the error is
+  // the user's message.
+  Status Write();
+  // Takes back the written batch's entries from the `first`-th on (counted
+  // from 0): their renames did not happen. The batch ends here.
+  void RetractFrom(std::size_t first);
+  // Ends the batch: every entry of it stays.
+  void Keep() { EndBatch(); }
+  // Syncs when the interval has passed since the last sync: a long batch on a
+  // slow medium keeps the power-loss bound. The user's message on failure.
+  Status SyncIfDue();
   // Makes every record durable; the user's message on failure.
   Status Sync();
+  // Closes the section as a save does (an empty line after its lines), so
+  // that the file holds exactly what a save would write, and syncs. The
+  // user's message on failure.
+  Status Finish();
+  // Whether the file holds exactly what memory does, as a save would write
+  // it: no entry that had to be taken back could not be cut off.
+  bool FileMatchesLog() const { return file_matches_; }
 
  private:
   LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder);
+  void EndBatch();
+
+  struct Entry {
+    std::u16string key;
+    std::uint64_t offset;  // where its bytes begin in the file (its heading's, for the first)
+  };
 
   RenameLogFile& log_;
   std::unique_ptr<AppendFile> file_;
   const std::u16string folder_;
   bool heading_written_ = false;
-  std::string buffer_;  // one record's bytes, reused
-  // The last record, for Retract.
-  std::u16string last_key_;
-  std::uint64_t size_before_last_ = 0;
-  bool last_was_first_ = false;
+  bool file_matches_ = true;
+  std::string buffer_;          // the batch's bytes
+  std::vector<Entry> entries_;  // the batch's entries, in order
+  std::size_t first_with_heading_ = SIZE_MAX;  // the batch's entry written after the heading
   std::chrono::steady_clock::time_point last_sync_;
-  // The clock is read every kClockEvery records, not for each: a record
-  // takes microseconds, so the interval still holds to a fraction of a
-  // millisecond.
-  static constexpr unsigned kClockEvery = 16;
-  unsigned records_since_clock_ = 0;
 };
 
 }  // namespace glyphwash

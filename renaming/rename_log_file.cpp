@@ -306,6 +306,7 @@ std::optional<std::string_view> RenameLogFile::AddEntry(std::u16string_view fold
 std::optional<std::string_view> RenameLogFile::PutEntry(std::u16string_view folder,
                                                         std::u16string_view key,
                                                         std::u16string_view value, bool replace) {
+  file_state_ = FileState::Unknown;
   Section& section = FindOrAdd(folder);
   IndexKeys(section);
   line_.clear();
@@ -351,6 +352,7 @@ bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key
 void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view key) {
   Section* section = Find(folder);
   if (section == nullptr) return;
+  file_state_ = FileState::Unknown;
   IndexKeys(*section);
   const std::string_view name_key = KeyBytes(key);
   const std::size_t hash = KeyHash(name_key);
@@ -380,6 +382,7 @@ void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view 
 void RenameLogFile::EraseRecord(std::u16string_view folder) {
   Section* section = Find(folder);
   if (section == nullptr) return;
+  file_state_ = FileState::Unknown;
   for (const auto& line : section->lines) {
     if (line.live) garbage_ += line.length;
   }
@@ -391,6 +394,7 @@ void RenameLogFile::EraseRecord(std::u16string_view folder) {
 void RenameLogFile::RenameRecord(std::u16string_view folder, std::u16string_view to) {
   Section* section = Find(folder);
   if (section == nullptr) return;
+  file_state_ = FileState::Unknown;
   // Sections of the new name can only be empty ones; the moved one would hide
   // behind the first of them.
   std::erase_if(sections_, [&](const auto& s) {
@@ -448,6 +452,7 @@ std::string RenameLogFile::Serialize() const {
 void RenameLogFile::Parse(std::string_view bytes) {
   bytes_.assign(bytes);
   ParseBytes();
+  file_state_ = FileState::Unknown;
 }
 
 // Reads the lines of bytes_ in place: lines end at CR LF, a lone CR or a
@@ -523,13 +528,31 @@ Status RenameLogFile::Load() {
   }
   bytes_ = std::move(read).value();
   ParseBytes();
+  file_state_ = FileState::Loaded;
   return {};
 }
 
 Status RenameLogFile::Save() {
   const Status written = fs_.WriteFileAtomic(path_, Serialize());
-  if (written.ok()) return {};
+  if (written.ok()) {
+    file_state_ = FileState::Saved;
+    return {};
+  }
+  file_state_ = FileState::Unknown;  // a failed save may have left anything
   return Status::Failure(CannotCreate(written.message()));
+}
+
+bool RenameLogFile::FileMatchesMemory() const {
+  switch (file_state_) {
+    case FileState::Saved:
+      return true;
+    case FileState::Loaded:
+      // The file as read, unless it was laid out otherwise (by hand).
+      return Serialize() == bytes_;
+    case FileState::Unknown:
+      break;
+  }
+  return false;
 }
 
 std::u16string RenameLogFile::CannotCreate(const std::u16string& error) const {

@@ -39,6 +39,10 @@ class RenameLogFile {
   // read gives `Cannot open file "<path>". <system error text>`.
   Status Load();
 
+  // Whether the file holds exactly what Save would write now: it was saved,
+  // or read and laid out as a save lays it out, and nothing changed since.
+  bool FileMatchesMemory() const;
+
   // Rewrites the file from memory; on failure
   // `Cannot create file "<path>". <system error text>` and memory keeps its
   // changes.
@@ -129,6 +133,10 @@ class RenameLogFile {
   // rest.
   std::string bytes_;
   std::size_t garbage_ = 0;
+  // What the file holds: what was read into bytes_, what Save wrote, or not
+  // known since memory changed.
+  enum class FileState { Unknown, Loaded, Saved };
+  FileState file_state_ = FileState::Unknown;
   // Reused for every entry operation, so that a batch allocates nothing per
   // entry for them.
   mutable std::string line_;

@@ -3,6 +3,7 @@
 // whole run (writes of the journal and renames alike), and two processes
 // share one log. Real processes, real files.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,29 @@ int RunChild(const std::function<bool()>& body) {
 // journal write and a rename alternate, both are interrupted.
 int KillPoint(int n, int calls) {
   return static_cast<int>(std::int64_t{calls} * n / kKills) + n % 2;
+}
+
+// The steps of a run at the edges of the journal's batches: before a
+// batch's write, between the write and its first rename, after its first
+// rename, and before its last -- for the first two batches and the last. A
+// batch's write is a write followed by a rename before any other write.
+std::vector<int> BatchEdges(const std::vector<long>& numbers) {
+  std::vector<std::vector<int>> batches;  // per batch: its write, then its renames
+  for (int i = 0; i < static_cast<int>(numbers.size()); ++i) {
+    if (numbers[i] == SYS_write) {
+      batches.push_back({i});
+    } else if (numbers[i] == SYS_renameat2 && !batches.empty()) {
+      batches.back().push_back(i);
+    }
+  }
+  std::erase_if(batches, [](const std::vector<int>& batch) { return batch.size() < 3; });
+  std::vector<int> points;
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    if (b >= 2 && b + 1 != batches.size()) continue;
+    const std::vector<int>& batch = batches[b];
+    points.insert(points.end(), {batch[0], batch[0] + 1, batch[2], batch.back()});
+  }
+  return points;
 }
 
 class LogJournalCrashTest : public ::testing::Test {
@@ -119,9 +143,14 @@ TEST_F(LogJournalCrashTest, ApplyKilledBeforeAnyOfItsSystemCallsLeavesEveryRenam
   ASSERT_EQ(RunChild([this] { return Rollback(); }), 0);
   ExpectAllRestored();
 
+  // Spread over the whole run, and at the edges of the journal's batches.
+  std::vector<int> points;
+  for (int n = 0; n < kKills; ++n) points.push_back(KillPoint(n, whole.calls));
+  const std::vector<int> edges = BatchEdges(whole.numbers);
+  ASSERT_GE(edges.size(), 12u) << "the batches' writes were not found";
+  points.insert(points.end(), edges.begin(), edges.end());
   int partial = 0;
-  for (int n = 0; n < kKills; ++n) {
-    const int point = KillPoint(n, whole.calls);
+  for (const int point : points) {
     SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
                  std::to_string(whole.calls));
     const TracedRun run = RunTraced([this] { return Apply(); }, point);

@@ -51,6 +51,7 @@ TracedRun RunTraced(const std::function<bool()>& body, int kill_before) {
       run.killed = true;
       return run;
     }
+    run.numbers.push_back(static_cast<long>(info.entry.nr));
     ++run.calls;
   }
 }

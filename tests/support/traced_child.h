@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace glyphwash::testing {
 
@@ -10,6 +11,9 @@ struct TracedRun {
   int calls = 0;       // system calls the child began
   bool killed = false;
   int exit_status = 0;
+  // The number of each system call begun (SYS_write ...), in order: where a
+  // test wants to kill at a chosen step rather than anywhere.
+  std::vector<long> numbers;
 };
 
 // Runs `body` in a child and kills it with SIGKILL as it enters its system
