@@ -3,6 +3,10 @@
 // each), with nothing recorded. With --back it renames them back. Timed as a
 // whole process, like glyphwash itself.
 //
+// With --list the loop also does what the program's listing does before it
+// renames: reads the folder and sorts its names ignoring letter case, then
+// renames those the lines name, in that order.
+//
 // --steps chooses what each rename does:
 //   noreplace  renameat2(RENAME_NOREPLACE), never replacing (the default)
 //   safe       what a medium without RENAME_NOREPLACE allows and still never
@@ -11,6 +15,7 @@
 //              with lstat that the new name is free, then rename
 //   plain      rename(), replacing whatever is there: the least a medium does
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
@@ -20,8 +25,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +50,28 @@ int SafeRename(int folder, const char* from, const char* to, bool& links_refused
   return renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
+// The folder's names, sorted as the listing sorts them: ASCII letters
+// lowered, then by byte.
+std::vector<std::string> SortedNames(const char* folder) {
+  std::vector<std::pair<std::string, std::string>> keyed;  // lowered, name
+  if (DIR* dir = opendir(folder)) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::string lowered = entry->d_name;
+      for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      keyed.emplace_back(std::move(lowered), entry->d_name);
+    }
+    closedir(dir);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> names;
+  names.reserve(keyed.size());
+  for (auto& [key, name] : keyed) names.push_back(std::move(name));
+  return names;
+}
+
 int Fail(const std::string& from, const std::string& to, int error) {
   std::fprintf(stderr, "%s -> %s: %s\n", from.c_str(), to.c_str(), std::strerror(error));
   return 1;
@@ -50,12 +81,15 @@ int Fail(const std::string& from, const std::string& to, int error) {
 
 int main(int argc, char* argv[]) {
   bool back = false;
+  bool list = false;
   Steps steps = Steps::NoReplace;
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; ++next) {
     const std::string option = argv[next];
     if (option == "--back") {
       back = true;
+    } else if (option == "--list") {
+      list = true;
     } else if (option == "--steps" && next + 1 < argc) {
       const std::string name = argv[++next];
       if (name == "noreplace") {
@@ -72,7 +106,8 @@ int main(int argc, char* argv[]) {
     }
   }
   if (argc - next != 2) {
-    std::fprintf(stderr, "usage: %s [--back] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
+    std::fprintf(stderr,
+                 "usage: %s [--back] [--list] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
                  argv[0]);
     return 2;
   }
@@ -82,17 +117,28 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   std::ifstream renames(argv[next + 1]);
+  std::vector<std::pair<std::string, std::string>> pairs;  // from, to
   std::string line;
-  bool links_refused = false;
   while (std::getline(renames, line)) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos || line.find('\\') != std::string::npos) {
       std::fprintf(stderr, "not a plain rename line: %s\n", line.c_str());
       return 1;
     }
-    std::string from = line.substr(0, tab);
-    std::string to = line.substr(tab + 1);
-    if (back) from.swap(to);
+    pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    if (back) pairs.back().first.swap(pairs.back().second);
+  }
+  if (list) {
+    std::unordered_map<std::string, std::string> to_of(pairs.begin(), pairs.end());
+    pairs.clear();
+    for (std::string& name : SortedNames(argv[next])) {
+      if (const auto found = to_of.find(name); found != to_of.end()) {
+        pairs.emplace_back(std::move(name), std::move(found->second));
+      }
+    }
+  }
+  bool links_refused = false;
+  for (const auto& [from, to] : pairs) {
     const char* old_name = from.c_str();
     const char* new_name = to.c_str();
     switch (steps) {

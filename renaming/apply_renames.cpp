@@ -66,7 +66,8 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
         const std::size_t i = batch[done];
         const RenameRowView row = rows.At(i);
         DecodeNameInto(row.name, old_name);
-        const std::u16string new_name(row.value);
+        const std::u16string_view new_name = row.value;  // good until SetName below
+        EncodeNameInto(new_name, new_encoded);
         const Status renamed = fs.RenameInFolder(folder, old_name, new_name);
         if (!renamed.ok()) {
           // A rename that may have happened keeps its entry: Rollback
@@ -81,7 +82,6 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
         }
         // The row now shows the new name on both sides. The list drops a row
         // it refuses; the rename is recorded all the same.
-        EncodeNameInto(new_name, new_encoded);
         if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) {
           journal.RetractFrom(done + 1);
           return kept;

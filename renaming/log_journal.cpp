@@ -31,7 +31,10 @@ LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std
 Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
   const std::optional<std::string_view> line = log_.AddEntry(folder_, key, value);
   if (!line) return Status::Failure(StatusCode::Exists);
-  if (entries_.empty()) buffer_.clear();
+  if (entries_.empty()) {
+    buffer_.clear();
+    keys_.clear();
+  }
   const std::uint64_t offset = file_->Size() + buffer_.size();
   if (!heading_written_ && first_with_heading_ == SIZE_MAX) {
     first_with_heading_ = entries_.size();
@@ -39,7 +42,8 @@ Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
   }
   buffer_ += *line;
   buffer_ += "\r\n";
-  entries_.push_back({std::u16string(key), offset});
+  entries_.push_back({offset, keys_.size(), key.size()});
+  keys_ += key;
   return {};
 }
 
@@ -69,7 +73,9 @@ void LogJournal::RetractFrom(std::size_t first) {
   const bool cut = file_->Truncate(entries_[first].offset).ok();
   if (!cut) file_matches_ = false;
   const bool heading_cut = cut && first <= first_with_heading_ && first_with_heading_ != SIZE_MAX;
-  for (std::size_t i = first; i < entries_.size(); ++i) log_.DeleteEntry(folder_, entries_[i].key);
+  for (std::size_t i = first; i < entries_.size(); ++i) {
+    log_.DeleteEntry(folder_, KeyOf(entries_[i]));
+  }
   if (heading_cut) {
     // The section is gone from the file with its heading, so from memory too.
     log_.EraseRecord(folder_);

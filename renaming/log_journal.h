@@ -74,9 +74,13 @@ class LogJournal {
   void EndBatch();
 
   struct Entry {
-    std::u16string key;
-    std::uint64_t offset;  // where its bytes begin in the file (its heading's, for the first)
+    std::uint64_t offset;    // where its bytes begin in the file (its heading's, for the first)
+    std::size_t key_at;      // its key in keys_
+    std::size_t key_length;
   };
+  std::u16string_view KeyOf(const Entry& entry) const {
+    return std::u16string_view(keys_).substr(entry.key_at, entry.key_length);
+  }
 
   RenameLogFile& log_;
   std::unique_ptr<AppendFile> file_;
@@ -85,6 +89,7 @@ class LogJournal {
   bool file_matches_ = true;
   std::string buffer_;          // the batch's bytes
   std::vector<Entry> entries_;  // the batch's entries, in order
+  std::u16string keys_;         // their keys, one after the other
   std::size_t first_with_heading_ = SIZE_MAX;  // the batch's entry written after the heading
   std::chrono::steady_clock::time_point last_sync_;
 };
