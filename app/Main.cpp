@@ -208,8 +208,9 @@ void TfoMain::AfterConstruction() {
     startup_failure_ = Status::Failure(std::u16string(kUnknownExecutableMessage));
     return;
   }
-  if (!fs_.CreateFolderPath(paths_.data_folder).ok()) {
-    ShowError(nullptr, u"Error accessing the application data directory\r" + paths_.data_folder);
+  if (Status created = fs_.CreateFolderPath(paths_.data_folder); !created.ok()) {
+    ShowUserMessage(nullptr,
+                    DataFolderFailedMessage(paths_.data_folder, std::move(created).message()));
     // The program ends once the window is built; nothing is saved on the way.
     termination_requested_ = true;
   }

@@ -86,9 +86,11 @@ constexpr std::string_view kHelp =
     "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
     "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
     "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
-    "  Messages go to stderr, with the texts the window shows, each after the\n"
-    "  folder it concerns. On a terminal, a command that takes longer than a\n"
-    "  second shows its progress there.\n"
+    "  Messages go to stderr, a line for each problem, after the folder it\n"
+    "  concerns, with names quoted and escaped as above, as in\n"
+    "  \"glyphwash: FOLDER: cannot rename 'OLD' to 'NEW': File exists\". On a\n"
+    "  terminal, a command that takes longer than a second shows its progress\n"
+    "  there.\n"
     "\n"
     "Exit status:\n"
     "  0  everything was done\n"
@@ -172,7 +174,6 @@ class Runner {
 
  private:
   bool Start();
-  Result<std::u16string> Resolve(const std::string& argument);
   std::vector<std::u16string> SubFolders(const std::u16string& folder);
   bool Listable(const std::u16string& folder);
 
@@ -183,7 +184,8 @@ class Runner {
   int Rollback(std::vector<std::u16string> targets);
   int Log();
 
-  void Say(std::u16string_view text);
+  void Say(const UserMessage& message, const std::u16string& folder = {});
+  void Say(std::u16string text) { Say(UserMessage{UserMessage::Icon::Error, std::move(text)}); }
   void SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages);
   void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), io_.out); }
   int Finish(std::size_t folders);
@@ -200,18 +202,13 @@ class Runner {
   std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
 };
 
-// A message as the window's box shows it: its "\r" become line breaks.
-void Runner::Say(std::u16string_view text) {
+// A line for each problem, as the core utilities print them, so that grep
+// and logs take them: "glyphwash: FOLDER: what: why".
+void Runner::Say(const UserMessage& message, const std::u16string& folder) {
   progress_.Clear();
-  std::string printed = "glyphwash: ";
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = std::min(text.find(u'\r', start), text.size());
-    printed += Shown(text.substr(start, end - start));
-    printed += '\n';
-    if (end == text.size()) break;
-    start = end + 1;
-  }
+  const std::string start = folder.empty() ? "glyphwash: " : "glyphwash: " + Shown(folder) + ": ";
+  std::string printed;
+  for (const std::u16string& line : ShellLines(message)) printed += start + NameToBytes(line) + '\n';
   std::fputs(printed.c_str(), io_.err);
   std::fflush(io_.err);
 }
@@ -219,25 +216,26 @@ void Runner::Say(std::u16string_view text) {
 // The window's messages name no folder: it is the one selected. Here the
 // folder goes first.
 void Runner::SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages) {
-  for (const UserMessage& message : messages) Say(u"In " + folder + u":\r" + message.text);
+  for (const UserMessage& message : messages) Say(message, folder);
 }
 
-std::u16string RecordedMessage(const std::u16string& folder) {
-  return u"Renames are recorded for this folder\r" + folder +
-         u"\rRoll them back first (glyphwash rollback), or delete the record in the log "
-         u"dialog.";
+UserMessage RecordedMessage() {
+  return {UserMessage::Icon::Error,
+          u"renames are recorded for this folder; roll them back first (glyphwash rollback), or "
+          u"delete the record in the log dialog"};
 }
 
 bool Runner::Start() {
   if (files_.executable.empty()) {
-    Say(kUnknownExecutableMessage);
+    Say(std::u16string(kUnknownExecutableMessage));
     return false;
   }
   const bool changes = options_.command == Command::Apply || options_.command == Command::Rollback;
   // Only a command that writes the log needs its folder; the window makes
   // it at start with the same message.
-  if (changes && !fs_.CreateFolderPath(files_.data_folder).ok()) {
-    Say(u"Error accessing the application data directory\r" + files_.data_folder);
+  Status created = changes ? fs_.CreateFolderPath(files_.data_folder) : Status();
+  if (!created.ok()) {
+    Say(DataFolderFailedMessage(files_.data_folder, std::move(created).message()));
     return false;
   }
   if (const Status loaded = log_.Load(); !loaded.ok()) {
@@ -253,19 +251,10 @@ bool Runner::Start() {
   return true;
 }
 
-Result<std::u16string> Runner::Resolve(const std::string& argument) {
-  const std::u16string path = NameFromBytes(argument);
-  if (!IsAbsolutePath(path) && io_.current_folder.empty()) {
-    return Status::Failure(u"Cannot open folder \"" + path +
-                           u"\". The current folder no longer exists");
-  }
-  return FullFolderPath(path, io_.current_folder);
-}
-
 bool Runner::Listable(const std::u16string& folder) {
   const Status access = FolderAccess(folder);
   if (access.ok()) return true;
-  Say(u"Cannot open folder \"" + folder + u"\". " + access.message());
+  Say(FolderUnreadableMessage(folder, access.message()), folder);
   return false;
 }
 
@@ -294,7 +283,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
   for (std::size_t i = 0; i < rows.Count(); ++i) {
     Out(Shown(DecodeName(rows.At(i).name)) + "\t" + Shown(rows.At(i).value) + "\n");
   }
-  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(folder));
+  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(), folder);
 }
 
 void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
@@ -308,7 +297,7 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
   const std::size_t changed = ChangedRows(rows);
   if (changed > 0 && log_.HasRecord(folder)) {
     // The window offers no Apply here: a second batch would mix with the first.
-    Say(RecordedMessage(folder));
+    Say(RecordedMessage(), folder);
     failed_entries_ += changed;
     failed = true;
   } else if (changed > 0) {
@@ -325,7 +314,9 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
 
 void Runner::RollbackOne(const std::u16string& folder, bool named) {
   if (!log_.HasRecord(folder)) {
-    if (named && !options_.recursive) Say(u"No renames are recorded for this folder\r" + folder);
+    if (named && !options_.recursive) {
+      Say({UserMessage::Icon::Warning, u"no renames are recorded for this folder"}, folder);
+    }
     return;
   }
   progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
@@ -431,10 +422,11 @@ int Runner::Run() {
   if (options_.command == Command::Log) return Log();
   std::vector<std::u16string> targets;
   for (const std::string& argument : options_.folders) {
-    if (Result<std::u16string> folder = Resolve(argument); folder.ok()) {
+    if (Result<std::u16string> folder = ResolveFolder(argument, io_.current_folder); folder.ok()) {
       targets.push_back(std::move(folder).value());
     } else {
-      Say(folder.message());
+      const std::u16string named = NameFromBytes(argument);
+      Say(FolderUnreadableMessage(named, folder.message()), named);
       ++failed_folders_;
       ++unresolved_;
     }
@@ -459,6 +451,15 @@ void Help(const Environment& environment, const CommandLineIo& io) {
 }
 
 }  // namespace
+
+Result<std::u16string> ResolveFolder(const std::string& argument,
+                                     const std::u16string& current_folder) {
+  const std::u16string path = NameFromBytes(argument);
+  if (!IsAbsolutePath(path) && current_folder.empty()) {
+    return Status::Failure(u"The current folder no longer exists");
+  }
+  return FullFolderPath(path, current_folder);
+}
 
 int RunCommand(const std::vector<std::string>& args, const Environment& environment, FileSystem& fs,
                const CommandLineIo& io) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "renaming/log_journal.h"
 #include "util/encoded_name.h"
@@ -12,21 +13,15 @@ namespace glyphwash {
 namespace {
 
 constexpr std::u16string_view kRecordedSoFar =
-    u"\rThe renames done before are recorded and can be rolled back.";
+    u"The renames done before are recorded and can be rolled back.";
 
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
-Status RenameError(std::u16string_view old_name, std::u16string_view new_name,
-                   std::u16string_view reason) {
-  return Status::Failure(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
-                         std::u16string(new_name) + u"\r" + std::u16string(reason));
-}
-
-// Renames the changed rows in order until the first failure. Each entry is
-// in the file before its rename starts, so no rename can happen that the log
-// lacks.
-Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal& journal,
-                  FileSystem& fs) {
+// Renames the changed rows in order until the first failure, and returns its
+// message (none when every row was renamed). Each entry is in the file before
+// its rename starts, so no rename can happen that the log lacks.
+std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
+                                    LogJournal& journal, FileSystem& fs) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
   const std::size_t count = rows.Count();
@@ -40,9 +35,10 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
       // Names with "/" can take a key an earlier row recorded, since earlier
       // rows may have moved the folders they pass through.
       if (recorded.code() == StatusCode::Exists) {
-        return RenameError(old_name, new_name, u"The new name is taken by an earlier row");
+        return {RenameFailedMessage(old_name, std::u16string(new_name),
+                                    u"The new name is taken by an earlier row")};
       }
-      return recorded;
+      return {Error(std::move(recorded).message())};
     }
     Status renamed;
     try {
@@ -53,11 +49,12 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
     }
     if (!renamed.ok()) {
       journal.Retract();
-      return RenameError(old_name, new_name, renamed.message());
+      return {RenameFailedMessage(old_name, std::u16string(new_name),
+                                  std::move(renamed).message())};
     }
     // The row now shows the new name on both sides. The list drops a row it
     // refuses; the rename is recorded all the same.
-    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) return kept;
+    if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) return {Error(kept.message())};
   }
   return {};
 }
@@ -68,18 +65,14 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
   // The rows were listed before another window or command may have recorded
   // renames here; a second batch would mix with that one.
   if (log.HasRecord(folder)) {
-    return {{UserMessage::Icon::Warning,
-             u"Renames have been recorded for this folder since it was listed\r" + folder +
-                 u"\rRefresh the list (F5) and roll them back first."}};
+    return {RecordedSinceListingMessage(folder)};
   }
   Result<std::unique_ptr<LogJournal>> journal = LogJournal::Start(log, fs, folder);
   if (!journal.ok()) return {Error(std::move(journal).status().message())};  // nothing renamed
 
   std::vector<UserMessage> messages;
   try {
-    if (Status renamed = RenameRows(folder, rows, **journal, fs); !renamed.ok()) {
-      messages.push_back(Error(std::move(renamed).message()));
-    }
+    messages = RenameRows(folder, rows, **journal, fs);
   } catch (const std::exception& e) {
     // What was renamed is in the file already; tell the user.
     messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
@@ -103,7 +96,7 @@ CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, R
     if (hold.ok()) {
       result.messages = ApplyHeld(folder, rows, log, fs);
     } else {
-      result.messages.push_back(Error(hold.message()));
+      result.messages.push_back(LockFailedMessage(hold.status(), log.Path()));
     }
   }
   result.availability = ComputeAvailability(folder, rows.Count(), log.HasRecord(folder));
