@@ -22,6 +22,7 @@
 #include "renaming/RenameLog.h"
 #include "renaming/apply_renames.h"
 #include "renaming/rollback_renames.h"
+#include "util/ControlValues.h"
 #include "util/CursorGuard.h"
 #include "util/UserMessageBox.h"
 
@@ -91,9 +92,10 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent)
   CreateActions();
   CreateControls();
   CreateMenu();
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  move(kDesignedLeft, kDesignedTop);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
+  // A small screen gets the designed window whole, as a restored one.
+  PlaceWindowOnScreen(this, QRect(kDesignedLeft, kDesignedTop, kClientWidth,
+                                  kClientHeight + menuBar()->sizeHint().height()));
 
   connect(cbRenamesOnly, &QCheckBox::stateChanged, this, &TfoMain::cbRenamesOnlyClick);
   AfterConstruction();

@@ -82,8 +82,8 @@ class Scenario(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.addCleanup(lambda: [app.kill() for app in self.runs])
 
-    def start(self, **environment):
-        app = App(self.server, self.sandbox,
+    def start(self, server=None, **environment):
+        app = App(server or self.server, self.sandbox,
                   self.artifacts / f"glyphwash-run{len(self.runs) + 1}.log", **environment)
         self.runs.append(app)
         return app
@@ -220,6 +220,23 @@ class Scenario(unittest.TestCase):
             self.assertFileBecomes(self.sandbox.log_path, log_file_bytes(
                 [(str(self.sandbox.scratch), ["Dossier e=Dossier é"])]), "the rename log")
             self.assertEnded(app, app.close(window), 0)
+
+    def test_first_window_fits_small_screens(self):
+        """No stored layout: the designed window is moved wholly onto a small screen."""
+        for screen in ((1024, 768), (1280, 800)):
+            with self.subTest(screen=screen), self.evidence():
+                server = XServer(self.artifacts / f"xvfb-{screen[0]}x{screen[1]}.log", screen)
+                self.addCleanup(server.stop)
+                self.sandbox.store_path.unlink(missing_ok=True)  # the run before saved one
+                app = self.start(server=server)
+                window = app.main_window()
+                x, y, width, height = app.geometry(window)
+                self.assertGreaterEqual((x, y), (0, 0))
+                self.assertLessEqual(x + width, screen[0], "off the screen's right edge")
+                self.assertLessEqual(y + height, screen[1], "off the screen's bottom edge")
+                self.assertEqual((x, y), (screen[0] - 825, 243), "not moved just far enough")
+                self.assertEnded(app, app.close(window), 0)
+                server.stop()
 
     def test_data_folder_cannot_be_created(self):
         blocker = self.sandbox.root / "not-a-folder"
