@@ -45,14 +45,15 @@ constexpr std::string_view kUsage =
     "  or:  glyphwash rollback [-r] FOLDER...\n"
     "  or:  glyphwash log\n"
     "  or:  glyphwash --help | --version\n"
-    "  or:  glyphwash\n"
+    "  or:  glyphwash [FOLDER]\n"
     "\n"
     "Commands:\n"
     "  list      show what Apply would do; rename nothing\n"
     "  apply     rename as the window's Apply does\n"
     "  rollback  undo as the window's Rollback does\n"
     "  log       print the folders that have a record\n"
-    "Without a command, glyphwash starts the window.\n";
+    "Without a command, glyphwash starts the window, showing FOLDER when one is\n"
+    "given (a folder called like a command is reached as ./list).\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -450,7 +451,22 @@ void Help(const Environment& environment, const CommandLineIo& io) {
   std::fputs(text.c_str(), io.out);
 }
 
+// What RunCommand takes as a command, rather than as the window's FOLDER.
+bool IsCommandName(std::string_view argument) {
+  for (const std::string_view command : {"list", "apply", "rollback", "log", "help"}) {
+    if (argument == command) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  if (args.size() > 1) return true;
+  const std::string& argument = args.front();
+  return argument.empty() || argument.starts_with('-') || IsCommandName(argument);
+}
 
 Result<std::u16string> ResolveFolder(const std::string& argument,
                                      const std::u16string& current_folder) {

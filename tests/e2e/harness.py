@@ -204,13 +204,13 @@ class XServer:
 class App:
     """One run of the program in the sandbox, and what the user can do with it."""
 
-    def __init__(self, server, sandbox, output_path, **environment):
+    def __init__(self, server, sandbox, output_path, args=(), **environment):
         self.server = server
         self.sandbox = sandbox
         self.output_path = output_path
         with open(output_path, "wb") as output:
             self.process = subprocess.Popen(
-                [str(sandbox.binary)], cwd=sandbox.root, stdin=subprocess.DEVNULL,
+                [str(sandbox.binary), *args], cwd=sandbox.root, stdin=subprocess.DEVNULL,
                 stdout=output, stderr=subprocess.STDOUT,
                 env=sandbox.environment(server.name, **environment))
         self.main_window_seen = False

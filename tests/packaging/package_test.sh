@@ -99,6 +99,10 @@ check_desktop_entry() {  # share folder, bin folder
   exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [ -L "$2/$exec" ] || fail "the desktop entry runs '$exec', which is not in $2"
+  # File managers offer it under "Open With" for a folder, and pass the folder.
+  grep -qx "Exec=$exec %f" "$entry" || fail "the desktop entry does not pass the folder: Exec=$exec %f"
+  grep -qx 'MimeType=\(.*;\)\?inode/directory;.*' "$entry" \
+    || fail "the desktop entry does not open folders: no inode/directory in MimeType"
   local svg="$1/icons/hicolor/scalable/apps/$icon.svg"
   check "the desktop entry's icon $svg is well-formed SVG" python3 -c '
 import sys, xml.etree.ElementTree as tree
@@ -140,7 +144,8 @@ check_manual_page() {  # share folder
   text=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
   for word in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES \
               "glyphwash list" "glyphwash apply" "glyphwash rollback" "glyphwash log" \
-              --recursive --all --version XDG_CONFIG_HOME glyphwash.log hkcu.reg; do
+              --recursive --all --version XDG_CONFIG_HOME glyphwash.log hkcu.reg \
+              "glyphwash [FOLDER]" ./list; do
     [[ $text == *"$word"* ]] || fail "the manual page lacks \"$word\""
   done
   [[ $text != *"Files:"* ]] || fail "the manual page holds the build's own paths from --help"
