@@ -136,6 +136,22 @@ check_metainfo() {  # share folder, root it is under
     || { sed 's/^/  | /' "$work/appstream.log"; fail "appstreamcli validate-tree rejects $2"; }
 }
 
+# The metainfo's pictures are the repository's own files (its raw files serve
+# them), so each must be there, and be a PNG.
+check_screenshots() {  # metainfo
+  local url file count=0
+  for url in $(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$1"); do
+    count=$((count + 1))
+    file=${url#*/raw/branch/main/}
+    if [ "$file" = "$url" ] || [ ! -f "$source/$file" ]; then
+      fail "the metainfo shows $url, which is no file of the repository"
+    elif [ "$(head -c 8 "$source/$file" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
+      fail "the metainfo's picture $file is no PNG"
+    fi
+  done
+  [ "$count" -gt 0 ] || fail "the metainfo shows no picture"
+}
+
 # The manual page has its sections and documents every command and option.
 check_manual_page() {  # share folder
   local page="$1/man/man1/glyphwash.1.gz"
@@ -180,6 +196,7 @@ check "the package's table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
 check_metainfo "$root/usr/share" "$root"
+check_screenshots "$root/usr/share/metainfo/org.example.glyphwash.metainfo.xml"
 check_manual_page "$root/usr/share"
 if [ "$(id -u)" -eq 0 ]; then
   start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb \
