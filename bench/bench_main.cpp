@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(std::unique_ptr<benchmark::BenchmarkReporter>(
-      benchmark::CreateDefaultDisplayReporter()));
+  RatioReporter reporter(
+      std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::fflush(stdout);
   reporter.PrintRatios(reporter.IsConsole() ? stdout : stderr);

@@ -209,7 +209,8 @@ void Runner::Say(const UserMessage& message, const std::u16string& folder) {
   progress_.Clear();
   const std::string start = folder.empty() ? "glyphwash: " : "glyphwash: " + Shown(folder) + ": ";
   std::string printed;
-  for (const std::u16string& line : ShellLines(message)) printed += start + NameToBytes(line) + '\n';
+  for (const std::u16string& line : ShellLines(message))
+    printed += start + NameToBytes(line) + '\n';
   std::fputs(printed.c_str(), io_.err);
   std::fflush(io_.err);
 }

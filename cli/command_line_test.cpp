@@ -83,6 +83,21 @@ class CommandLineTest : public ::testing::Test {
                                cwd);
   }
 
+  // Runs glyphwash as Run does, but as nobody when the test runs as root,
+  // who may read and change anything. The program's folders are opened to
+  // everyone; the test opens the rest it needs.
+  ProcessResult RunUnprivileged(std::vector<std::string> args) const {
+    EXPECT_EQ(chmod(program_->Path().c_str(), 0755), 0);
+    EXPECT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
+    args.insert(args.begin(), program_->PathOf("bin/glyphwash"));
+    if (geteuid() == 0) {
+      args.insert(args.begin(),
+                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    }
+    return testing::RunProcess(args, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"},
+                               root_.Path());
+  }
+
   std::string Log() const {
     const std::string log = "data/glyphwash/glyphwash.log";
     return root_.Exists(log) ? root_.ReadFile(log) : "";
@@ -249,16 +264,8 @@ TEST_F(CommandLineTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn) {
   for (const char* folder : {"", "data", "t", "t/a", "t/locked", "t/c"}) {
     ASSERT_EQ(chmod((root_.Path() + "/" + folder).c_str(), 0777), 0);
   }
-  ASSERT_EQ(chmod(program_->Path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
   ASSERT_EQ(chmod(root_.PathOf("t/locked").c_str(), 0), 0);
-  std::vector<std::string> argv = {program_->PathOf("bin/glyphwash"), "apply", "-r", "t"};
-  if (geteuid() == 0) {
-    argv.insert(argv.begin(),
-                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-  }
-  const ProcessResult apply = testing::RunProcess(
-      argv, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  const ProcessResult apply = RunUnprivileged({"apply", "-r", "t"});
   EXPECT_EQ(apply.exit_status, 1);
   EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("t/locked") +
                            ": cannot open the folder: Permission denied\n"
@@ -295,7 +302,8 @@ std::string WithRoot(std::string text, const std::string& root) {
   return text;
 }
 
-class ProblemLineTest : public CommandLineTest, public ::testing::WithParamInterface<ProblemCase> {};
+class ProblemLineTest : public CommandLineTest,
+                        public ::testing::WithParamInterface<ProblemCase> {};
 
 TEST_P(ProblemLineTest, EachProblemIsOneLineNamingFolderFileAndReason) {
   const ProblemCase& c = GetParam();
@@ -327,13 +335,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"apply", "gone", "work"},
                     "glyphwash: ROOT/gone: cannot open the folder: No such file or directory\n"
                     "glyphwash: 1 of 2 folders failed; 0 entries were not renamed\n"},
-        ProblemCase{"VanishedRecordedFolder",
-                    [](const TempFolder& root) {
-                      WriteRecord(root, "gone", "e.txt=\xC3\xA9.txt\r\n");
-                    },
-                    {"rollback", "gone"},
-                    "glyphwash: ROOT/gone: cannot open the folder: No such file or directory\n"
-                    "glyphwash: 1 of 1 folders failed; 0 entries were not restored\n"},
+        ProblemCase{
+            "VanishedRecordedFolder",
+            [](const TempFolder& root) { WriteRecord(root, "gone", "e.txt=\xC3\xA9.txt\r\n"); },
+            {"rollback", "gone"},
+            "glyphwash: ROOT/gone: cannot open the folder: No such file or directory\n"
+            "glyphwash: 1 of 1 folders failed; 0 entries were not restored\n"},
         // Each entry that stays, in the record's order, with its own reason.
         ProblemCase{"NotRestored",
                     [](const TempFolder& root) {
@@ -375,8 +382,7 @@ TEST_F(CommandLineTest, ALogInUseIsOneLineAndNothingIsRenamed) {
 }
 
 // A folder the user may read but not change: the rename fails with the
-// system's reason, and nothing stays recorded. Root may change anything, so
-// the program then runs as nobody.
+// system's reason, and nothing stays recorded.
 TEST_F(CommandLineTest, AReadOnlyFolderIsOneLineAndNothingStaysRecorded) {
   root_.MakeFolder("work");
   root_.WriteFile("work/\xC3\xA9.txt", "");
@@ -384,15 +390,7 @@ TEST_F(CommandLineTest, AReadOnlyFolderIsOneLineAndNothingStaysRecorded) {
     ASSERT_EQ(chmod((root_.Path() + "/" + folder).c_str(), 0777), 0);
   }
   ASSERT_EQ(chmod(root_.PathOf("work").c_str(), 0555), 0);
-  ASSERT_EQ(chmod(program_->Path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
-  std::vector<std::string> argv = {program_->PathOf("bin/glyphwash"), "apply", "work"};
-  if (geteuid() == 0) {
-    argv.insert(argv.begin(),
-                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-  }
-  const ProcessResult apply = testing::RunProcess(
-      argv, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  const ProcessResult apply = RunUnprivileged({"apply", "work"});
   ASSERT_EQ(chmod(root_.PathOf("work").c_str(), 0755), 0);
   EXPECT_EQ(apply.exit_status, 1);
   EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("work") +

@@ -91,8 +91,8 @@ bool LoadGeometry(const RegistryKey& key, QWidget* control) {
   const Placement placement =
       UnpackPlacement(origin, size, screen_size.width(), screen_size.height());
   if (control->isWindow()) {
-    PlaceWindowOnScreen(control, QRect(placement.left, placement.top, placement.width,
-                                       placement.height));
+    PlaceWindowOnScreen(control,
+                        QRect(placement.left, placement.top, placement.width, placement.height));
     return true;
   }
   control->setGeometry(placement.left, placement.top, placement.width, placement.height);
@@ -268,10 +268,9 @@ void PlaceWindowOnScreen(QWidget* window, const QRect& wanted) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
   const QSize minimum = window->minimumSize().expandedTo(kSmallestWindow);
-  const Placement fitted =
-      FitPlacement({wanted.x(), wanted.y(), wanted.width(), wanted.height()},
-                   {area.x(), area.y(), area.width(), area.height()}, minimum.width(),
-                   minimum.height());
+  const Placement fitted = FitPlacement({wanted.x(), wanted.y(), wanted.width(), wanted.height()},
+                                        {area.x(), area.y(), area.width(), area.height()},
+                                        minimum.width(), minimum.height());
   window->move(fitted.left, fitted.top);
   window->resize(fitted.width, fitted.height);
 }

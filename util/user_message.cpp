@@ -10,10 +10,13 @@ namespace glyphwash {
 
 namespace {
 
-UserMessage Message(UserMessage::Icon icon, UserMessage::Kind kind) {
+UserMessage Message(UserMessage::Icon icon, UserMessage::Kind kind, std::u16string path = {},
+                    std::u16string reason = {}) {
   UserMessage message;
   message.icon = icon;
   message.kind = kind;
+  message.path = std::move(path);
+  message.reason = std::move(reason);
   return message;
 }
 
@@ -45,30 +48,22 @@ UserMessage NotRestoredMessage(std::vector<RenameProblem> left) {
 }
 
 UserMessage LogBusyMessage(std::u16string log_path) {
-  UserMessage message = Message(UserMessage::Icon::Error, UserMessage::Kind::LogBusy);
-  message.path = std::move(log_path);
-  return message;
+  return Message(UserMessage::Icon::Error, UserMessage::Kind::LogBusy, std::move(log_path));
 }
 
 UserMessage RecordedSinceListingMessage(std::u16string folder) {
-  UserMessage message =
-      Message(UserMessage::Icon::Warning, UserMessage::Kind::RecordedSinceListing);
-  message.path = std::move(folder);
-  return message;
+  return Message(UserMessage::Icon::Warning, UserMessage::Kind::RecordedSinceListing,
+                 std::move(folder));
 }
 
 UserMessage DataFolderFailedMessage(std::u16string data_folder, std::u16string reason) {
-  UserMessage message = Message(UserMessage::Icon::Error, UserMessage::Kind::DataFolderFailed);
-  message.path = std::move(data_folder);
-  message.reason = std::move(reason);
-  return message;
+  return Message(UserMessage::Icon::Error, UserMessage::Kind::DataFolderFailed,
+                 std::move(data_folder), std::move(reason));
 }
 
 UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason) {
-  UserMessage message = Message(UserMessage::Icon::Error, UserMessage::Kind::FolderUnreadable);
-  message.path = std::move(folder);
-  message.reason = std::move(reason);
-  return message;
+  return Message(UserMessage::Icon::Error, UserMessage::Kind::FolderUnreadable, std::move(folder),
+                 std::move(reason));
 }
 
 std::u16string BoxText(const UserMessage& message) {
@@ -120,11 +115,11 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
       lines.reserve(message.problems.size());
       for (const RenameProblem& problem : message.problems) {
         // A line of the record that names no rename has no new name.
-        lines.push_back(WithReason(problem.to.empty() ? u"cannot restore the record line " +
-                                                            Quoted(problem.from)
-                                                      : u"cannot rename " + Quoted(problem.from) +
-                                                            u" back to " + Quoted(problem.to),
-                                   problem.reason));
+        lines.push_back(WithReason(
+            problem.to.empty()
+                ? u"cannot restore the record line " + Quoted(problem.from)
+                : u"cannot rename " + Quoted(problem.from) + u" back to " + Quoted(problem.to),
+            problem.reason));
       }
       return lines;
     }
@@ -134,8 +129,9 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
               u"finished"};
     case Kind::RecordedSinceListing:
       // The folder goes before the line.
-      return {u"renames have been recorded for this folder since it was listed; roll them back "
-              u"first"};
+      return {
+          u"renames have been recorded for this folder since it was listed; roll them back "
+          u"first"};
     case Kind::DataFolderFailed:
       return {WithReason(u"cannot create the application data directory " + Quoted(message.path),
                          message.reason)};

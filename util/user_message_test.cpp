@@ -45,10 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Error renaming\rÉté.txt\rto\rEte.txt\rFile exists",
                     {u"cannot rename 'Été.txt' to 'Ete.txt': File exists"}},
         // Names are escaped as `list` prints them; the box shows them as they are.
-        MessageCase{"RenameFailedWithAwkwardNames",
-                    RenameFailedMessage(u"tab\t" + kLatin1Cafe, u"back\\slash", u"Permission denied"),
-                    u"Error renaming\rtab\t" + kLatin1Cafe + u"\rto\rback\\slash\rPermission denied",
-                    {u"cannot rename 'tab\\x09caf\\xE9.txt' to 'back\\\\slash': Permission denied"}},
+        MessageCase{
+            "RenameFailedWithAwkwardNames",
+            RenameFailedMessage(u"tab\t" + kLatin1Cafe, u"back\\slash", u"Permission denied"),
+            u"Error renaming\rtab\t" + kLatin1Cafe + u"\rto\rback\\slash\rPermission denied",
+            {u"cannot rename 'tab\\x09caf\\xE9.txt' to 'back\\\\slash': Permission denied"}},
         // The box counts each reason; the shell names each entry, in log order.
         MessageCase{"NotRestored",
                     NotRestoredMessage({{u"b.txt", u"bé.txt", u"No such file or directory"},
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The core's tests compare messages as the window shows them.
 TEST(UserMessageEquality, IsTheSameIconAndBox) {
   const UserMessage failed = RenameFailedMessage(u"é", u"e", u"File exists");
-  EXPECT_EQ(failed, (UserMessage{UserMessage::Icon::Error, u"Error renaming\ré\rto\re\rFile exists"}));
+  EXPECT_EQ(failed,
+            (UserMessage{UserMessage::Icon::Error, u"Error renaming\ré\rto\re\rFile exists"}));
   EXPECT_NE(failed,
             (UserMessage{UserMessage::Icon::Warning, u"Error renaming\ré\rto\re\rFile exists"}));
   EXPECT_NE(failed, RenameFailedMessage(u"é", u"f", u"File exists"));
