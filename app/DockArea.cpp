@@ -12,6 +12,7 @@ void DockArea::Dock(QWidget* bottom, QWidget* left, QWidget* splitter, QWidget* 
   left_ = left;
   splitter_ = splitter;
   client_ = client;
+  bottom_height_ = bottom->height();
   bottom_->installEventFilter(this);
   left_->installEventFilter(this);
   Align();
@@ -22,7 +23,8 @@ void DockArea::FitDocked(QSize size) {
   const int widest = std::max(size.width() - splitter_->width() - kMinimumPane, kMinimumPane);
   left_->resize(std::clamp(left_->width(), kMinimumPane, widest), left_->height());
   const int highest = std::max(size.height() - kMinimumPane, 0);
-  bottom_->resize(bottom_->width(), std::min(bottom_->height(), highest));
+  const int lowest = std::min(bottom_height_, highest);
+  bottom_->resize(bottom_->width(), std::clamp(bottom_->height(), lowest, highest));
 }
 
 void DockArea::resizeEvent(QResizeEvent* event) {

@@ -14,8 +14,9 @@ class DockArea : public QWidget {
 
  public:
   // What a docked panel leaves beside or above it at least, and the
-  // narrowest the left panel gets: enough to keep each pane in sight.
-  static constexpr int kMinimumPane = 30;
+  // narrowest the left panel gets: enough for a few rows and a name or two
+  // in each pane.
+  static constexpr int kMinimumPane = 100;
 
   explicit DockArea(QWidget* parent = nullptr);
 
@@ -23,7 +24,8 @@ class DockArea : public QWidget {
 
   // Sizes the docked panels (restored ones may be absurd) so that in an area
   // of `size` the left panel, the client and the space above the bottom
-  // panel each keep kMinimumPane.
+  // panel each keep kMinimumPane, and the bottom panel keeps the height it
+  // was docked with (its controls') where the area leaves room for it.
   void FitDocked(QSize size);
 
  protected:
@@ -37,6 +39,7 @@ class DockArea : public QWidget {
   QWidget* left_ = nullptr;
   QWidget* splitter_ = nullptr;
   QWidget* client_ = nullptr;
+  int bottom_height_ = 0;  // as docked
   bool aligning_ = false;
 };
 

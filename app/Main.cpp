@@ -22,6 +22,7 @@
 #include "renaming/RenameLog.h"
 #include "renaming/apply_renames.h"
 #include "renaming/rollback_renames.h"
+#include "util/ControlValues.h"
 #include "util/CursorGuard.h"
 #include "util/UserMessageBox.h"
 
@@ -77,10 +78,12 @@ QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, QAct
 
 }  // namespace
 
-TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent)
+TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_folder,
+                 QWidget* parent)
     : QMainWindow(parent),
       paths_(paths),
       fs_(fs),
+      start_folder_(std::move(start_folder)),
       layout_(fs, paths.layout_store, paths.registry_base) {
   setObjectName(QStringLiteral("foMain"));
   setWindowTitle(QStringLiteral("Glyphwash"));
@@ -91,9 +94,10 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent)
   CreateActions();
   CreateControls();
   CreateMenu();
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  move(kDesignedLeft, kDesignedTop);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
+  // A small screen gets the designed window whole, as a restored one.
+  PlaceWindowOnScreen(this, QRect(kDesignedLeft, kDesignedTop, kClientWidth,
+                                  kClientHeight + menuBar()->sizeHint().height()));
 
   connect(cbRenamesOnly, &QCheckBox::stateChanged, this, &TfoMain::cbRenamesOnlyClick);
   AfterConstruction();
@@ -208,8 +212,9 @@ void TfoMain::AfterConstruction() {
     startup_failure_ = Status::Failure(std::u16string(kUnknownExecutableMessage));
     return;
   }
-  if (!fs_.CreateFolderPath(paths_.data_folder).ok()) {
-    ShowError(nullptr, u"Error accessing the application data directory\r" + paths_.data_folder);
+  if (Status created = fs_.CreateFolderPath(paths_.data_folder); !created.ok()) {
+    ShowUserMessage(nullptr,
+                    DataFolderFailedMessage(paths_.data_folder, std::move(created).message()));
     // The program ends once the window is built; nothing is saved on the way.
     termination_requested_ = true;
   }
@@ -218,8 +223,16 @@ void TfoMain::AfterConstruction() {
   if (!(startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, FslSubstTable)).ok()) return;
 
   RestoreLayout();  // puts the tree back on the last folder
+  const std::u16string restored = tvShell->Path();
+  const bool elsewhere = SelectStartFolder() && tvShell->Path() != restored;
   tvShellChange();
   RestoreLayout();  // again, so that the saved list position lands on the filled list
+  if (elsewhere) {
+    // The saved position belongs to the last folder; the one given at start
+    // shows from its top, as when the user picks it.
+    tvShell->SetPath(FsLastPath);
+    vlRenameList->SetPosition(PositionAfterListing(false, {}, vlRenameList->GridRowCount()));
+  }
   connect(tvShell, &TShellTreeView::Changed, this, &TfoMain::tvShellChange);
 
   constructing_ = false;
@@ -227,6 +240,22 @@ void TfoMain::AfterConstruction() {
     QTimer::singleShot(0, this,
                        [this] { ShowUserMessages(this, std::exchange(deferred_messages_, {})); });
   }
+}
+
+bool TfoMain::SelectStartFolder() {
+  if (start_folder_.empty()) return false;
+  // The tree's own listing says nothing when a folder cannot be read.
+  const Status readable = fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) {});
+  if (!readable.ok()) {
+    Report(FolderUnreadableMessage(start_folder_, readable.message()));
+    return false;
+  }
+  if (!tvShell->SetPath(start_folder_)) {
+    Report(FolderUnreadableMessage(
+        start_folder_, u"The folder tree shows no hidden folders and no links to folders"));
+    return false;
+  }
+  return true;
 }
 
 void TfoMain::RestoreLayout() {

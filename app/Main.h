@@ -30,12 +30,14 @@ class TShellTreeView;
 // The main window `foMain`: the folder tree on the left, the rename list on
 // the right, the bottom bar with "Show only renames", Apply and Rollback.
 // Building it makes sure of the data folder, opens the rename log, loads the
-// substitution table and lists the selected folder.
+// substitution table and lists the selected folder: `start_folder` when one
+// is given (absolute, in the tree's form), else the one the layout restores.
 class TfoMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  TfoMain(const AppPaths& paths, FileSystem& fs, QWidget* parent = nullptr);
+  TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_folder = {},
+          QWidget* parent = nullptr);
   ~TfoMain() override;
 
   // The log or the table file exists but cannot be read: the window is not
@@ -54,6 +56,8 @@ class TfoMain : public QMainWindow {
   void CreateControls();
   void CreateMenu();
   void AfterConstruction();
+  // Selects the start folder in the tree, or tells the user why it cannot.
+  bool SelectStartFolder();
 
   // Where the saved layout of the window and its controls is restored and
   // saved.
@@ -75,6 +79,7 @@ class TfoMain : public QMainWindow {
 
   const AppPaths paths_;
   FileSystem& fs_;
+  const std::u16string start_folder_;
   LayoutStore layout_;
 
   SubstTable FslSubstTable;

@@ -7,8 +7,8 @@
 
 namespace glyphwash {
 
-int RunGlyphwash(const AppPaths& paths, FileSystem& fs) {
-  TfoMain window(paths, fs);
+int RunGlyphwash(const AppPaths& paths, FileSystem& fs, const std::u16string& start_folder) {
+  TfoMain window(paths, fs, start_folder);
   if (const Status& failure = window.StartupFailure(); !failure.ok()) {
     ShowError(nullptr, failure.message());
     return 1;

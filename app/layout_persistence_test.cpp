@@ -283,8 +283,8 @@ class LayoutPersistenceTest : public QObject {
 
   void absurdGeometryIsFittedToTheScreenAndSavedFitted_data() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("size");    // the stored Size
+    QTest::addColumn<QString>("keys");    // separated by "|"
+    QTest::addColumn<QString>("size");    // the stored Size of each
     QTest::addColumn<QSize>("expected");  // the window's size; invalid: as saved before
     QTest::newRow("window of no size") << "foMain"
                                        << "dword:00000000" << QSize(440, 300);
@@ -294,13 +294,18 @@ class LayoutPersistenceTest : public QObject {
                                                     << "dword:7fff7fff" << QSize();
     QTest::newRow("bottom bar as high as can be") << "foMain\\pnlToolbar"
                                                   << "dword:7fff7fff" << QSize();
+    QTest::newRow("both panels as large as can be") << "foMain\\pnlShell|foMain\\pnlToolbar"
+                                                    << "dword:7fff7fff" << QSize();
+    QTest::newRow("panels of no size") << "foMain\\pnlShell|foMain\\pnlToolbar"
+                                       << "dword:00000000" << QSize();
   }
 
   // The window lies wholly on the screen, no smaller than its minimum, the
-  // tree and the list are in sight, and what is saved at close is what was
-  // shown, not the absurd value.
+  // tree and the list are usable (100 pixels each way), the bottom bar is as
+  // high as its controls, and what is saved at close is what was shown, not the
+  // absurd value.
   void absurdGeometryIsFittedToTheScreenAndSavedFitted() {
-    QFETCH(QString, key);
+    QFETCH(QString, keys);
     QFETCH(QString, size);
     QFETCH(QSize, expected);
     Sandbox sandbox;
@@ -314,7 +319,11 @@ class LayoutPersistenceTest : public QObject {
       before = window.size();
       window.close();
     }
-    sandbox.WriteLayout(PatchValue(sandbox.Layout(), key, "Size", "\"Size\"=" + size));
+    std::string layout = sandbox.Layout();
+    for (const QString& key : keys.split('|')) {
+      layout = PatchValue(layout, key, "Size", "\"Size\"=" + size);
+    }
+    sandbox.WriteLayout(layout);
 
     TfoMain window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
@@ -324,12 +333,15 @@ class LayoutPersistenceTest : public QObject {
     for (const char* name : {"tvShell", "vlRenameList"}) {
       auto& pane = Find<QWidget>(window, name);
       const QRect shown(pane.mapTo(&window, QPoint(0, 0)), pane.size());
-      QVERIFY2(pane.isVisible() && shown.width() >= 30 && shown.height() >= 30 &&
+      QVERIFY2(pane.isVisible() && shown.width() >= 100 && shown.height() >= 100 &&
                    window.rect().contains(shown),
                name);
     }
     QWidget& shell = Find<QWidget>(window, "pnlShell");
     QWidget& toolbar = Find<QWidget>(window, "pnlToolbar");
+    for (const char* name : {"cbRenamesOnly", "btRename", "btRollback"}) {
+      QVERIFY2(Find<QWidget>(toolbar, name).geometry().bottom() < toolbar.height(), name);
+    }
     const QMap<QString, QString> shown{
         {"foMain", Dword(PackPair(window.width(), window.height()))},
         {"foMain\\pnlShell", Dword(PackPair(shell.width(), shell.height()))},

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <string>
 
 #include "app/Main.h"
 #include "app/ShellTree.h"
@@ -30,6 +31,7 @@ using testing::GridRows;
 using testing::ModalAnswerer;
 using testing::Q;
 using testing::Sandbox;
+using testing::ShowActive;
 using testing::ShowWork;
 
 const std::string kBom(Sandbox::kBom);
@@ -421,6 +423,73 @@ class MainWindowTest : public QObject {
     QVERIFY(answerer.DialogHandled());
     QCOMPARE(Q(sandbox.Log()), Q(kBom));
     QCOMPARE(answerer.Texts(), QStringList());
+  }
+
+  void opensTheFolderGivenAtStart_data() {
+    QTest::addColumn<QString>("given");     // relative to the sandbox's root
+    QTest::addColumn<QString>("selected");  // the tree's folder, relative to the root
+    QTest::addColumn<int>("row");           // the list's current grid row
+    QTest::addColumn<QString>("reason");    // of the box; none when empty
+    QTest::newRow("a folder: listed from its top") << "desktop/work"
+                                                   << "desktop/work" << 1 << "";
+    QTest::newRow("the last folder: where the list stood")
+        << "desktop/other" << "desktop/other" << 30 << "";
+    QTest::newRow("a folder in Home") << "home/music" << "home/music" << 1 << "";
+    QTest::newRow("a missing folder") << "desktop/gone" << "desktop/other" << 30
+                                      << "No such file or directory";
+    QTest::newRow("a file") << "desktop/note.txt" << "desktop/other" << 30 << "Not a directory";
+    QTest::newRow("a hidden folder")
+        << "desktop/.hidden" << "desktop/other" << 30
+        << "The folder tree shows no hidden folders and no links to folders";
+  }
+
+  // `glyphwash FOLDER`: the window lists FOLDER as if the user had picked it
+  // in the tree; one it cannot show gets a box, and the window keeps the
+  // folder it was left on.
+  void opensTheFolderGivenAtStart() {
+    QFETCH(QString, given);
+    QFETCH(QString, selected);
+    QFETCH(int, row);
+    QFETCH(QString, reason);
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    for (const char* folder : {"desktop/other", "desktop/.hidden", "home/music"}) {
+      sandbox.root.MakeFolder(folder);
+    }
+    for (int i = 0; i < 40; ++i) {
+      for (const char* folder : {"desktop/other/", "desktop/work/", "home/music/"}) {
+        sandbox.root.WriteFile(folder + std::to_string(100 + i) + "\xC3\xA9.txt", "");
+      }
+    }
+    sandbox.root.WriteFile("desktop/note.txt", "");
+    RealFileSystem fs;
+    {  // the last run: left on "other", far down its list
+      TfoMain last(sandbox.paths, fs);
+      QVERIFY(ShowActive(last));
+      auto& tree = Find<TShellTreeView>(last, "tvShell");
+      QVERIFY(tree.SetPath(sandbox.Path("desktop/other")));
+      QTRY_COMPARE(GridRows(Find<RenameGrid>(last, "vlRenameList")).size(), 40);
+      Find<RenameGrid>(last, "vlRenameList").SetPosition({30, 20});
+      last.close();
+    }
+
+    ModalAnswerer answerer;
+    TfoMain window(sandbox.paths, fs, sandbox.Path(given.toStdString()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString path = Q(sandbox.Path(given.toStdString()));
+    const QStringList boxes = reason.isEmpty()
+                                  ? QStringList()
+                                  : QStringList{"Cannot open folder \"" + path + "\". " + reason};
+    QTRY_COMPARE(answerer.Texts(), boxes);
+    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QCOMPARE(Q(tree.Path()), Q(sandbox.Path(selected.toStdString())));
+    const QStringList rows = GridRows(grid);
+    QCOMPARE(rows.size(), 40);
+    QCOMPARE(rows.front(), "100é.txt|100e.txt");
+    QCOMPARE(grid.Position().current_row, row);
+    QVERIFY(Find<QPushButton>(window, "btRename").isEnabled());
   }
 
   void startupFailuresEndTheProgram_data() {

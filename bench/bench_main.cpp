@@ -2,24 +2,40 @@
 // lives here, so it is gone before the exit handlers run (a static one
 // outlived Qt's own teardown and crashed the exit), and the shared folders,
 // statics of their own, are removed on every ordinary exit. At the end it
-// prints how far each measurement is from its floor.
+// prints how far each measurement is from its floor: after the console's
+// table, or on stderr when --benchmark_format asks for JSON or CSV, which
+// tools read from stdout.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Remembers each benchmark's time per iteration: the median where
+// Passes everything on to the reporter --benchmark_format chose, and
+// remembers each benchmark's time per iteration: the median where
 // repetitions were asked for, else the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::BenchmarkReporter {
  public:
+  explicit RatioReporter(std::unique_ptr<BenchmarkReporter> display)
+      : display_(std::move(display)) {}
+
+  // The console's own format: the ratios belong after its table.
+  bool IsConsole() const {
+    return dynamic_cast<const benchmark::ConsoleReporter*>(display_.get()) != nullptr;
+  }
+
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+  void Finalize() override { display_->Finalize(); }
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    display_->ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -29,7 +45,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void PrintRatios() const {
+  void PrintRatios(std::FILE* out) const {
     // {measured, floor}
     static const char* const kPairs[][2] = {
         {"BM_Listing", "BM_ListingFloor"}, {"BM_Apply", "BM_RenameAndRecordFloor"},
@@ -41,11 +57,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto m = times_.find(measured);
       const auto f = times_.find(floor);
       if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
-      std::printf("%-17s %5.2fx %s\n", measured, m->second / f->second, floor);
+      std::fprintf(out, "%-17s %5.2fx %s\n", measured, m->second / f->second, floor);
     }
   }
 
  private:
+  std::unique_ptr<BenchmarkReporter> display_;
   std::map<std::string, double> times_;
 };
 
@@ -56,9 +73,11 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter(
+      std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()));
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  std::fflush(stdout);
+  reporter.PrintRatios(reporter.IsConsole() ? stdout : stderr);
   benchmark::Shutdown();
   return 0;
 }

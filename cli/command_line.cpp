@@ -50,7 +50,7 @@ constexpr std::string_view kUsage =
     "  or:  glyphwash rollback [-r] FOLDER...\n"
     "  or:  glyphwash log [--move OLD NEW]\n"
     "  or:  glyphwash --help | --version\n"
-    "  or:  glyphwash\n"
+    "  or:  glyphwash [FOLDER]\n"
     "\n"
     "Commands:\n"
     "  list      show what Apply would do; rename nothing\n"
@@ -58,7 +58,8 @@ constexpr std::string_view kUsage =
     "  rollback  undo as the window's Rollback does\n"
     "  log       print the folders that have a record; with --move, move the\n"
     "            record of folder OLD to folder NEW\n"
-    "Without a command, glyphwash starts the window.\n";
+    "Without a command, glyphwash starts the window, showing FOLDER when one is\n"
+    "given (a folder called like a command is reached as ./list).\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -102,9 +103,11 @@ constexpr std::string_view kHelp =
     "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
     "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
     "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
-    "  Messages go to stderr, with the texts the window shows, each after the\n"
-    "  folder it concerns. On a terminal, a command that takes longer than a\n"
-    "  second shows its progress there.\n"
+    "  Messages go to stderr, a line for each problem, after the folder it\n"
+    "  concerns, with names quoted and escaped as above, as in\n"
+    "  \"glyphwash: FOLDER: cannot rename 'OLD' to 'NEW': File exists\". On a\n"
+    "  terminal, a command that takes longer than a second shows its progress\n"
+    "  there.\n"
     "\n"
     "Exit status:\n"
     "  0  everything was done\n"
@@ -209,7 +212,6 @@ class Runner {
 
  private:
   bool Start();
-  Result<std::u16string> Resolve(const std::string& argument);
   std::vector<std::u16string> SubFolders(const std::u16string& folder);
   bool Listable(const std::u16string& folder);
 
@@ -223,7 +225,8 @@ class Runner {
   int Rollback(std::vector<std::u16string> targets);
   int Log();
 
-  void Say(std::u16string_view text);
+  void Say(const UserMessage& message, const std::u16string& folder = {});
+  void Say(std::u16string text) { Say(UserMessage{UserMessage::Icon::Error, std::move(text)}); }
   void SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages);
   void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), io_.out); }
   int Finish(std::size_t folders);
@@ -244,18 +247,14 @@ class Runner {
   std::optional<std::multimap<std::u16string, std::u16string>> missing_records_;
 };
 
-// A message as the window's box shows it: its "\r" become line breaks.
-void Runner::Say(std::u16string_view text) {
+// A line for each problem, as the core utilities print them, so that grep
+// and logs take them: "glyphwash: FOLDER: what: why".
+void Runner::Say(const UserMessage& message, const std::u16string& folder) {
   progress_.Clear();
-  std::string printed = "glyphwash: ";
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = std::min(text.find(u'\r', start), text.size());
-    printed += Shown(text.substr(start, end - start));
-    printed += '\n';
-    if (end == text.size()) break;
-    start = end + 1;
-  }
+  const std::string start = folder.empty() ? "glyphwash: " : "glyphwash: " + Shown(folder) + ": ";
+  std::string printed;
+  for (const std::u16string& line : ShellLines(message))
+    printed += start + NameToBytes(line) + '\n';
   std::fputs(printed.c_str(), io_.err);
   std::fflush(io_.err);
 }
@@ -263,26 +262,27 @@ void Runner::Say(std::u16string_view text) {
 // The window's messages name no folder: it is the one selected. Here the
 // folder goes first.
 void Runner::SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages) {
-  for (const UserMessage& message : messages) Say(u"In " + folder + u":\r" + message.text);
+  for (const UserMessage& message : messages) Say(message, folder);
 }
 
-std::u16string RecordedMessage(const std::u16string& folder) {
-  return u"Renames are recorded for this folder\r" + folder +
-         u"\rRoll them back first (glyphwash rollback), or delete the record in the log "
-         u"dialog.";
+UserMessage RecordedMessage() {
+  return {UserMessage::Icon::Error,
+          u"renames are recorded for this folder; roll them back first (glyphwash rollback), or "
+          u"delete the record in the log dialog"};
 }
 
 bool Runner::Start() {
   if (files_.executable.empty()) {
-    Say(kUnknownExecutableMessage);
+    Say(std::u16string(kUnknownExecutableMessage));
     return false;
   }
   const bool changes = options_.command == Command::Apply ||
                        options_.command == Command::Rollback || options_.move;
   // Only a command that writes the log needs its folder; the window makes
   // it at start with the same message.
-  if (changes && !fs_.CreateFolderPath(files_.data_folder).ok()) {
-    Say(u"Error accessing the application data directory\r" + files_.data_folder);
+  Status created = changes ? fs_.CreateFolderPath(files_.data_folder) : Status();
+  if (!created.ok()) {
+    Say(DataFolderFailedMessage(files_.data_folder, std::move(created).message()));
     return false;
   }
   if (const Status loaded = log_.Load(); !loaded.ok()) {
@@ -298,19 +298,10 @@ bool Runner::Start() {
   return true;
 }
 
-Result<std::u16string> Runner::Resolve(const std::string& argument) {
-  const std::u16string path = NameFromBytes(argument);
-  if (!IsAbsolutePath(path) && io_.current_folder.empty()) {
-    return Status::Failure(u"Cannot open folder \"" + path +
-                           u"\". The current folder no longer exists");
-  }
-  return FullFolderPath(path, io_.current_folder);
-}
-
 bool Runner::Listable(const std::u16string& folder) {
   const Status access = FolderAccess(folder);
   if (access.ok()) return true;
-  Say(u"Cannot open folder \"" + folder + u"\". " + access.message());
+  Say(FolderUnreadableMessage(folder, access.message()), folder);
   return false;
 }
 
@@ -344,7 +335,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
     Out(line + "\n");
   }
   marked_rows_ += marks.clashes.size();
-  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(folder));
+  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(), folder);
 }
 
 void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
@@ -358,7 +349,7 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
   const std::size_t changed = ChangedRows(rows);
   if (changed > 0 && log_.HasRecord(folder)) {
     // The window offers no Apply here: a second batch would mix with the first.
-    Say(RecordedMessage(folder));
+    Say(RecordedMessage(), folder);
     failed_entries_ += changed;
     failed = true;
   } else if (changed > 0) {
@@ -386,17 +377,19 @@ void Runner::SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_na
   for (const auto& [name, recorded] : *missing_records_) {
     if (same_name_only && name != FileNameOf(folder)) continue;
     if (!HoldsRecordedNames(log_, recorded, folder, fs_)) continue;
-    Say(u"The record of " + recorded +
-        u", a folder that no longer exists, names entries that are in " + folder +
-        u". If it is this folder's, move it here:\rglyphwash log --move " +
-        ShellQuoted(recorded) + u" " + ShellQuoted(folder));
+    Say({UserMessage::Icon::Warning,
+         u"the record of " + recorded +
+             u", a folder that no longer exists, names entries that are here; if it is this "
+             u"folder's, move it here: glyphwash log --move " +
+             ShellQuoted(recorded) + u" " + ShellQuoted(folder)},
+        folder);
   }
 }
 
 void Runner::RollbackOne(const std::u16string& folder, bool named) {
   if (!log_.HasRecord(folder)) {
     if (named && !options_.recursive) {
-      Say(u"No renames are recorded for this folder\r" + folder);
+      Say({UserMessage::Icon::Warning, u"no renames are recorded for this folder"}, folder);
       SayRecordsThatMayBeMoved(folder, false);
     } else if (options_.recursive && !named) {
       // Below a stick mounted at another path, the folders keep their names.
@@ -474,7 +467,9 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
   if (options_.recursive && !records_found_) {
     for (const std::u16string& folder : targets) {
       if (!Listable(folder)) continue;
-      Say(u"No renames are recorded for this folder or any folder below it\r" + folder);
+      Say({UserMessage::Icon::Warning,
+           u"no renames are recorded for this folder or any folder below it"},
+          folder);
       SayRecordsThatMayBeMoved(folder, false);
     }
   }
@@ -483,7 +478,7 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
 
 int Runner::MoveRecordCommand(const std::vector<std::u16string>& folders) {
   const std::vector<UserMessage> messages = MoveRecord(folders[0], folders[1], log_, fs_);
-  for (const UserMessage& message : messages) Say(message.text);
+  for (const UserMessage& message : messages) Say(message);
   return messages.empty() ? kExitDone : kExitFailed;
 }
 
@@ -527,10 +522,11 @@ int Runner::Run() {
   if (options_.command == Command::Log && !options_.move) return Log();
   std::vector<std::u16string> targets;
   for (const std::string& argument : options_.folders) {
-    if (Result<std::u16string> folder = Resolve(argument); folder.ok()) {
+    if (Result<std::u16string> folder = ResolveFolder(argument, io_.current_folder); folder.ok()) {
       targets.push_back(std::move(folder).value());
     } else {
-      Say(folder.message());
+      const std::u16string named = NameFromBytes(argument);
+      Say(FolderUnreadableMessage(named, folder.message()), named);
       ++failed_folders_;
       ++unresolved_;
     }
@@ -557,7 +553,31 @@ void Help(const Environment& environment, const CommandLineIo& io) {
   std::fputs(text.c_str(), io.out);
 }
 
+// What RunCommand takes as a command, rather than as the window's FOLDER.
+bool IsCommandName(std::string_view argument) {
+  for (const std::string_view command : {"list", "apply", "rollback", "log", "help"}) {
+    if (argument == command) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  if (args.size() > 1) return true;
+  const std::string& argument = args.front();
+  return argument.empty() || argument.starts_with('-') || IsCommandName(argument);
+}
+
+Result<std::u16string> ResolveFolder(const std::string& argument,
+                                     const std::u16string& current_folder) {
+  const std::u16string path = NameFromBytes(argument);
+  if (!IsAbsolutePath(path) && current_folder.empty()) {
+    return Status::Failure(u"The current folder no longer exists");
+  }
+  return FullFolderPath(path, current_folder);
+}
 
 int RunCommand(const std::vector<std::string>& args, const Environment& environment, FileSystem& fs,
                const CommandLineIo& io) {

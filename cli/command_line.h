@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace glyphwash {
 
@@ -21,9 +22,16 @@ struct CommandLineIo {
   std::u16string current_folder;
 };
 
-// True when the program was started with a command rather than for the
-// window: any argument at all.
-inline bool IsCommandLine(int argc) { return argc > 1; }
+// True when the arguments (without the program's name) are a command, an
+// option or a wrong command line, for RunCommand. The window takes none, or
+// one FOLDER to show: an argument that is no command's name and no option.
+bool IsCommandLine(const std::vector<std::string>& args);
+
+// A FOLDER argument as every command takes it: in the folder tree's form,
+// relative to `current_folder` (the working folder) unless absolute. Fails,
+// with the reason alone, when it is relative and there is no working folder.
+Result<std::u16string> ResolveFolder(const std::string& argument,
+                                     const std::u16string& current_folder);
 
 // Runs one command (`args` without the program's name) with the window's
 // rules, files and log, and returns the exit status. Touches no display.

@@ -2,7 +2,9 @@
 // on real temporary folders, with a table of the test's beside it and no
 // display at all.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -79,6 +82,21 @@ class CommandLineTest : public ::testing::Test {
                                {"HOME=" + root_.Path(), "LOCALAPPDATA=" + root_.PathOf("data"),
                                 "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "PWD=" + cwd},
                                cwd);
+  }
+
+  // Runs glyphwash as Run does, but as nobody when the test runs as root,
+  // who may read and change anything. The program's folders are opened to
+  // everyone; the test opens the rest it needs.
+  ProcessResult RunUnprivileged(std::vector<std::string> args) const {
+    EXPECT_EQ(chmod(program_->Path().c_str(), 0755), 0);
+    EXPECT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
+    args.insert(args.begin(), program_->PathOf("bin/glyphwash"));
+    if (geteuid() == 0) {
+      args.insert(args.begin(),
+                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    }
+    return testing::RunProcess(args, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"},
+                               root_.Path());
   }
 
   std::string Log() const {
@@ -210,8 +228,8 @@ TEST_F(CommandLineTest, AFailedFolderIsReportedAndTheWalkGoesOn) {
   const ProcessResult apply = Run({"apply", "-r", "t"});
   EXPECT_EQ(apply.exit_status, 1);
   EXPECT_EQ(apply.out, "");
-  EXPECT_EQ(apply.err, "glyphwash: In " + root_.PathOf("t/b") +
-                           ":\nError renaming\n\xC3\xA9.txt\nto\ne.txt\nFile exists\n"
+  EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("t/b") +
+                           ": cannot rename '\xC3\xA9.txt' to 'e.txt': File exists\n"
                            "glyphwash: 1 of 4 folders failed; 2 entries were not renamed\n");
   for (const char* file :
        {"t/e.txt", "t/a/e.txt", "t/c/e.txt", "t/b/\xC3\xA9.txt", "t/b/\xC3\xB6.txt"}) {
@@ -222,8 +240,9 @@ TEST_F(CommandLineTest, AFailedFolderIsReportedAndTheWalkGoesOn) {
   root_.WriteFile("t/a/\xC3\xBC.txt", "");
   const ProcessResult again = Run({"apply", "-r", "t"});
   EXPECT_EQ(again.exit_status, 1);
-  EXPECT_NE(again.err.find("glyphwash: Renames are recorded for this folder\n" +
-                           root_.PathOf("t/a") + "\n"),
+  EXPECT_NE(again.err.find("glyphwash: " + root_.PathOf("t/a") +
+                           ": renames are recorded for this folder; roll them back first "
+                           "(glyphwash rollback), or delete the record in the log dialog\n"),
             std::string::npos)
       << again.err;
   EXPECT_TRUE(root_.Exists("t/a/\xC3\xBC.txt"));
@@ -246,23 +265,140 @@ TEST_F(CommandLineTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn) {
   for (const char* folder : {"", "data", "t", "t/a", "t/locked", "t/c"}) {
     ASSERT_EQ(chmod((root_.Path() + "/" + folder).c_str(), 0777), 0);
   }
-  ASSERT_EQ(chmod(program_->Path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
   ASSERT_EQ(chmod(root_.PathOf("t/locked").c_str(), 0), 0);
-  std::vector<std::string> argv = {program_->PathOf("bin/glyphwash"), "apply", "-r", "t"};
-  if (geteuid() == 0) {
-    argv.insert(argv.begin(),
-                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-  }
-  const ProcessResult apply = testing::RunProcess(
-      argv, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  const ProcessResult apply = RunUnprivileged({"apply", "-r", "t"});
   EXPECT_EQ(apply.exit_status, 1);
-  EXPECT_EQ(apply.err, "glyphwash: Cannot open folder \"" + root_.PathOf("t/locked") +
-                           "\". Permission denied\n"
+  EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("t/locked") +
+                           ": cannot open the folder: Permission denied\n"
                            "glyphwash: 1 of 4 folders failed; 0 entries were not renamed\n");
   for (const char* file : {"t/e.txt", "t/a/e.txt", "t/c/e.txt"}) {
     EXPECT_TRUE(root_.Exists(file)) << file;
   }
+}
+
+// What the shell shows of a failure: a line for each problem that names the
+// folder, the file and the reason, then the summary, so that grep finds it.
+struct ProblemCase {
+  const char* label;
+  // Makes the entries (in "work", or the folder the case needs) and the
+  // log, in `root` (log lines in the form the log writes them).
+  std::function<void(const TempFolder& root)> setup;
+  std::vector<std::string> args;
+  std::string err;  // "ROOT" stands for the root's path
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* out) { *out << c.label; }
+
+void WriteRecord(const TempFolder& root, const std::string& folder, const std::string& lines) {
+  root.MakeFolder("data/glyphwash");
+  root.WriteFile("data/glyphwash/glyphwash.log",
+                 kBom + "[" + root.PathOf(folder) + "]\r\n" + lines + "\r\n");
+}
+
+std::string WithRoot(std::string text, const std::string& root) {
+  for (std::size_t at = text.find("ROOT"); at != std::string::npos; at = text.find("ROOT", at)) {
+    text.replace(at, 4, root);
+    at += root.size();
+  }
+  return text;
+}
+
+class ProblemLineTest : public CommandLineTest,
+                        public ::testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(ProblemLineTest, EachProblemIsOneLineNamingFolderFileAndReason) {
+  const ProblemCase& c = GetParam();
+  c.setup(root_);
+  const ProcessResult result = Run(c.args);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, WithRoot(c.err, root_.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProblemLineTest,
+    ::testing::Values(
+        // Names escaped as `list` prints them: the tab as \x09.
+        ProblemCase{"Clash",
+                    [](const TempFolder& root) {
+                      root.MakeFolder("work");
+                      root.WriteFile("work/tab\t\xC3\xA9.txt", "");
+                      root.WriteFile("work/tab\te.txt", "");
+                    },
+                    {"apply", "work"},
+                    "glyphwash: ROOT/work: cannot rename 'tab\\x09\xC3\xA9.txt' to "
+                    "'tab\\x09e.txt': File exists\n"
+                    "glyphwash: 1 of 1 folders failed; 1 entries were not renamed\n"},
+        ProblemCase{"VanishedFolder",
+                    [](const TempFolder& root) {
+                      root.MakeFolder("work");
+                      root.WriteFile("work/\xC3\xA9.txt", "");
+                    },
+                    {"apply", "gone", "work"},
+                    "glyphwash: ROOT/gone: cannot open the folder: No such file or directory\n"
+                    "glyphwash: 1 of 2 folders failed; 0 entries were not renamed\n"},
+        ProblemCase{
+            "VanishedRecordedFolder",
+            [](const TempFolder& root) { WriteRecord(root, "gone", "e.txt=\xC3\xA9.txt\r\n"); },
+            {"rollback", "gone"},
+            "glyphwash: ROOT/gone: cannot open the folder: No such file or directory\n"
+            "glyphwash: 1 of 1 folders failed; 0 entries were not restored\n"},
+        // Each entry that stays, in the record's order, with its own reason.
+        ProblemCase{"NotRestored",
+                    [](const TempFolder& root) {
+                      root.MakeFolder("work");
+                      root.WriteFile("work/e.txt", "renamed");
+                      root.WriteFile("work/\xC3\xA9.txt", "came back meanwhile");
+                      WriteRecord(root, "work",
+                                  "a.txt=\xC3\xA0.txt\r\nhand-written\r\ne.txt=\xC3\xA9.txt\r\n");
+                    },
+                    {"rollback", "work"},
+                    "glyphwash: ROOT/work: cannot rename 'a.txt' back to '\xC3\xA0.txt': "
+                    "No such file or directory\n"
+                    "glyphwash: ROOT/work: cannot restore the record line 'hand-written': "
+                    "Not a rename entry\n"
+                    "glyphwash: ROOT/work: cannot rename 'e.txt' back to '\xC3\xA9.txt': "
+                    "File exists\n"
+                    "glyphwash: 1 of 1 folders failed; 3 entries were not restored\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Another program holds the log: the command waits a moment, says so on one
+// line and renames nothing.
+TEST_F(CommandLineTest, ALogInUseIsOneLineAndNothingIsRenamed) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xA9.txt", "");
+  root_.MakeFolder("data/glyphwash");
+  const std::string lock = root_.PathOf("data/glyphwash/glyphwash.log.lock");
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const ProcessResult apply = Run({"apply", "work"});
+  close(held);
+  EXPECT_EQ(apply.exit_status, 1);
+  EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("work") + ": the rename log '" +
+                           root_.PathOf("data/glyphwash/glyphwash.log") +
+                           "' is in use by another Glyphwash window or command; try again when "
+                           "it has finished\n"
+                           "glyphwash: 1 of 1 folders failed; 1 entries were not renamed\n");
+  EXPECT_TRUE(root_.Exists("work/\xC3\xA9.txt"));
+}
+
+// A folder the user may read but not change: the rename fails with the
+// system's reason, and nothing stays recorded.
+TEST_F(CommandLineTest, AReadOnlyFolderIsOneLineAndNothingStaysRecorded) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xA9.txt", "");
+  for (const char* folder : {"", "data"}) {
+    ASSERT_EQ(chmod((root_.Path() + "/" + folder).c_str(), 0777), 0);
+  }
+  ASSERT_EQ(chmod(root_.PathOf("work").c_str(), 0555), 0);
+  const ProcessResult apply = RunUnprivileged({"apply", "work"});
+  ASSERT_EQ(chmod(root_.PathOf("work").c_str(), 0755), 0);
+  EXPECT_EQ(apply.exit_status, 1);
+  EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("work") +
+                           ": cannot rename '\xC3\xA9.txt' to 'e.txt': Permission denied\n"
+                           "glyphwash: 1 of 1 folders failed; 1 entries were not renamed\n");
+  EXPECT_TRUE(root_.Exists("work/\xC3\xA9.txt"));
+  EXPECT_EQ(Log(), kBom);
 }
 
 struct ExitCase {
@@ -299,12 +435,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"rollback", "work"},
                  0,
                  "",
-                 "No renames are recorded for this folder"},
+                 "work: no renames are recorded for this folder\n"},
         ExitCase{"MissingFolder",
                  {"list", "work", "gone"},
                  1,
                  "\xC3\xA9.txt\te.txt\n",
-                 "gone\". No such file or directory\nglyphwash: 1 of 2 folders could not"},
+                 "gone: cannot open the folder: No such file or directory\n"
+                 "glyphwash: 1 of 2 folders could not"},
         ExitCase{"AFileIsNoFolder", {"apply", "work/\xC3\xA9.txt"}, 1, "", "Not a directory"},
         ExitCase{"UnknownCommand", {"rename", "work"}, 2, "", "Try 'glyphwash --help'"},
         ExitCase{"NoFolder", {"apply"}, 2, "", "\"apply\" needs at least one FOLDER"},
@@ -355,7 +492,7 @@ TEST_F(CommandLineTest, ARecordFollowsItsStickMountedElsewhere) {
   EXPECT_NE(hint.err.find("glyphwash log --move '" + old_path + "' '" + new_path + "'\n"),
             std::string::npos)
       << hint.err;
-  EXPECT_NE(hint.err.find("No renames are recorded for this folder or any folder below it\n"),
+  EXPECT_NE(hint.err.find(": no renames are recorded for this folder or any folder below it\n"),
             std::string::npos);
   EXPECT_TRUE(root_.Exists("STICK1/Album/e.txt"));
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "platform/real_file_system.h"
@@ -55,6 +56,33 @@ TEST(CommandStartTest, AnUnknownExecutableStopsEveryCommandAndTouchesNothing) {
     ++entries;
   }
   EXPECT_EQ(entries, 2u);
+}
+
+// One argument that is no command's name and no option is the window's
+// FOLDER; anything else is for the command line.
+TEST(CommandStartTest, TheWindowTakesNoneOrOneFolder) {
+  const struct {
+    std::vector<std::string> args;
+    bool command;
+  } cases[] = {
+      {{}, false},
+      {{"Music"}, false},
+      {{"/home/u/Music"}, false},
+      {{"./list"}, false},  // a folder called like a command
+      {{"list"}, true},
+      {{"apply"}, true},
+      {{"rollback"}, true},
+      {{"log"}, true},
+      {{"help"}, true},
+      {{"--help"}, true},
+      {{"-r"}, true},
+      {{""}, true},  // no folder: the command line says what is wrong
+      {{"Music", "Photos"}, true},
+      {{"list", "Music"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsCommandLine(c.args), c.command) << ::testing::PrintToString(c.args);
+  }
 }
 
 }  // namespace

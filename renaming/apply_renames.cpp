@@ -13,26 +13,23 @@ namespace glyphwash {
 namespace {
 
 constexpr std::u16string_view kRecordedSoFar =
-    u"\rThe renames done before are recorded and can be rolled back.";
-
-constexpr std::u16string_view kMayBeRenamed =
-    u"\rThe medium failed while this entry was renamed; it is recorded, so that Rollback "
-    u"can put it back.";
+    u"The renames done before are recorded and can be rolled back.";
 
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
-Status RenameError(std::u16string_view old_name, std::u16string_view new_name,
-                   std::u16string_view reason) {
-  return Status::Failure(u"Error renaming\r" + std::u16string(old_name) + u"\rto\r" +
-                         std::u16string(new_name) + u"\r" + std::u16string(reason));
+std::vector<UserMessage> Failed(std::u16string_view old_name, std::u16string_view new_name,
+                                std::u16string reason) {
+  return {RenameFailedMessage(std::u16string(old_name), std::u16string(new_name),
+                              std::move(reason))};
 }
 
 // Renames the changed rows in order until the first failure. The entries of
 // the next renames are written ahead, a batch at a time with one write, so
 // that no rename can happen that the file lacks; a rename that did not happen
-// takes its entry back, and those of the batch after it.
-Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal& journal,
-                  FileSystem& fs) {
+// takes its entry back, and those of the batch after it. Returns the message
+// of the failure (none when every row was renamed).
+std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
+                                    LogJournal& journal, FileSystem& fs) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
   std::vector<std::size_t> batch;  // the rows whose entries are written, in order
@@ -42,7 +39,7 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
   while (next < count) {
     // A row whose entry cannot be recorded ends the batch, and the command
     // once the rows before it are renamed.
-    Status stopped;
+    std::vector<UserMessage> stopped;
     batch.clear();
     for (; next < count && batch.size() < LogJournal::kBatchSize; ++next) {
       const RenameRowView row = rows.At(next);
@@ -53,13 +50,13 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
         // Names with "/" can take a key an earlier row recorded, since earlier
         // rows may have moved the folders they pass through.
         stopped = staged.code() == StatusCode::Exists
-                      ? RenameError(old_name, row.value, u"The new name is taken by an earlier row")
-                      : std::move(staged);
+                      ? Failed(old_name, row.value, u"The new name is taken by an earlier row")
+                      : std::vector<UserMessage>{Error(std::move(staged).message())};
         break;
       }
       batch.push_back(next);
     }
-    if (Status written = journal.Write(); !written.ok()) return written;
+    if (Status written = journal.Write(); !written.ok()) return {Error(written.message())};
     std::size_t done = 0;  // entries whose renames ran, or may have
     try {
       for (; done < batch.size(); ++done) {
@@ -74,23 +71,26 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
           // finishes or undoes it, and counts it as back when it never did.
           if (renamed.code() != StatusCode::Uncertain) {
             journal.RetractFrom(done);
-            return RenameError(old_name, new_name, renamed.message());
+            return Failed(old_name, new_name, renamed.message());
           }
           journal.RetractFrom(done + 1);
-          return RenameError(old_name, new_name,
-                             renamed.message() + std::u16string(kMayBeRenamed));
+          std::vector<UserMessage> failed = Failed(old_name, new_name, renamed.message());
+          failed.front().advice =
+              u"The medium failed while this entry was renamed; it is recorded, so that "
+              u"Rollback can put it back.";
+          return failed;
         }
         // The row now shows the new name on both sides. The list drops a row
         // it refuses; the rename is recorded all the same.
         if (Status kept = rows.SetName(i, new_encoded); !kept.ok()) {
           journal.RetractFrom(done + 1);
-          return kept;
+          return {Error(kept.message())};
         }
         // On a slow medium a batch takes long: its records are synced on time.
         if (done % 16 == 15) {
           if (Status synced = journal.SyncIfDue(); !synced.ok()) {
             journal.RetractFrom(done + 1);
-            return synced;
+            return {Error(synced.message())};
           }
         }
       }
@@ -99,7 +99,7 @@ Status RenameRows(const std::u16string& folder, RenameRowStore& rows, LogJournal
       throw;
     }
     journal.Keep();
-    if (!stopped.ok()) return stopped;
+    if (!stopped.empty()) return stopped;
   }
   return {};
 }
@@ -110,18 +110,14 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
   // The rows were listed before another window or command may have recorded
   // renames here; a second batch would mix with that one.
   if (log.HasRecord(folder)) {
-    return {{UserMessage::Icon::Warning,
-             u"Renames have been recorded for this folder since it was listed\r" + folder +
-                 u"\rRefresh the list (F5) and roll them back first."}};
+    return {RecordedSinceListingMessage(folder)};
   }
   Result<std::unique_ptr<LogJournal>> journal = LogJournal::Start(log, fs, folder);
   if (!journal.ok()) return {Error(std::move(journal).status().message())};  // nothing renamed
 
   std::vector<UserMessage> messages;
   try {
-    if (Status renamed = RenameRows(folder, rows, **journal, fs); !renamed.ok()) {
-      messages.push_back(Error(std::move(renamed).message()));
-    }
+    messages = RenameRows(folder, rows, **journal, fs);
   } catch (const std::exception& e) {
     // What was renamed is in the file already; tell the user.
     messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
@@ -149,7 +145,7 @@ CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, R
     if (hold.ok()) {
       result.messages = ApplyHeld(folder, rows, log, fs);
     } else {
-      result.messages.push_back(Error(hold.message()));
+      result.messages.push_back(LockFailedMessage(hold.status(), log.Path()));
     }
   }
   result.availability = ComputeAvailability(folder, rows.Count(), log.HasRecord(folder));

@@ -12,10 +12,10 @@ namespace glyphwash {
 // Renames every row whose new name differs from its old name, in list order,
 // inside `folder`, holding the log file meanwhile. Each entry is written to the
 // file before its rename, and its row then shows the new name on both sides.
-// The first failed rename stops the batch with
-// "Error renaming\r<old>\rto\r<new>\r<reason>". Nothing is renamed when the
-// log cannot be written, or when the file shows a record for the folder that
-// the listing did not (another window applied meanwhile).
+// The first failed rename stops the batch with its RenameFailedMessage.
+// Nothing is renamed when the log cannot be written, or when the file shows
+// a record for the folder that the listing did not (another window applied
+// meanwhile).
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
                            FileSystem& fs);
 

@@ -61,7 +61,7 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
     if (expected.empty()) {
       ++clean_batches;
     } else {
-      const std::u16string& text = result.messages.front().text;
+      const std::u16string text = BoxText(result.messages.front());
       ASSERT_EQ(text.substr(0, text.rfind(u'\r') + 1), expected) << "round " << round;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 namespace glyphwash {
 
@@ -11,8 +12,12 @@ UserMessage StoppedMessage(const std::exception& stopped, std::u16string_view co
   text += dynamic_cast<const std::bad_alloc*>(&stopped) != nullptr
               ? u": the program ran out of memory."
               : u" on an unexpected error.";
-  text += then;
-  return {UserMessage::Icon::Error, std::move(text)};
+  return {.icon = UserMessage::Icon::Error, .text = std::move(text), .advice = std::u16string(then)};
+}
+
+UserMessage LockFailedMessage(const Status& failure, const std::u16string& log_path) {
+  if (failure.code() == StatusCode::Busy) return LogBusyMessage(log_path);
+  return {UserMessage::Icon::Error, failure.message()};
 }
 
 }  // namespace glyphwash

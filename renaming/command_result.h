@@ -1,9 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "renamelist/availability.h"
 #include "util/user_message.h"
 
@@ -18,9 +20,14 @@ struct CommandResult {
 };
 
 // The message for an exception that stopped a command part way, as in "The
-// renaming stopped: ...", followed by `then` (what the user can do now). The
-// library's own text ("std::bad_alloc") means nothing to the user.
+// renaming stopped: ...", with `then` (what the user can do now) as its
+// advice. The library's own text ("std::bad_alloc") means nothing to the
+// user.
 UserMessage StoppedMessage(const std::exception& stopped, std::u16string_view command,
                            std::u16string_view then);
+
+// The message for a rename log that could not be taken
+// (RenameLogFile::Acquire): in use by another program, or not writable.
+UserMessage LockFailedMessage(const Status& failure, const std::u16string& log_path);
 
 }  // namespace glyphwash

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/path_syntax.h"
+#include "renaming/command_result.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -31,20 +32,22 @@ std::vector<std::u16string> MissingRecords(const RenameLogFile& log, FileSystem&
 
 std::vector<UserMessage> MoveRecord(const std::u16string& from, const std::u16string& to,
                                     RenameLogFile& log, FileSystem& fs) {
-  const auto error = [](std::u16string text) {
-    return std::vector<UserMessage>{{UserMessage::Icon::Error, std::move(text)}};
+  const auto error = [](std::u16string text, std::u16string advice = {}) {
+    UserMessage message{UserMessage::Icon::Error, std::move(text)};
+    message.advice = std::move(advice);
+    return std::vector<UserMessage>{std::move(message)};
   };
   if (from.empty() || to.empty()) return error(u"No folder given");
   const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
-  if (!hold.ok()) return error(hold.message());
-  if (!log.HasRecord(from)) return error(u"No renames are recorded for this folder\r" + from);
+  if (!hold.ok()) return {LockFailedMessage(hold.status(), log.Path())};
+  if (!log.HasRecord(from)) return error(u"No renames are recorded for " + from);
   if (log.HasRecord(to)) {
-    return error(u"Renames are recorded for this folder already\r" + to +
-                 u"\rRoll them back or delete their record first.");
+    return error(u"Renames are recorded for " + to + u" already.",
+                 u"Roll them back or delete their record first.");
   }
   if (!HoldsRecordedNames(log, from, to, fs)) {
-    return error(u"None of the names recorded for\r" + from + u"\ris in\r" + to +
-                 u"\rThe record is not this folder's; it stays where it is.");
+    return error(u"None of the names recorded for " + from + u" is in " + to + u".",
+                 u"The record is not this folder's; it stays where it is.");
   }
   log.RenameRecord(from, to);
   if (Status saved = log.Save(); !saved.ok()) {

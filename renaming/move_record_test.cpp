@@ -32,7 +32,7 @@ class MoveRecordTest : public ::testing::Test {
   std::u16string New() const { return NameFromBytes(root_.PathOf("STICK1")); }
   std::vector<std::u16string> Texts(const std::vector<UserMessage>& messages) {
     std::vector<std::u16string> texts;
-    for (const UserMessage& message : messages) texts.push_back(message.text);
+    for (const UserMessage& message : messages) texts.push_back(BoxText(message));
     return texts;
   }
 
@@ -64,15 +64,14 @@ TEST_F(MoveRecordTest, RefusesWhatWouldMixRecords) {
   ASSERT_TRUE(log_.Save().ok());
 
   EXPECT_EQ(Texts(MoveRecord(Old(), NameFromBytes(root_.PathOf("other")), log_, fs_)),
-            (Lines{u"None of the names recorded for\r" + Old() + u"\ris in\r" +
+            (Lines{u"None of the names recorded for " + Old() + u" is in " +
                    NameFromBytes(root_.PathOf("other")) +
-                   u"\rThe record is not this folder's; it stays where it is."}));
+                   u".\rThe record is not this folder's; it stays where it is."}));
   EXPECT_EQ(Texts(MoveRecord(Old(), NameFromBytes(root_.PathOf("busy")), log_, fs_)),
-            (Lines{u"Renames are recorded for this folder already\r" +
-                   NameFromBytes(root_.PathOf("busy")) +
-                   u"\rRoll them back or delete their record first."}));
+            (Lines{u"Renames are recorded for " + NameFromBytes(root_.PathOf("busy")) +
+                   u" already.\rRoll them back or delete their record first."}));
   EXPECT_EQ(Texts(MoveRecord(New(), Old(), log_, fs_)),
-            (Lines{u"No renames are recorded for this folder\r" + New()}));
+            (Lines{u"No renames are recorded for " + New()}));
   RenameLogFile reloaded(fs_, log_.Path());
   ASSERT_TRUE(reloaded.Load().ok());
   EXPECT_EQ(reloaded.ReadRecord(Old()).size(), 2u);

@@ -11,6 +11,7 @@
 #include "platform/number_text.h"
 #include "util/name_compare.h"
 #include "util/position_index.h"
+#include "util/user_message.h"
 
 namespace glyphwash {
 
@@ -564,9 +565,7 @@ Result<std::unique_ptr<FileLock>> RenameLogFile::Acquire(std::chrono::millisecon
   // on the replaced file would guard nothing.
   Result<std::unique_ptr<FileLock>> locked = fs_.LockExclusive(path_ + u".lock", wait);
   if (locked.code() == StatusCode::Busy) {
-    return Status::Failure(u"The rename log is in use by another Glyphwash window or command\r" +
-                               path_ + u"\rTry again when it has finished.",
-                           StatusCode::Busy);
+    return Status::Failure(BoxText(LogBusyMessage(path_)), StatusCode::Busy);
   }
   // Nothing can be recorded where the lock cannot even be created.
   if (!locked.ok()) return Status::Failure(CannotCreate(locked.message()));

@@ -1,11 +1,10 @@
 #include "renaming/rollback_renames.h"
 
 #include <exception>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "util/encoded_name.h"
 
@@ -13,10 +12,10 @@ namespace glyphwash {
 
 namespace {
 
-constexpr std::u16string_view kSavedSoFar = u"\rRoll back again to restore the rest.";
+constexpr std::u16string_view kSavedSoFar = u"Roll back again to restore the rest.";
 
-// Why entries stayed, with how many each.
-using Reasons = std::map<std::u16string, std::size_t>;
+// The entries that stayed, each with why.
+using Problems = std::vector<RenameProblem>;
 
 // Key of a record line: what comes before its "=".
 std::u16string_view KeyOf(const std::u16string& line) {
@@ -26,7 +25,7 @@ std::u16string_view KeyOf(const std::u16string& line) {
 // Renames each logged entry back, in log order, and drops the entries that
 // went back. Returns how many lines are left.
 std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
-                       Reasons& reasons) {
+                       Problems& problems) {
   const std::vector<std::u16string> lines = log.ReadRecord(folder);
   // Lines that went back, dropped once the renames are done: when none is
   // left the caller erases the record whole, with no lookup per entry.
@@ -42,7 +41,7 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       const std::u16string& line = lines[i];
       const std::size_t equals = line.find(u'=');
       if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
-        ++reasons[u"Not a rename entry"];
+        problems.push_back({line, {}, u"Not a rename entry"});
         continue;
       }
       DecodeNameInto(std::u16string_view(line).substr(0, equals), renamed);
@@ -59,7 +58,7 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
            fs.DropExtraName(folder, renamed, original).ok())) {
         back.push_back(i);
       } else {
-        ++reasons[result.message()];
+        problems.push_back({renamed, original, result.message()});
       }
     }
   } catch (...) {
@@ -71,19 +70,13 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
   return left;
 }
 
-std::u16string NotRestored(std::size_t left, const Reasons& reasons) {
-  std::u16string text = DecimalText(left) + u" filenames were not restored";
-  for (const auto& [reason, count] : reasons) text += u"\r" + reason + u": " + DecimalText(count);
-  return text;
-}
-
 std::vector<UserMessage> RollbackHeld(const std::u16string& folder, RenameLogFile& log,
                                       FileSystem& fs) {
   std::vector<UserMessage> messages;
   try {
-    Reasons reasons;
-    if (const std::size_t left = RenameBack(folder, log, fs, reasons); left > 0) {
-      messages.push_back({UserMessage::Icon::Warning, NotRestored(left, reasons)});
+    Problems problems;
+    if (RenameBack(folder, log, fs, problems) > 0) {
+      messages.push_back(NotRestoredMessage(std::move(problems)));
     } else {
       log.EraseRecord(folder);
     }
@@ -108,7 +101,7 @@ CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, 
     if (hold.ok()) {
       result.messages = RollbackHeld(folder, log, fs);
     } else {
-      result.messages.push_back({UserMessage::Icon::Error, hold.message()});
+      result.messages.push_back(LockFailedMessage(hold.status(), log.Path()));
     }
   }
   result.availability = ComputeAvailability(folder, 0, log.HasRecord(folder));

@@ -11,9 +11,9 @@ namespace glyphwash {
 // Renames every entry of the folder's log record back, in log order, in one
 // pass, holding the log file meanwhile and working on the record as the file
 // holds it. Undone entries leave the log, and so do entries found back
-// already (new name gone, old name present); failures stay and are counted
-// once in the warning "<n> filenames were not restored", with a line per
-// reason. A record left empty is erased. The log is saved whatever happens.
+// already (new name gone, old name present); failures stay, and one
+// NotRestoredMessage names each with its reason. A record left empty is
+// erased. The log is saved whatever happens.
 // The names the list showed are gone, so the availability is that of a folder
 // not listed yet; the caller lists the folder again.
 CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);

@@ -82,10 +82,6 @@ void ResizeInSplitter(QSplitter& splitter, QWidget* panel, const Placement& plac
   splitter.setSizes(sizes);
 }
 
-// After the screen check, a window is made to fit the screen's free area at
-// no less than its minimum size (and never less than this).
-constexpr QSize kSmallestWindow(120, 80);
-
 bool LoadGeometry(const RegistryKey& key, QWidget* control) {
   int origin = 0;
   int size = 0;
@@ -95,13 +91,8 @@ bool LoadGeometry(const RegistryKey& key, QWidget* control) {
   const Placement placement =
       UnpackPlacement(origin, size, screen_size.width(), screen_size.height());
   if (control->isWindow()) {
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QSize minimum = control->minimumSize().expandedTo(kSmallestWindow);
-    const Placement fitted =
-        FitPlacement(placement, {area.x(), area.y(), area.width(), area.height()}, minimum.width(),
-                     minimum.height());
-    control->move(fitted.left, fitted.top);
-    control->resize(fitted.width, fitted.height);
+    PlaceWindowOnScreen(control,
+                        QRect(placement.left, placement.top, placement.width, placement.height));
     return true;
   }
   control->setGeometry(placement.left, placement.top, placement.width, placement.height);
@@ -269,6 +260,20 @@ bool LoadFolderTree(const RegistryKey& key, FolderTreeState& tree, FileSystem& f
 }
 
 }  // namespace
+
+// A window is never made smaller than its minimum size, nor than this.
+constexpr QSize kSmallestWindow(120, 80);
+
+void PlaceWindowOnScreen(QWidget* window, const QRect& wanted) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  const QSize minimum = window->minimumSize().expandedTo(kSmallestWindow);
+  const Placement fitted = FitPlacement({wanted.x(), wanted.y(), wanted.width(), wanted.height()},
+                                        {area.x(), area.y(), area.width(), area.height()},
+                                        minimum.width(), minimum.height());
+  window->move(fitted.left, fitted.top);
+  window->resize(fitted.width, fitted.height);
+}
 
 ControlKind KindOfControl(QWidget* control) {
   if (control->isWindow()) return ControlKind::Window;

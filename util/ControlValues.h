@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 
+class QRect;
 class QWidget;
 
 namespace glyphwash {
@@ -12,6 +13,11 @@ namespace glyphwash {
 enum class ControlKind { None, Window, Panel, CheckBox, Edit, ListBox, Grid, ListView, FolderTree };
 
 ControlKind KindOfControl(QWidget* control);
+
+// Moves and sizes a window to `wanted` (pos() and size()), fitted wholly
+// onto the primary screen's free area at no less than its minimum size: a
+// restored layout and the designed one alike. Where it fits it stays.
+void PlaceWindowOnScreen(QWidget* window, const QRect& wanted);
 
 // Stop at the first value that cannot be written, or read and applied; what
 // came before it stays applied.

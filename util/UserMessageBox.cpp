@@ -43,7 +43,7 @@ QString ElideLongWords(const QString& text, const QFontMetrics& metrics, int wid
 }  // namespace
 
 void ShowUserMessage(QWidget* parent, const UserMessage& message) {
-  QString text = QString::fromStdU16String(message.text);
+  QString text = QString::fromStdU16String(BoxText(message));
   text.replace(u'\r', u'\n');
   const QMessageBox::Icon icon =
       message.icon == UserMessage::Icon::Error ? QMessageBox::Critical : QMessageBox::Warning;

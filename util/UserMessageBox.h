@@ -9,8 +9,8 @@ class QWidget;
 
 namespace glyphwash {
 
-// Shows the message in a modal box with its icon and one OK button; "\r" in
-// the text becomes a line break.
+// Shows the message in a modal box with its icon and one OK button: its
+// BoxText, each "\r" a line break.
 void ShowUserMessage(QWidget* parent, const UserMessage& message);
 void ShowUserMessages(QWidget* parent, const std::vector<UserMessage>& messages);
 

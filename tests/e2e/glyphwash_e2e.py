@@ -82,9 +82,9 @@ class Scenario(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.addCleanup(lambda: [app.kill() for app in self.runs])
 
-    def start(self, **environment):
-        app = App(self.server, self.sandbox,
-                  self.artifacts / f"glyphwash-run{len(self.runs) + 1}.log", **environment)
+    def start(self, *args, server=None, **environment):
+        app = App(server or self.server, self.sandbox,
+                  self.artifacts / f"glyphwash-run{len(self.runs) + 1}.log", args, **environment)
         self.runs.append(app)
         return app
 
@@ -220,6 +220,53 @@ class Scenario(unittest.TestCase):
             self.assertFileBecomes(self.sandbox.log_path, log_file_bytes(
                 [(str(self.sandbox.scratch), ["Dossier e=Dossier é"])]), "the rename log")
             self.assertEnded(app, app.close(window), 0)
+
+    def test_opens_the_folder_it_is_given(self):
+        """`glyphwash FOLDER`, as a file manager's "Open With" starts it: FOLDER listed."""
+        make_entries(self.sandbox.scratch, SCRATCH)
+        scratch = str(self.sandbox.scratch)
+        with self.evidence():
+            # Relative to the working folder (the sandbox's root), as typed in a shell.
+            app = self.start(str(self.sandbox.scratch.relative_to(self.sandbox.root)))
+            window = app.main_window()
+            self.shot("opened")
+            # Enter in the folder tree applies the list's proposals: the scratch
+            # folder's, so it was the one listed.
+            app.press(window, "Return")
+            self.assertFileBecomes(self.sandbox.log_path, log_file_bytes([(scratch, [
+                "Dossier e=Dossier é", "Cafe.txt=Café.txt", "Noel:2.txt=Noël:2.txt"])]),
+                "the rename log")
+            self.assertEqual(tree_snapshot(self.sandbox.scratch), renamed(SCRATCH, {
+                "Café.txt": "Cafe.txt", "Noël=2.txt": "Noel=2.txt", "Dossier é": "Dossier e"}))
+            self.assertEnded(app, app.close(window), 0)
+            self.assertEqual(self.sandbox.layout(TV_SHELL).get("path"), scratch)
+
+            # A folder that is not there: a box, and the window opens where it was left.
+            app = self.start(str(self.sandbox.root / "gone"))
+            box = app.message_box()
+            self.assertEqual(app.box_text(box), f'Cannot open folder "{self.sandbox.root}/gone". '
+                             "No such file or directory")
+            app.answer_box(box)
+            window = app.main_window()
+            self.assertEnded(app, app.close(window), 0)
+            self.assertEqual(self.sandbox.layout(TV_SHELL).get("path"), scratch)
+
+    def test_first_window_fits_small_screens(self):
+        """No stored layout: the designed window is moved wholly onto a small screen."""
+        for screen in ((1024, 768), (1280, 800)):
+            with self.subTest(screen=screen), self.evidence():
+                server = XServer(self.artifacts / f"xvfb-{screen[0]}x{screen[1]}.log", screen)
+                self.addCleanup(server.stop)
+                self.sandbox.store_path.unlink(missing_ok=True)  # the run before saved one
+                app = self.start(server=server)
+                window = app.main_window()
+                x, y, width, height = app.geometry(window)
+                self.assertGreaterEqual((x, y), (0, 0))
+                self.assertLessEqual(x + width, screen[0], "off the screen's right edge")
+                self.assertLessEqual(y + height, screen[1], "off the screen's bottom edge")
+                self.assertEqual((x, y), (screen[0] - 825, 243), "not moved just far enough")
+                self.assertEnded(app, app.close(window), 0)
+                server.stop()
 
     def test_data_folder_cannot_be_created(self):
         blocker = self.sandbox.root / "not-a-folder"

@@ -141,11 +141,12 @@ class Sandbox:
 class XServer:
     """A private Xvfb on a free display number."""
 
-    def __init__(self, log_path):
+    def __init__(self, log_path, screen=SCREEN):
+        self.screen = screen
         self._log = open(log_path, "wb")
         read_end, write_end = os.pipe()
         self._process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=self._log, stderr=subprocess.STDOUT)
         os.close(write_end)
@@ -164,7 +165,7 @@ class XServer:
             self.x = x11.Display(self.name)
             # The pointer starts in the middle of the screen, where the windows
             # open; in a corner it causes no hover effect in pictures compared.
-            self.xdotool("mousemove", SCREEN[0] - 1, SCREEN[1] - 1)
+            self.xdotool("mousemove", screen[0] - 1, screen[1] - 1)
         except BaseException:
             self.stop()
             raise
@@ -189,6 +190,7 @@ class XServer:
     def stop(self):
         if self.x:
             self.x.close()
+            self.x = None
         if self._process.poll() is None:
             self._process.terminate()
             try:
@@ -202,13 +204,13 @@ class XServer:
 class App:
     """One run of the program in the sandbox, and what the user can do with it."""
 
-    def __init__(self, server, sandbox, output_path, **environment):
+    def __init__(self, server, sandbox, output_path, args=(), **environment):
         self.server = server
         self.sandbox = sandbox
         self.output_path = output_path
         with open(output_path, "wb") as output:
             self.process = subprocess.Popen(
-                [str(sandbox.binary)], cwd=sandbox.root, stdin=subprocess.DEVNULL,
+                [str(sandbox.binary), *args], cwd=sandbox.root, stdin=subprocess.DEVNULL,
                 stdout=output, stderr=subprocess.STDOUT,
                 env=sandbox.environment(server.name, **environment))
         self.main_window_seen = False
@@ -266,10 +268,14 @@ class App:
 
     # --- input -------------------------------------------------------------
 
-    def size(self, window):
+    def geometry(self, window):
+        """The window's place and size on the screen: (x, y, width, height)."""
         shell = self.server.xdotool("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in shell.split())
-        return int(values["WIDTH"]), int(values["HEIGHT"])
+        return tuple(int(values[name]) for name in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def size(self, window):
+        return self.geometry(window)[2:]
 
     def press(self, window, *keys):
         self.server.xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", *keys)

@@ -167,6 +167,30 @@ class Display:
             self._x.XDestroyWindow(self._display, requestor)
             self._x.XFlush(self._display)
 
+    def rgb(self, window, x, y, width, height):
+        """A rectangle of the window as rows of 8-bit red, green, blue (a 24- or
+        32-bit TrueColor screen, as Xvfb's with depth 24)."""
+        image = self._x.XGetImage(self._display, window, x, y, width, height,
+                                  _ALL_PLANES, _Z_PIXMAP)
+        if not image:
+            raise RuntimeError("cannot read the window's pixels")
+        try:
+            contents = image.contents
+            if contents.bits_per_pixel != 32 or contents.byte_order != 0:
+                raise RuntimeError(f"{contents.bits_per_pixel} bits per pixel, byte order "
+                                   f"{contents.byte_order}: only 32, least significant first")
+            raw = ctypes.string_at(contents.data, contents.bytes_per_line * contents.height)
+            rows = []
+            for row in range(contents.height):
+                line = raw[row * contents.bytes_per_line:][:contents.width * 4]
+                # Each pixel is blue, green, red, unused.
+                rgb = bytearray(contents.width * 3)
+                rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+                rows.append(bytes(rgb))
+            return rows
+        finally:
+            self._x.XDestroyImage(image)
+
     def pixels(self, window, x, y, width, height):
         """The raw pixels of a rectangle of the window, for comparisons."""
         image = self._x.XGetImage(self._display, window, x, y, width, height,

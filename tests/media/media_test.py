@@ -250,7 +250,7 @@ class LinkRefused(MediaTest):
 
                 code, said = user.run("apply", root / "medium" / "clash")
                 self.assertEqual(code, 1)
-                self.assertIn("Error renaming\nZoë.txt\nto\nZoe.txt\nFile exists\n", said)
+                self.assertIn("cannot rename 'Zoë.txt' to 'Zoe.txt': File exists\n", said)
                 self.assertEqual(entries(backing / "clash"), {
                     "Zoë.txt".encode(): (1, b"the accented one"),
                     b"Zoe.txt": (1, b"the one already there")})

@@ -99,6 +99,10 @@ check_desktop_entry() {  # share folder, bin folder
   exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [ -L "$2/$exec" ] || fail "the desktop entry runs '$exec', which is not in $2"
+  # File managers offer it under "Open With" for a folder, and pass the folder.
+  grep -qx "Exec=$exec %f" "$entry" || fail "the desktop entry does not pass the folder: Exec=$exec %f"
+  grep -qx 'MimeType=\(.*;\)\?inode/directory;.*' "$entry" \
+    || fail "the desktop entry does not open folders: no inode/directory in MimeType"
   local svg="$1/icons/hicolor/scalable/apps/$icon.svg"
   check "the desktop entry's icon $svg is well-formed SVG" python3 -c '
 import sys, xml.etree.ElementTree as tree
@@ -132,6 +136,22 @@ check_metainfo() {  # share folder, root it is under
     || { sed 's/^/  | /' "$work/appstream.log"; fail "appstreamcli validate-tree rejects $2"; }
 }
 
+# The metainfo's pictures are the repository's own files (its raw files serve
+# them), so each must be there, and be a PNG.
+check_screenshots() {  # metainfo
+  local url file count=0
+  for url in $(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$1"); do
+    count=$((count + 1))
+    file=${url#*/raw/branch/main/}
+    if [ "$file" = "$url" ] || [ ! -f "$source/$file" ]; then
+      fail "the metainfo shows $url, which is no file of the repository"
+    elif [ "$(head -c 8 "$source/$file" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
+      fail "the metainfo's picture $file is no PNG"
+    fi
+  done
+  [ "$count" -gt 0 ] || fail "the metainfo shows no picture"
+}
+
 # The manual page has its sections and documents every command and option.
 check_manual_page() {  # share folder
   local page="$1/man/man1/glyphwash.1.gz"
@@ -140,7 +160,8 @@ check_manual_page() {  # share folder
   text=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
   for word in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES \
               "glyphwash list" "glyphwash apply" "glyphwash rollback" "glyphwash log" \
-              --recursive --all --version XDG_CONFIG_HOME glyphwash.log hkcu.reg; do
+              --recursive --all --version XDG_CONFIG_HOME glyphwash.log hkcu.reg \
+              "glyphwash [FOLDER]" ./list; do
     [[ $text == *"$word"* ]] || fail "the manual page lacks \"$word\""
   done
   [[ $text != *"Files:"* ]] || fail "the manual page holds the build's own paths from --help"
@@ -175,6 +196,7 @@ check "the package's table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
 check_metainfo "$root/usr/share" "$root"
+check_screenshots "$root/usr/share/metainfo/org.example.glyphwash.metainfo.xml"
 check_manual_page "$root/usr/share"
 if [ "$(id -u)" -eq 0 ]; then
   start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb \
