@@ -368,8 +368,12 @@ GROUPS = {"interrupted_apply": InterruptedApply, "interrupted_rollback": Interru
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", required=True)
-    parser.add_argument("groups", nargs="*", choices=list(GROUPS), default=list(GROUPS))
+    # No choices=: argparse refuses an empty list against them.
+    parser.add_argument("groups", nargs="*", help=f"of {', '.join(GROUPS)}; default: all")
     parser.parse_args(namespace=OPTIONS)
+    if unknown := set(OPTIONS.groups) - set(GROUPS):
+        parser.error(f"unknown groups: {', '.join(sorted(unknown))}")
+    OPTIONS.groups = OPTIONS.groups or list(GROUPS)
 
     if os.geteuid() != 0:
         print("skipped: the media tests mount file systems, which needs root")
