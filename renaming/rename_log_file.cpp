@@ -132,6 +132,9 @@ struct RenameLogFile::Section {
   std::u16string name;
   std::vector<Line> lines;
   std::size_t live_count = 0;
+  // Erased, but kept so that pointers to it stay good: a tree's rollback
+  // erases thousands of records, each in constant time.
+  bool erased = false;
   bool indexed = false;
   // The first live line with each key, by the IndexKey of its key.
   PositionIndex keys;
@@ -193,7 +196,7 @@ RenameLogFile::Section& RenameLogFile::AddSection(std::u16string name) {
   section->indexed = true;  // nothing to index yet
   Section& added = *section;
   sections_.push_back(std::move(section));
-  folders_.try_emplace(KeyOf(added.name), &added);
+  if (!folders_.try_emplace(KeyOf(added.name), &added).second) repeats_folders_ = true;
   return added;
 }
 
@@ -205,7 +208,11 @@ RenameLogFile::Section& RenameLogFile::FindOrAdd(std::u16string_view folder) {
 void RenameLogFile::IndexFolders() {
   folders_.clear();
   found_section_ = nullptr;
-  for (const auto& section : sections_) folders_.try_emplace(KeyOf(section->name), section.get());
+  repeats_folders_ = false;
+  for (const auto& section : sections_) {
+    if (section->erased) continue;
+    if (!folders_.try_emplace(KeyOf(section->name), section.get()).second) repeats_folders_ = true;
+  }
 }
 
 void RenameLogFile::IndexKeys(Section& section) const {
@@ -278,7 +285,9 @@ bool RenameLogFile::HasRecord(std::u16string_view folder) const {
 std::vector<std::u16string> RenameLogFile::ListFolders() const {
   std::vector<std::u16string> folders;
   folders.reserve(sections_.size());
-  for (const auto& section : sections_) folders.push_back(section->name);
+  for (const auto& section : sections_) {
+    if (!section->erased) folders.push_back(section->name);
+  }
   return folders;
 }
 
@@ -387,8 +396,16 @@ void RenameLogFile::EraseRecord(std::u16string_view folder) {
   for (const auto& line : section->lines) {
     if (line.live) garbage_ += line.length;
   }
-  std::erase_if(sections_, [section](const auto& s) { return s.get() == section; });
-  IndexFolders();
+  section->erased = true;
+  section->lines.clear();
+  section->live_count = 0;
+  section->keys.Clear();
+  found_section_ = nullptr;
+  if (repeats_folders_) {
+    IndexFolders();  // a later section of the same name (a hand-edited file) takes its place
+  } else {
+    folders_.erase(KeyOf(section->name));
+  }
   CollectGarbage();
 }
 
@@ -431,6 +448,10 @@ std::string RenameLogFile::Serialize() const {
   headings.reserve(sections_.size());
   std::size_t size = kByteOrderMark.size();
   for (const auto& section : sections_) {
+    if (section->erased) {
+      headings.emplace_back();
+      continue;
+    }
     headings.push_back(HeadingLine(section->name));
     size += headings.back().size() + 2;
     for (const auto& line : section->lines) size += line.live ? line.length + 2 : 0;
@@ -439,6 +460,7 @@ std::string RenameLogFile::Serialize() const {
   text.reserve(size);
   text += kByteOrderMark;
   for (std::size_t s = 0; s < sections_.size(); ++s) {
+    if (sections_[s]->erased) continue;
     text += headings[s];
     for (const auto& line : sections_[s]->lines) {
       if (!line.live) continue;

@@ -124,6 +124,7 @@ class RenameLogFile {
   std::vector<std::unique_ptr<Section>> sections_;
   // Name key of a folder -> the first section of that name.
   std::unordered_map<std::u16string, Section*> folders_;
+  bool repeats_folders_ = false;  // some sections share a name
   // The last folder found, spelled as asked: a batch asks for one folder
   // 100,000 times.
   mutable std::u16string found_folder_;
