@@ -229,6 +229,7 @@ class Runner {
   void Say(std::u16string text) { Say(UserMessage{UserMessage::Icon::Error, std::move(text)}); }
   void SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages);
   void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), io_.out); }
+  void EndHold();
   int Finish(std::size_t folders);
 
   Options options_;
@@ -238,6 +239,13 @@ class Runner {
   RenameLogFile log_;
   SubstTable table_;
   Progress progress_;
+  CountingFileSystem counting_{fs_, progress_};
+  // One hold of the log for the whole command, taken at the first folder
+  // that needs it: a tree is one lock, one journal, one save.
+  std::unique_ptr<ApplySession> apply_session_;
+  std::unique_ptr<RollbackSession> rollback_session_;
+  std::optional<UserMessage> hold_refused_;  // why the hold could not be taken
+  bool log_failed_ = false;                  // the log could not be made durable at the end
   std::size_t failed_folders_ = 0;
   std::size_t failed_entries_ = 0;
   std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
@@ -353,13 +361,26 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
     failed_entries_ += changed;
     failed = true;
   } else if (changed > 0) {
-    progress_.StartFolder("Renamed", index, count, changed);
-    CountingFileSystem counting(fs_, progress_);
-    const CommandResult result = ApplyRenames(folder, rows, log_, counting);
-    SayAbout(folder, result.messages);
-    // Rows Apply did not reach still differ; only a failure leaves any.
-    if (!result.messages.empty()) failed_entries_ += ChangedRows(rows);
-    failed = failed || !result.messages.empty();
+    if (!apply_session_ && !hold_refused_) {
+      Result<std::unique_ptr<ApplySession>> session = ApplySession::Start(log_, counting_);
+      if (session.ok()) {
+        apply_session_ = std::move(session).value();
+      } else {
+        hold_refused_ = LockFailedMessage(session.status(), log_.Path());
+      }
+    }
+    if (hold_refused_) {
+      Say(*hold_refused_, folder);
+      failed_entries_ += changed;
+      failed = true;
+    } else {
+      progress_.StartFolder("Renamed", index, count, changed);
+      const std::vector<UserMessage> messages = apply_session_->Apply(folder, rows);
+      SayAbout(folder, messages);
+      // Rows Apply did not reach still differ; only a failure leaves any.
+      if (!messages.empty()) failed_entries_ += ChangedRows(rows);
+      failed = failed || !messages.empty();
+    }
   }
   if (failed) ++failed_folders_;
 }
@@ -398,9 +419,24 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
     return;
   }
   records_found_ = true;
+  if (!rollback_session_ && !hold_refused_) {
+    Result<std::unique_ptr<RollbackSession>> session = RollbackSession::Start(log_, counting_);
+    if (session.ok()) {
+      rollback_session_ = std::move(session).value();
+    } else {
+      hold_refused_ = LockFailedMessage(session.status(), log_.Path());
+    }
+  }
+  if (hold_refused_) {
+    Say(*hold_refused_, folder);
+    ++failed_folders_;
+    failed_entries_ += log_.ReadRecord(folder).size();
+    return;
+  }
+  // Read again under the hold: another program may have rolled it back.
+  if (!log_.HasRecord(folder)) return;
   progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
-  CountingFileSystem counting(fs_, progress_);
-  const std::vector<UserMessage> messages = RollbackRenames(folder, log_, counting).messages;
+  const std::vector<UserMessage> messages = rollback_session_->Rollback(folder);
   SayAbout(folder, messages);
   if (!messages.empty()) {
     ++failed_folders_;
@@ -490,7 +526,19 @@ int Runner::Log() {
   return kExitDone;
 }
 
+// Ends the hold of the log: the records are made durable, or saved whole.
+void Runner::EndHold() {
+  std::vector<UserMessage> messages;
+  if (apply_session_) messages = apply_session_->Finish();
+  if (rollback_session_) messages = rollback_session_->Finish();
+  apply_session_.reset();
+  rollback_session_.reset();
+  for (const UserMessage& message : messages) Say(message);
+  log_failed_ = log_failed_ || !messages.empty();
+}
+
 int Runner::Finish(std::size_t folders) {
+  EndHold();
   progress_.Clear();
   if (marked_rows_ > 0) {
     Say(DecimalText(marked_rows_) +
@@ -498,7 +546,7 @@ int Runner::Finish(std::size_t folders) {
                            : u" renames cannot be applied as listed") +
         u"; the reason follows the new name");
   }
-  if (failed_folders_ == 0) return marked_rows_ > 0 ? kExitFailed : kExitDone;
+  if (failed_folders_ == 0) return marked_rows_ > 0 || log_failed_ ? kExitFailed : kExitDone;
   std::u16string summary =
       DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
   switch (options_.command) {

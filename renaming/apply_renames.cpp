@@ -104,48 +104,69 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
   return {};
 }
 
-// Runs the batch while the log is held; the messages to show.
-std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore& rows,
-                                   RenameLogFile& log, FileSystem& fs) {
+}  // namespace
+
+ApplySession::ApplySession(RenameLogFile& log, FileSystem& fs, std::unique_ptr<FileLock> lock)
+    : log_(log), fs_(fs), lock_(std::move(lock)) {}
+
+ApplySession::~ApplySession() = default;
+
+Result<std::unique_ptr<ApplySession>> ApplySession::Start(RenameLogFile& log, FileSystem& fs) {
+  Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
+  if (!hold.ok()) return std::move(hold).status();
+  return std::unique_ptr<ApplySession>(new ApplySession(log, fs, std::move(hold).value()));
+}
+
+std::vector<UserMessage> ApplySession::Apply(const std::u16string& folder, RenameRowStore& rows) {
   // The rows were listed before another window or command may have recorded
   // renames here; a second batch would mix with that one.
-  if (log.HasRecord(folder)) {
-    return {RecordedSinceListingMessage(folder)};
+  if (log_.HasRecord(folder)) return {RecordedSinceListingMessage(folder)};
+  if (!journal_) {
+    Result<std::unique_ptr<LogJournal>> started = LogJournal::Start(log_, fs_);
+    if (!started.ok()) return {Error(started.message())};  // nothing renamed
+    journal_ = std::move(started).value();
   }
-  Result<std::unique_ptr<LogJournal>> journal = LogJournal::Start(log, fs, folder);
-  if (!journal.ok()) return {Error(std::move(journal).status().message())};  // nothing renamed
+  if (Status begun = journal_->Begin(folder); !begun.ok()) return {Error(begun.message())};
 
   std::vector<UserMessage> messages;
   try {
-    messages = RenameRows(folder, rows, **journal, fs);
+    messages = RenameRows(folder, rows, *journal_, fs_);
   } catch (const std::exception& e) {
     // What was renamed is in the file already; tell the user.
     messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
   }
-  // The file holds what a save would write: a sync makes it durable. Only
-  // where an entry could not be cut off is the whole file written again; the
-  // journal holds every entry, so once synced, nothing is lost.
-  Status finished = (*journal)->Finish();
-  if ((*journal)->FileMatchesLog()) {
-    if (!finished.ok()) messages.push_back(Error(std::move(finished).message()));
-  } else if (Status saved = log.Save(); !saved.ok()) {
-    if (!(*journal)->Sync().ok()) messages.push_back(Error(std::move(saved).message()));
-  }
+  // Should this fail, the file reads the same; Finish saves it whole.
+  journal_->EndSection().IgnoreError();
   return messages;
 }
 
-}  // namespace
+std::vector<UserMessage> ApplySession::Finish() {
+  std::vector<UserMessage> messages;
+  if (!journal_) return messages;
+  // The file holds what a save would write: a sync makes it durable. Only
+  // where an entry could not be cut off is the whole file written again; the
+  // journal holds every entry, so once synced, nothing is lost.
+  Status finished = journal_->Finish();
+  if (journal_->FileMatchesLog()) {
+    if (!finished.ok()) messages.push_back(Error(std::move(finished).message()));
+  } else if (Status saved = log_.Save(); !saved.ok()) {
+    if (!journal_->Sync().ok()) messages.push_back(Error(std::move(saved).message()));
+  }
+  journal_.reset();
+  return messages;
+}
 
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
                            FileSystem& fs) {
   CommandResult result;
   // An empty path would put the entries under "/".
   if (!folder.empty()) {
-    const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
-    if (hold.ok()) {
-      result.messages = ApplyHeld(folder, rows, log, fs);
+    Result<std::unique_ptr<ApplySession>> session = ApplySession::Start(log, fs);
+    if (session.ok()) {
+      result.messages = (*session)->Apply(folder, rows);
+      for (UserMessage& message : (*session)->Finish()) result.messages.push_back(std::move(message));
     } else {
-      result.messages.push_back(LockFailedMessage(hold.status(), log.Path()));
+      result.messages.push_back(LockFailedMessage(session.status(), log.Path()));
     }
   }
   result.availability = ComputeAvailability(folder, rows.Count(), log.HasRecord(folder));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "renamelist/rename_rows.h"
@@ -18,5 +20,33 @@ namespace glyphwash {
 // meanwhile).
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
                            FileSystem& fs);
+
+class LogJournal;
+
+// ApplyRenames for many folders under one hold of the log: one lock, one
+// journal appending each folder's record in turn, and no rewrite of the
+// file per folder -- a whole tree costs what its renames cost.
+class ApplySession {
+ public:
+  // Takes the log's lock (waiting as commands do) and reads the file. The
+  // failure as LockFailedMessage words it.
+  static Result<std::unique_ptr<ApplySession>> Start(RenameLogFile& log, FileSystem& fs);
+  ~ApplySession();
+
+  // As ApplyRenames for the folder; the messages to show.
+  std::vector<UserMessage> Apply(const std::u16string& folder, RenameRowStore& rows);
+  // Makes every record durable (or saves the file whole where the journal
+  // could not keep it right); the messages to show. The lock goes with the
+  // session.
+  std::vector<UserMessage> Finish();
+
+ private:
+  ApplySession(RenameLogFile& log, FileSystem& fs, std::unique_ptr<FileLock> lock);
+
+  RenameLogFile& log_;
+  FileSystem& fs_;
+  std::unique_ptr<FileLock> lock_;
+  std::unique_ptr<LogJournal> journal_;  // from the first folder with renames on
+};
 
 }  // namespace glyphwash

@@ -4,28 +4,52 @@
 
 namespace glyphwash {
 
-Result<std::unique_ptr<LogJournal>> LogJournal::Start(RenameLogFile& log, FileSystem& fs,
-                                                      std::u16string folder) {
-  // The batch's section goes at the end of the file, where its lines are
-  // appended. A section of that name can only be one without lines here (the
-  // folder has no record); it makes way for the new one.
-  log.EraseRecord(folder);
-  if (!log.FileMatchesMemory()) {
-    if (Status saved = log.Save(); !saved.ok()) return saved;
-  }
-  Result<std::unique_ptr<AppendFile>> file = fs.OpenForAppend(log.Path());
-  if (!file.ok()) return Status::Failure(log.CannotCreate(file.message()));
-  return std::unique_ptr<LogJournal>(
-      new LogJournal(log, std::move(file).value(), std::move(folder)));
+Result<std::unique_ptr<LogJournal>> LogJournal::Start(RenameLogFile& log, FileSystem& fs) {
+  std::unique_ptr<LogJournal> journal(new LogJournal(log, fs, nullptr));
+  if (Status opened = journal->Open(); !opened.ok()) return opened;
+  return journal;
 }
 
-LogJournal::LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder)
-    : log_(log),
-      file_(std::move(file)),
-      folder_(std::move(folder)),
-      last_sync_(std::chrono::steady_clock::now()) {
+LogJournal::LogJournal(RenameLogFile& log, FileSystem& fs, std::unique_ptr<AppendFile> file)
+    : log_(log), fs_(fs), file_(std::move(file)), last_sync_(std::chrono::steady_clock::now()) {
   buffer_.reserve(kBatchSize * 96);
   entries_.reserve(kBatchSize);
+}
+
+Status LogJournal::Open() {
+  if (!log_.FileMatchesMemory()) {
+    if (Status saved = log_.Save(); !saved.ok()) return saved;
+  }
+  // A save replaces the file: appends go to the new one.
+  Result<std::unique_ptr<AppendFile>> file = fs_.OpenForAppend(log_.Path());
+  if (!file.ok()) return Status::Failure(log_.CannotCreate(file.message()));
+  file_ = std::move(file).value();
+  return {};
+}
+
+Status LogJournal::Begin(std::u16string folder) {
+  folder_ = std::move(folder);
+  heading_written_ = false;
+  // The section goes at the end of the file, where its lines are appended. A
+  // section of that name can only be one without lines here (the folder has
+  // no record); it makes way for the new one.
+  if (log_.HasSection(folder_)) {
+    log_.EraseRecord(folder_);
+    return Open();
+  }
+  return {};
+}
+
+Status LogJournal::EndSection() {
+  if (!heading_written_) return SyncIfDue();
+  heading_written_ = false;
+  if (const Status closed = file_->Append("\r\n"); !closed.ok()) {
+    // The file reads the same without it; the save that ends the work adds it.
+    file_matches_ = false;
+    return Status::Failure(log_.CannotCreate(closed.message()));
+  }
+  if (file_matches_) log_.NoteFileMatchesMemory();
+  return SyncIfDue();
 }
 
 Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
@@ -99,14 +123,7 @@ Status LogJournal::SyncIfDue() {
 }
 
 Status LogJournal::Finish() {
-  if (heading_written_) {
-    if (const Status closed = file_->Append("\r\n"); !closed.ok()) {
-      // The file reads the same without it; the save that follows adds it.
-      file_matches_ = false;
-      return Status::Failure(log_.CannotCreate(closed.message()));
-    }
-    heading_written_ = false;
-  }
+  if (const Status closed = EndSection(); !closed.ok()) return closed;
   return Sync();
 }
 

@@ -25,6 +25,9 @@ namespace glyphwash {
 // -- the process was killed first -- are harmless: Rollback counts an entry
 // whose new name is gone and whose old name is there as restored.
 //
+// One journal serves the batches of many folders in turn (Begin, then
+// EndSection), a whole tree's, with one file open for appending.
+//
 // The caller holds the log (RenameLogFile::Acquire) for the journal's life.
 class LogJournal {
  public:
@@ -36,10 +39,17 @@ class LogJournal {
 
   // Rewrites the file from memory where it does not hold exactly what memory
   // does (which proves it can be written and makes appends land after a
-  // whole last line), then opens it for appending the entries of `folder`.
-  // Fails when the file cannot be written.
-  static Result<std::unique_ptr<LogJournal>> Start(RenameLogFile& log, FileSystem& fs,
-                                                   std::u16string folder);
+  // whole last line), then opens it for appending. Fails when the file
+  // cannot be written.
+  static Result<std::unique_ptr<LogJournal>> Start(RenameLogFile& log, FileSystem& fs);
+
+  // The entries that follow are `folder`'s, in a section at the end of the
+  // file. The user's message on failure.
+  Status Begin(std::u16string folder);
+  // Closes the folder's section as a save does (an empty line after its
+  // lines) and syncs when the interval has passed. The user's message on
+  // failure; the file still reads the same then, and Finish saves it.
+  Status EndSection();
 
   // Adds the entry to the log and to the batch to be written. A key the
   // record holds already fails with Exists and no text: a second entry for
@@ -61,17 +71,17 @@ class LogJournal {
   Status SyncIfDue();
   // Makes every record durable; the user's message on failure.
   Status Sync();
-  // Closes the section as a save does (an empty line after its lines), so
-  // that the file holds exactly what a save would write, and syncs. The
-  // user's message on failure.
+  // Closes the section, so that the file holds exactly what a save would
+  // write, and syncs. The user's message on failure.
   Status Finish();
   // Whether the file holds exactly what memory does, as a save would write
   // it: no entry that had to be taken back could not be cut off.
   bool FileMatchesLog() const { return file_matches_; }
 
  private:
-  LogJournal(RenameLogFile& log, std::unique_ptr<AppendFile> file, std::u16string folder);
+  LogJournal(RenameLogFile& log, FileSystem& fs, std::unique_ptr<AppendFile> file);
   void EndBatch();
+  Status Open();
 
   struct Entry {
     std::uint64_t offset;    // where its bytes begin in the file (its heading's, for the first)
@@ -83,8 +93,9 @@ class LogJournal {
   }
 
   RenameLogFile& log_;
+  FileSystem& fs_;
   std::unique_ptr<AppendFile> file_;
-  const std::u16string folder_;
+  std::u16string folder_;
   bool heading_written_ = false;
   bool file_matches_ = true;
   std::string buffer_;          // the batch's bytes

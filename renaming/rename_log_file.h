@@ -42,6 +42,9 @@ class RenameLogFile {
   // Whether the file holds exactly what Save would write now: it was saved,
   // or read and laid out as a save lays it out, and nothing changed since.
   bool FileMatchesMemory() const;
+  // The file was brought to what memory holds by other means (the journal's
+  // appends).
+  void NoteFileMatchesMemory() { file_state_ = FileState::Saved; }
 
   // Rewrites the file from memory; on failure
   // `Cannot create file "<path>". <system error text>` and memory keeps its
@@ -61,6 +64,8 @@ class RenameLogFile {
 
   // Whether the folder has a section holding at least one line.
   bool HasRecord(std::u16string_view folder) const;
+  // Whether the folder has a section, with lines or without.
+  bool HasSection(std::u16string_view folder) const { return Find(folder) != nullptr; }
   // Every section name in order, empty sections included.
   std::vector<std::u16string> ListFolders() const;
   // The folder's lines ("key=value", or as read when a line had no "=").

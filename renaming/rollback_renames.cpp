@@ -70,38 +70,49 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
   return left;
 }
 
-std::vector<UserMessage> RollbackHeld(const std::u16string& folder, RenameLogFile& log,
-                                      FileSystem& fs) {
+}  // namespace
+
+Result<std::unique_ptr<RollbackSession>> RollbackSession::Start(RenameLogFile& log,
+                                                                FileSystem& fs) {
+  Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
+  if (!hold.ok()) return std::move(hold).status();
+  return std::unique_ptr<RollbackSession>(new RollbackSession(log, fs, std::move(hold).value()));
+}
+
+std::vector<UserMessage> RollbackSession::Rollback(const std::u16string& folder) {
   std::vector<UserMessage> messages;
   try {
     Problems problems;
-    if (RenameBack(folder, log, fs, problems) > 0) {
+    if (RenameBack(folder, log_, fs_, problems) > 0) {
       messages.push_back(NotRestoredMessage(std::move(problems)));
     } else {
-      log.EraseRecord(folder);
+      log_.EraseRecord(folder);
     }
   } catch (const std::exception& e) {
     messages.push_back(StoppedMessage(e, u"rollback", kSavedSoFar));
   }
-  // Should this fail, the file still lists the entries that went back, and
-  // the next Rollback finds them back already.
-  if (Status saved = log.Save(); !saved.ok()) {
-    messages.push_back({UserMessage::Icon::Error, std::move(saved).message()});
-  }
   return messages;
 }
 
-}  // namespace
+std::vector<UserMessage> RollbackSession::Finish() {
+  // Should this fail, the file still lists the entries that went back, and
+  // the next Rollback finds them back already.
+  if (Status saved = log_.Save(); !saved.ok()) {
+    return {{UserMessage::Icon::Error, std::move(saved).message()}};
+  }
+  return {};
+}
 
 CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs) {
   CommandResult result;
   // An empty path would look for its entries under "/".
   if (!folder.empty()) {
-    const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
-    if (hold.ok()) {
-      result.messages = RollbackHeld(folder, log, fs);
+    Result<std::unique_ptr<RollbackSession>> session = RollbackSession::Start(log, fs);
+    if (session.ok()) {
+      result.messages = (*session)->Rollback(folder);
+      for (UserMessage& message : (*session)->Finish()) result.messages.push_back(std::move(message));
     } else {
-      result.messages.push_back(LockFailedMessage(hold.status(), log.Path()));
+      result.messages.push_back(LockFailedMessage(session.status(), log.Path()));
     }
   }
   result.availability = ComputeAvailability(folder, 0, log.HasRecord(folder));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "renaming/command_result.h"
@@ -17,5 +19,30 @@ namespace glyphwash {
 // The names the list showed are gone, so the availability is that of a folder
 // not listed yet; the caller lists the folder again.
 CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);
+
+// RollbackRenames for many folders under one hold of the log, saving the file
+// once, at the end: a whole tree costs what its renames cost. Until then the
+// file still holds every record it started with, so a session killed part
+// way leaves entries that are back already, which the next Rollback finds
+// back and drops without a warning.
+class RollbackSession {
+ public:
+  // Takes the log's lock (waiting as commands do) and reads the file. The
+  // failure as LockFailedMessage words it.
+  static Result<std::unique_ptr<RollbackSession>> Start(RenameLogFile& log, FileSystem& fs);
+
+  // As RollbackRenames for the folder, without the save; the messages.
+  std::vector<UserMessage> Rollback(const std::u16string& folder);
+  // Saves the log; the messages to show. The lock goes with the session.
+  std::vector<UserMessage> Finish();
+
+ private:
+  RollbackSession(RenameLogFile& log, FileSystem& fs, std::unique_ptr<FileLock> lock)
+      : log_(log), fs_(fs), lock_(std::move(lock)) {}
+
+  RenameLogFile& log_;
+  FileSystem& fs_;
+  std::unique_ptr<FileLock> lock_;
+};
 
 }  // namespace glyphwash
