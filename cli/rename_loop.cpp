@@ -7,6 +7,10 @@
 // renames: reads the folder and sorts its names ignoring letter case, then
 // renames those the lines name, in that order.
 //
+// With --tree ROOT the lines are what `glyphwash list -r ROOT` printed: a
+// line "FOLDER:" before each folder's renames. The folders are done deepest
+// first (back: shallowest first), each read and sorted as with --list.
+//
 // --steps chooses what each rename does:
 //   noreplace  renameat2(RENAME_NOREPLACE), never replacing (the default)
 //   safe       what a medium without RENAME_NOREPLACE allows and still never
@@ -77,68 +81,23 @@ int Fail(const std::string& from, const std::string& to, int error) {
   return 1;
 }
 
-}  // namespace
+using Renames = std::vector<std::pair<std::string, std::string>>;  // from, to
 
-int main(int argc, char* argv[]) {
-  bool back = false;
-  bool list = false;
-  Steps steps = Steps::NoReplace;
-  int next = 1;
-  for (; next < argc && argv[next][0] == '-'; ++next) {
-    const std::string option = argv[next];
-    if (option == "--back") {
-      back = true;
-    } else if (option == "--list") {
-      list = true;
-    } else if (option == "--steps" && next + 1 < argc) {
-      const std::string name = argv[++next];
-      if (name == "noreplace") {
-        steps = Steps::NoReplace;
-      } else if (name == "safe") {
-        steps = Steps::Safe;
-      } else if (name == "plain") {
-        steps = Steps::Plain;
-      } else {
-        next = argc;  // usage
-      }
-    } else {
-      next = argc;
+// The renames of `renames` whose old names the folder holds, in its sorted order.
+Renames InListedOrder(const char* folder, const Renames& renames) {
+  std::unordered_map<std::string, std::string> to_of(renames.begin(), renames.end());
+  Renames ordered;
+  for (std::string& name : SortedNames(folder)) {
+    if (const auto found = to_of.find(name); found != to_of.end()) {
+      ordered.emplace_back(std::move(name), std::move(found->second));
     }
   }
-  if (argc - next != 2) {
-    std::fprintf(stderr,
-                 "usage: %s [--back] [--list] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
-                 argv[0]);
-    return 2;
-  }
-  const int folder = open(argv[next], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) {
-    std::perror(argv[next]);
-    return 1;
-  }
-  std::ifstream renames(argv[next + 1]);
-  std::vector<std::pair<std::string, std::string>> pairs;  // from, to
-  std::string line;
-  while (std::getline(renames, line)) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || line.find('\\') != std::string::npos) {
-      std::fprintf(stderr, "not a plain rename line: %s\n", line.c_str());
-      return 1;
-    }
-    pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-    if (back) pairs.back().first.swap(pairs.back().second);
-  }
-  if (list) {
-    std::unordered_map<std::string, std::string> to_of(pairs.begin(), pairs.end());
-    pairs.clear();
-    for (std::string& name : SortedNames(argv[next])) {
-      if (const auto found = to_of.find(name); found != to_of.end()) {
-        pairs.emplace_back(std::move(name), std::move(found->second));
-      }
-    }
-  }
+  return ordered;
+}
+
+int RenameAll(int folder, const Renames& renames, Steps steps) {
   bool links_refused = false;
-  for (const auto& [from, to] : pairs) {
+  for (const auto& [from, to] : renames) {
     const char* old_name = from.c_str();
     const char* new_name = to.c_str();
     switch (steps) {
@@ -157,5 +116,103 @@ int main(int argc, char* argv[]) {
         break;
     }
   }
+  return 0;
+}
+
+// The folders of a `list -r` output with their renames, deepest first (back:
+// shallowest first, and each rename turned round).
+int RenameTree(std::ifstream& listing, bool back, Steps steps) {
+  std::vector<std::pair<std::string, Renames>> folders;
+  std::string line;
+  while (std::getline(listing, line)) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos && line.ends_with(':')) {
+      folders.emplace_back(line.substr(0, line.size() - 1), Renames{});
+      continue;
+    }
+    if (tab == std::string::npos || folders.empty() || line.find('\\') != std::string::npos) {
+      std::fprintf(stderr, "not a plain rename line: %s\n", line.c_str());
+      return 1;
+    }
+    folders.back().second.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    if (back) folders.back().second.back().first.swap(folders.back().second.back().second);
+  }
+  const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+  std::stable_sort(folders.begin(), folders.end(), [&](const auto& a, const auto& b) {
+    return back ? depth(a.first) < depth(b.first) : depth(a.first) > depth(b.first);
+  });
+  for (const auto& [path, renames] : folders) {
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    const int failed = RenameAll(folder, InListedOrder(path.c_str(), renames), steps);
+    close(folder);
+    if (failed != 0) return failed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  bool back = false;
+  bool list = false;
+  bool tree = false;
+  Steps steps = Steps::NoReplace;
+  int next = 1;
+  for (; next < argc && argv[next][0] == '-'; ++next) {
+    const std::string option = argv[next];
+    if (option == "--back") {
+      back = true;
+    } else if (option == "--list") {
+      list = true;
+    } else if (option == "--tree") {
+      tree = true;
+    } else if (option == "--steps" && next + 1 < argc) {
+      const std::string name = argv[++next];
+      if (name == "noreplace") {
+        steps = Steps::NoReplace;
+      } else if (name == "safe") {
+        steps = Steps::Safe;
+      } else if (name == "plain") {
+        steps = Steps::Plain;
+      } else {
+        next = argc;  // usage
+      }
+    } else {
+      next = argc;
+    }
+  }
+  if (argc - next != 2) {
+    std::fprintf(stderr,
+                 "usage: %s [--back] [--list | --tree] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
+                 argv[0]);
+    return 2;
+  }
+  const int folder = open(argv[next], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    std::perror(argv[next]);
+    return 1;
+  }
+  std::ifstream renames(argv[next + 1]);
+  if (tree) {
+    close(folder);
+    return RenameTree(renames, back, steps);
+  }
+  Renames pairs;
+  std::string line;
+  while (std::getline(renames, line)) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find('\\') != std::string::npos) {
+      std::fprintf(stderr, "not a plain rename line: %s\n", line.c_str());
+      return 1;
+    }
+    pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    if (back) pairs.back().first.swap(pairs.back().second);
+  }
+  if (list) pairs = InListedOrder(argv[next], pairs);
+  return RenameAll(folder, pairs, steps);
   return 0;
 }

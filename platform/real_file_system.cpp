@@ -249,23 +249,48 @@ class PosixFileLock : public FileLock {
 
 }  // namespace
 
+// Renames of one folder's entries go through a descriptor of the folder: the
+// system then finds each name in it directly, where a path would be looked
+// up component by component on every call -- a round trip each on a
+// network or FUSE medium that does not cache lookups.
 struct RealFileSystem::FolderRenames {
-  std::u16string folder;
-  std::string folder_bytes;  // with a "/" at the end
-  std::string from_bytes;
-  std::string to_bytes;
-  SystemRenameCalls calls;
-  NoReplaceRenamer renamer{calls};
+  explicit FolderRenames(const std::u16string& path) : folder(path) {
+    std::string bytes;
+    if (ToSystemPath(path, bytes)) {
+      folder_fd = open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folder_fd < 0) {
+      // Paths from the working folder then; the calls report what is wrong.
+      prefix = bytes.ends_with('/') ? bytes : bytes + '/';
+    } else {
+      calls.SetFolder(folder_fd);
+    }
+  }
+  ~FolderRenames() {
+    if (folder_fd >= 0) close(folder_fd);
+  }
+  FolderRenames(const FolderRenames&) = delete;
+  FolderRenames& operator=(const FolderRenames&) = delete;
 
   // Puts the paths of the folder's entries `a` and `b` in from_bytes and
   // to_bytes; false when one cannot name an entry.
   bool SetPaths(std::u16string_view a, std::u16string_view b) {
     for (auto [name, path] : {std::pair{a, &from_bytes}, std::pair{b, &to_bytes}}) {
-      path->assign(folder_bytes);
+      path->assign(prefix);
+      // A name that begins with "/" still names something below the folder.
+      if (folder_fd >= 0 && name.starts_with(u'/')) path->assign("./");
       AppendNameBytes(name, *path);
     }
     return NamesAnEntry(from_bytes) && NamesAnEntry(to_bytes);
   }
+
+  std::u16string folder;
+  int folder_fd = -1;
+  std::string prefix;  // before each name where there is no descriptor
+  std::string from_bytes;
+  std::string to_bytes;
+  SystemRenameCalls calls;
+  NoReplaceRenamer renamer{calls};
 };
 
 RealFileSystem::RealFileSystem() = default;
@@ -273,12 +298,7 @@ RealFileSystem::~RealFileSystem() = default;
 
 RealFileSystem::FolderRenames& RealFileSystem::RenamesIn(const std::u16string& folder) {
   // Another folder may be on another medium, with other refusals to learn.
-  if (!renames_ || renames_->folder != folder) {
-    renames_ = std::make_unique<FolderRenames>();
-    renames_->folder = folder;
-    renames_->folder_bytes = NameToBytes(folder);
-    if (!renames_->folder_bytes.ends_with('/')) renames_->folder_bytes += '/';
-  }
+  if (!renames_ || renames_->folder != folder) renames_ = std::make_unique<FolderRenames>(folder);
   return *renames_;
 }
 

@@ -90,32 +90,41 @@ struct FdCloser {
 
 int SystemRenameCalls::RenameNoReplace(const std::string& from, const std::string& to) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
-  return ErrnoOf(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  return ErrnoOf(renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE));
 #else
   return ErrnoOf(static_cast<int>(
-      syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)));
+      syscall(SYS_renameat2, folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE)));
 #endif
 }
 
 int SystemRenameCalls::RenameReplacing(const std::string& from, const std::string& to) {
-  return ErrnoOf(::rename(from.c_str(), to.c_str()));
+  return ErrnoOf(renameat(folder_, from.c_str(), folder_, to.c_str()));
 }
 
 int SystemRenameCalls::Link(const std::string& from, const std::string& to) {
-  return ErrnoOf(linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0));
+  return ErrnoOf(linkat(folder_, from.c_str(), folder_, to.c_str(), 0));
 }
 
-int SystemRenameCalls::Unlink(const std::string& path) { return ErrnoOf(unlink(path.c_str())); }
+int SystemRenameCalls::Unlink(const std::string& path) {
+  return ErrnoOf(unlinkat(folder_, path.c_str(), 0));
+}
 
 int SystemRenameCalls::Lstat(const std::string& path, struct stat& status) {
-  return ErrnoOf(lstat(path.c_str(), &status));
+  return ErrnoOf(fstatat(folder_, path.c_str(), &status, AT_SYMLINK_NOFOLLOW));
 }
 
 int SystemRenameCalls::HasEntrySpelled(const std::string& folder, std::string_view name,
                                        bool& found) {
   found = false;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) return errno;
+  const int fd = openat(folder_, folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+  if (!dir) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
   while (true) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
@@ -129,9 +138,9 @@ int SystemRenameCalls::HasEntrySpelled(const std::string& folder, std::string_vi
 
 int SystemRenameCalls::SameContent(const std::string& a, const std::string& b, bool& same) {
   same = false;
-  const FdCloser file_a{open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  const FdCloser file_a{openat(folder_, a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (file_a.fd < 0) return errno;
-  const FdCloser file_b{open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  const FdCloser file_b{openat(folder_, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (file_b.fd < 0) return errno;
   constexpr std::size_t kChunk = 1 << 16;
   const std::unique_ptr<char[]> buffer_a(new char[kChunk]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -27,8 +28,12 @@ class RenameCalls {
   virtual int SameContent(const std::string& a, const std::string& b, bool& same) = 0;
 };
 
+// The calls on paths relative to a folder's descriptor (SetFolder), or to the
+// working folder.
 class SystemRenameCalls : public RenameCalls {
  public:
+  void SetFolder(int folder_fd) { folder_ = folder_fd; }
+
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplacing(const std::string& from, const std::string& to) override;
   int Link(const std::string& from, const std::string& to) override;
@@ -36,6 +41,9 @@ class SystemRenameCalls : public RenameCalls {
   int Lstat(const std::string& path, struct stat& status) override;
   int HasEntrySpelled(const std::string& folder, std::string_view name, bool& found) override;
   int SameContent(const std::string& a, const std::string& b, bool& same) override;
+
+ private:
+  int folder_ = AT_FDCWD;
 };
 
 // What a rename came to.

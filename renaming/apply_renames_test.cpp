@@ -240,6 +240,17 @@ TEST_F(ApplyRenamesTest, MovesIntoAnExistingSubFolderAndBack) {
   EXPECT_EQ(OnDisk(), (Contents{{"a.txt", "A"}, {"sub", kFolderMark}}));
 }
 
+// A new name that begins with "/" is still joined to the folder: it never
+// names an entry elsewhere on the disk.
+TEST_F(ApplyRenamesTest, ANameBeginningWithASlashStaysBelowTheFolder) {
+  Create({{"a.txt", "A"}, {"sub", kFolderMark}});
+  AddRow("a.txt", "/sub/a.txt");
+  EXPECT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());
+  EXPECT_EQ(folder_.ReadFile("sub/a.txt"), "A");
+  EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());
+  EXPECT_EQ(OnDisk(), (Contents{{"a.txt", "A"}, {"sub", kFolderMark}}));
+}
+
 // Earlier rows move folders, so two rows can reach the same path "b/k" with
 // both renames going through on disk. The second would replace the first's
 // log entry and lose its way back; it stops the batch instead.
