@@ -325,7 +325,8 @@ void TfoMain::tvShellChange() {
                           FifLog->HasRecord(folder), fs_, rows);
     });
     rename_rows_->SetUnlisted(std::move(result.unlisted));
-    rename_rows_->SetNameRules(result.rules);
+    // The medium's rules, for the check of the new names.
+    rename_rows_->SetNameRules(fs_.FolderNameRules(folder));
     const bool same_folder = folder == FsLastPath;
     FsLastPath = folder;
     vlRenameList->SetPosition(

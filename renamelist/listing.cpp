@@ -39,7 +39,6 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
     };
     if (fs.VisitFolder(folder, add).ok()) {
       rows.Sort();
-      result.rules = fs.FolderNameRules(folder);
     } else {
       // Half a listing would propose renames for a folder we could not read.
       rows.Clear();

@@ -19,8 +19,6 @@ struct ListingResult {
   // The folder's entries that got no row: left out by "Show only renames", or
   // not reached after a refusal. Their names are taken all the same.
   std::vector<std::u16string> unlisted;
-  // The rules of the folder's medium, for the check of the new names.
-  NameRules rules;
 };
 
 // Fills `rows` with the folder's direct entries, old name beside the proposed
