@@ -212,7 +212,7 @@ class Runner {
 
  private:
   bool Start();
-  std::vector<std::u16string> SubFolders(const std::u16string& folder);
+  Status SubFolders(const std::u16string& folder, std::vector<std::u16string>& below);
   bool Listable(const std::u16string& folder);
 
   void ListOne(const std::u16string& folder, bool heading);
@@ -315,15 +315,15 @@ bool Runner::Listable(const std::u16string& folder) {
 
 // The folders directly below, by name: never a symbolic link (the listing
 // counts links as files) and never a hidden one (the listing skips those).
-std::vector<std::u16string> Runner::SubFolders(const std::u16string& folder) {
-  std::vector<FolderEntry> entries;
-  std::vector<std::u16string> folders;
-  if (!fs_.ListFolder(folder, entries).ok()) return folders;
-  for (FolderEntry& entry : entries) {
-    if (entry.kind == EntryKind::Folder) folders.push_back(JoinPath(folder, entry.name));
-  }
-  std::sort(folders.begin(), folders.end());
-  return folders;
+// Fails, with the system's reason, when the folder cannot be read.
+Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16string>& below) {
+  below.clear();
+  Status listed = fs_.VisitFolder(folder, [&](std::u16string_view name, EntryKind kind) {
+    if (kind == EntryKind::Folder) below.push_back(JoinPath(folder, name));
+  });
+  if (!listed.ok()) below.clear();
+  std::sort(below.begin(), below.end());
+  return listed;
 }
 
 void Runner::ListOne(const std::u16string& folder, bool heading) {
@@ -453,13 +453,18 @@ int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
     std::u16string folder = std::move(pending.back());
     pending.pop_back();
     if (!seen.insert(folder).second) continue;
-    if (!Listable(folder)) {
+    // A tree's walk reads each folder anyway: that tells whether it can be.
+    if (options_.recursive) {
+      std::vector<std::u16string> below;
+      if (Status listed = SubFolders(folder, below); !listed.ok()) {
+        Say(FolderUnreadableMessage(folder, listed.message()), folder);
+        ++failed_folders_;
+        continue;
+      }
+      pending.insert(pending.end(), below.rbegin(), below.rend());
+    } else if (!Listable(folder)) {
       ++failed_folders_;
       continue;
-    }
-    if (options_.recursive) {
-      const std::vector<std::u16string> below = SubFolders(folder);
-      pending.insert(pending.end(), below.rbegin(), below.rend());
     }
     folders.push_back(std::move(folder));
   }
@@ -497,7 +502,9 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
     }
     RollbackOne(folder, named.contains(folder));
     if (options_.recursive) {
-      for (std::u16string& below : SubFolders(folder)) queue.push_back(std::move(below));
+      std::vector<std::u16string> below;
+      SubFolders(folder, below).IgnoreError();  // read just before; gone since: nothing below
+      for (std::u16string& path : below) queue.push_back(std::move(path));
     }
   }
   if (options_.recursive && !records_found_) {
