@@ -229,6 +229,8 @@ class Runner {
   void Say(std::u16string text) { Say(UserMessage{UserMessage::Icon::Error, std::move(text)}); }
   void SayAbout(const std::u16string& folder, const std::vector<UserMessage>& messages);
   void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), io_.out); }
+  template <typename Session>
+  bool Hold(std::unique_ptr<Session>& session, const std::u16string& folder);
   void EndHold();
   int Finish(std::size_t folders);
 
@@ -361,16 +363,7 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
     failed_entries_ += changed;
     failed = true;
   } else if (changed > 0) {
-    if (!apply_session_ && !hold_refused_) {
-      Result<std::unique_ptr<ApplySession>> session = ApplySession::Start(log_, counting_);
-      if (session.ok()) {
-        apply_session_ = std::move(session).value();
-      } else {
-        hold_refused_ = LockFailedMessage(session.status(), log_.Path());
-      }
-    }
-    if (hold_refused_) {
-      Say(*hold_refused_, folder);
+    if (!Hold(apply_session_, folder)) {
       failed_entries_ += changed;
       failed = true;
     } else {
@@ -383,6 +376,23 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
     }
   }
   if (failed) ++failed_folders_;
+}
+
+// Takes the command's hold of the log at its first need; false, and said
+// about `folder`, when it cannot be had.
+template <typename Session>
+bool Runner::Hold(std::unique_ptr<Session>& session, const std::u16string& folder) {
+  if (!session && !hold_refused_) {
+    Result<std::unique_ptr<Session>> started = Session::Start(log_, counting_);
+    if (started.ok()) {
+      session = std::move(started).value();
+    } else {
+      hold_refused_ = LockFailedMessage(started.status(), log_.Path());
+    }
+  }
+  if (!hold_refused_) return true;
+  Say(*hold_refused_, folder);
+  return false;
 }
 
 // A record the folder may have had under another path (a stick mounted at
@@ -419,16 +429,7 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
     return;
   }
   records_found_ = true;
-  if (!rollback_session_ && !hold_refused_) {
-    Result<std::unique_ptr<RollbackSession>> session = RollbackSession::Start(log_, counting_);
-    if (session.ok()) {
-      rollback_session_ = std::move(session).value();
-    } else {
-      hold_refused_ = LockFailedMessage(session.status(), log_.Path());
-    }
-  }
-  if (hold_refused_) {
-    Say(*hold_refused_, folder);
+  if (!Hold(rollback_session_, folder)) {
     ++failed_folders_;
     failed_entries_ += log_.ReadRecord(folder).size();
     return;
