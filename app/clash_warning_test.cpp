@@ -130,7 +130,7 @@ class ClashWarningTest : public QObject {
     Type("hidden.txt");
     Press(Qt::Key_Return);
     QCOMPARE(ToolTip(grid, 1), QString());
-    QCOMPARE(w.Note(), QStringLiteral("1 new name cannot be used here"));
+    QCOMPARE(w.Note(), QStringLiteral("1 new name is \".\" or \"..\""));
   }
 
   // Entries without a row still hold their names: those "Show only renames"

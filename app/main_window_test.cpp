@@ -432,14 +432,17 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("reason");    // of the box; none when empty
     QTest::newRow("a folder: listed from its top") << "desktop/work"
                                                    << "desktop/work" << 1 << "";
-    QTest::newRow("the last folder: where the list stood")
-        << "desktop/other" << "desktop/other" << 30 << "";
-    QTest::newRow("a folder in Home") << "home/music" << "home/music" << 1 << "";
-    QTest::newRow("a missing folder") << "desktop/gone" << "desktop/other" << 30
-                                      << "No such file or directory";
-    QTest::newRow("a file") << "desktop/note.txt" << "desktop/other" << 30 << "Not a directory";
+    QTest::newRow("the last folder: where the list stood") << "desktop/other"
+                                                           << "desktop/other" << 30 << "";
+    QTest::newRow("a folder in Home") << "home/music"
+                                      << "home/music" << 1 << "";
+    QTest::newRow("a missing folder") << "desktop/gone"
+                                      << "desktop/other" << 30 << "No such file or directory";
+    QTest::newRow("a file") << "desktop/note.txt"
+                            << "desktop/other" << 30 << "Not a directory";
     QTest::newRow("a hidden folder")
-        << "desktop/.hidden" << "desktop/other" << 30
+        << "desktop/.hidden"
+        << "desktop/other" << 30
         << "The folder tree shows no hidden folders and no links to folders";
   }
 

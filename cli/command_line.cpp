@@ -250,7 +250,7 @@ class Runner {
   bool log_failed_ = false;                  // the log could not be made durable at the end
   std::size_t failed_folders_ = 0;
   std::size_t failed_entries_ = 0;
-  std::size_t unresolved_ = 0;  // FOLDER arguments that name no folder at all
+  std::size_t unresolved_ = 0;   // FOLDER arguments that name no folder at all
   std::size_t marked_rows_ = 0;  // list: rows Apply would refuse or regret
   bool records_found_ = false;   // rollback: any folder had a record
   // Records whose folder is gone, by the folder's last name.
@@ -286,8 +286,8 @@ bool Runner::Start() {
     Say(std::u16string(kUnknownExecutableMessage));
     return false;
   }
-  const bool changes = options_.command == Command::Apply ||
-                       options_.command == Command::Rollback || options_.move;
+  const bool changes =
+      options_.command == Command::Apply || options_.command == Command::Rollback || options_.move;
   // Only a command that writes the log needs its folder; the window makes
   // it at start with the same message.
   Status created = changes ? fs_.CreateFolderPath(files_.data_folder) : Status();

@@ -466,8 +466,9 @@ TEST_F(CommandLineTest, ListMarksWhatApplyWouldRefuseAndFails) {
             "\xC3\xA9.txt\te.txt\texists: e.txt\n"
             "\xC3\xBA.txt\tu.txt\n"
             "\xC3\xBC.txt\tu.txt\talso the new name of: \xC3\xBA.txt\n");
-  EXPECT_EQ(list.err, "glyphwash: 2 renames cannot be applied as listed; the reason follows the "
-                      "new name\n");
+  EXPECT_EQ(list.err,
+            "glyphwash: 2 renames cannot be applied as listed; the reason follows the "
+            "new name\n");
 
   root_.MakeFolder("clean");
   root_.WriteFile("clean/\xC3\xA9.txt", "");

@@ -26,10 +26,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -137,7 +137,9 @@ int RenameTree(std::ifstream& listing, bool back, Steps steps) {
     folders.back().second.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     if (back) folders.back().second.back().first.swap(folders.back().second.back().second);
   }
-  const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+  const auto depth = [](const std::string& path) {
+    return std::count(path.begin(), path.end(), '/');
+  };
   std::stable_sort(folders.begin(), folders.end(), [&](const auto& a, const auto& b) {
     return back ? depth(a.first) < depth(b.first) : depth(a.first) > depth(b.first);
   });
@@ -186,9 +188,10 @@ int main(int argc, char* argv[]) {
     }
   }
   if (argc - next != 2) {
-    std::fprintf(stderr,
-                 "usage: %s [--back] [--list | --tree] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--back] [--list | --tree] [--steps noreplace|safe|plain] FOLDER RENAMES\n",
+        argv[0]);
     return 2;
   }
   const int folder = open(argv[next], O_RDONLY | O_DIRECTORY | O_CLOEXEC);

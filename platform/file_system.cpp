@@ -13,8 +13,7 @@ Status FileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor&
   return listed;
 }
 
-Status FileSystem::ListByVisiting(const std::u16string& folder,
-                                  std::vector<FolderEntry>& entries) {
+Status FileSystem::ListByVisiting(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
     entries.push_back({std::u16string(name), kind});

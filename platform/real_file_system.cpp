@@ -16,8 +16,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/name_codec.h"
 #include "platform/medium_rules.h"
+#include "platform/name_codec.h"
 #include "platform/rename_no_replace.h"
 
 namespace glyphwash {
@@ -42,7 +42,7 @@ Status RenameSystemPaths(NoReplaceRenamer& renamer, const std::string& from,
   if (!NamesAnEntry(from) || !NamesAnEntry(to)) return Status::Failure(ErrorText(EINVAL));
   const RenameOutcome outcome = renamer.Rename(from, to);
   if (outcome.error == 0) return {};
-  const StatusCode code = outcome.uncertain       ? StatusCode::Uncertain
+  const StatusCode code = outcome.uncertain         ? StatusCode::Uncertain
                           : outcome.error == EEXIST ? StatusCode::Exists
                                                     : StatusCode::Failed;
   return Status::Failure(ErrorText(outcome.error), code);

@@ -29,9 +29,7 @@ std::string_view FolderPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-std::string_view NamePart(std::string_view path) {
-  return path.substr(FolderPart(path).size());
-}
+std::string_view NamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
 
 // The medium itself failed (a share that went away, an unplugged stick): the
 // call may have reached it before the answer was lost.
@@ -69,9 +67,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   const std::u16string wide_a = NameFromBytes(a);
   const std::u16string wide_b = NameFromBytes(b);
   UErrorCode status = U_ZERO_ERROR;
-  const int order = u_strCaseCompare(wide_a.data(), static_cast<int32_t>(wide_a.size()),
-                                     wide_b.data(), static_cast<int32_t>(wide_b.size()),
-                                     U_FOLD_CASE_DEFAULT, &status);
+  const int order =
+      u_strCaseCompare(wide_a.data(), static_cast<int32_t>(wide_a.size()), wide_b.data(),
+                       static_cast<int32_t>(wide_b.size()), U_FOLD_CASE_DEFAULT, &status);
   return U_SUCCESS(status) && order == 0;
 }
 
@@ -116,8 +114,8 @@ int SystemRenameCalls::Lstat(const std::string& path, struct stat& status) {
 int SystemRenameCalls::HasEntrySpelled(const std::string& folder, std::string_view name,
                                        bool& found) {
   found = false;
-  const int fd = openat(folder_, folder.empty() ? "." : folder.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      openat(folder_, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
   if (!dir) {
@@ -211,9 +209,9 @@ RenameOutcome NoReplaceRenamer::Taken(const std::string& from, const std::string
   if (calls_.Lstat(from, from_status) != 0 || calls_.Lstat(to, to_status) != 0) {
     return {EEXIST, false};
   }
-  const bool same_entry =
-      from_status.st_dev == to_status.st_dev && from_status.st_ino == to_status.st_ino &&
-      (S_ISDIR(from_status.st_mode) || from_status.st_nlink == 1);
+  const bool same_entry = from_status.st_dev == to_status.st_dev &&
+                          from_status.st_ino == to_status.st_ino &&
+                          (S_ISDIR(from_status.st_mode) || from_status.st_nlink == 1);
   if (same_entry || IsOtherSpelling(from, to)) {
     return Finished(calls_.RenameReplacing(from, to), from, to);
   }

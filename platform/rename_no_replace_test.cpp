@@ -330,12 +330,13 @@ TEST(DropExtraNameTest, RemovesOnlyTheSecondNameOfOneFile) {
   fs.AddHardLink("third", "third-2");
   fs.AddHardLink("third", "third-3");
   NoReplaceRenamer renamer(fs);
-  EXPECT_EQ(renamer.DropExtraName("lone", "old"), EEXIST);         // two files
-  EXPECT_EQ(renamer.DropExtraName("third-2", "third"), EEXIST);    // a third name
+  EXPECT_EQ(renamer.DropExtraName("lone", "old"), EEXIST);       // two files
+  EXPECT_EQ(renamer.DropExtraName("third-2", "third"), EEXIST);  // a third name
   EXPECT_EQ(renamer.DropExtraName("gone", "old"), ENOENT);
   EXPECT_EQ(renamer.DropExtraName("new", "old"), 0);
-  EXPECT_EQ(fs.Names(), (std::map<std::string, int>{
-                            {"lone", 2}, {"old", 1}, {"third", 3}, {"third-2", 3}, {"third-3", 3}}));
+  EXPECT_EQ(fs.Names(),
+            (std::map<std::string, int>{
+                {"lone", 2}, {"old", 1}, {"third", 3}, {"third-2", 3}, {"third-3", 3}}));
 }
 
 // Where each path has its own inode number, the two names must agree in

@@ -1,5 +1,6 @@
 #include "renamelist/RenameListModel.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/number_text.h"
@@ -134,7 +135,8 @@ std::u16string ClashText(const RowClash& clash) {
     case ClashKind::RefusedEnding:
       return clash.holder == u"."
                  ? std::u16string(u"This folder's medium does not take a name that ends in a dot")
-                 : std::u16string(u"This folder's medium does not take a name that ends in a space");
+                 : std::u16string(
+                       u"This folder's medium does not take a name that ends in a space");
     case ClashKind::TooLong:
       return u"This name is too long for the folder's medium: " + DecimalText(clash.length) +
              u" of at most " + DecimalText(clash.limit) +
@@ -148,7 +150,8 @@ std::u16string ClashNote(const ClashReport& report) {
   const std::size_t taken = report.TakenCount();
   const std::size_t refused = report.clashes.size() - empty - taken;
   std::vector<std::u16string> parts;
-  if (taken > 0) parts.push_back(DecimalText(taken) + (taken == 1 ? u" name clashes" : u" names clash"));
+  if (taken > 0)
+    parts.push_back(DecimalText(taken) + (taken == 1 ? u" name clashes" : u" names clash"));
   const bool first = parts.empty();
   if (empty > 0) {
     parts.push_back(DecimalText(empty) +
@@ -156,9 +159,42 @@ std::u16string ClashNote(const ClashReport& report) {
                            : (empty == 1 ? u" is empty" : u" are empty")));
   }
   if (refused > 0) {
-    parts.push_back(DecimalText(refused) + (!parts.empty() ? u" cannot be used here"
-                                            : refused == 1 ? u" new name cannot be used here"
-                                                           : u" new names cannot be used here"));
+    // One kind alone is named; the tooltips tell each row's reason.
+    std::optional<ClashKind> only;
+    bool mixed = false;
+    for (const RowClash& clash : report.clashes) {
+      if (IsTaken(clash.kind) || clash.kind == ClashKind::EmptyName) continue;
+      mixed = mixed || (only && *only != clash.kind);
+      only = clash.kind;
+    }
+    const bool one = refused == 1;
+    std::u16string_view what =
+        one ? u" new name cannot be used here" : u" new names cannot be used here";
+    if (!parts.empty()) {
+      what = u" cannot be used here";
+    } else if (!mixed) {
+      switch (*only) {
+        case ClashKind::ReservedName:
+          what = one ? u" new name is \".\" or \"..\"" : u" new names are \".\" or \"..\"";
+          break;
+        case ClashKind::BecomesHidden:
+          what = one ? u" new name would hide its entry" : u" new names would hide their entries";
+          break;
+        case ClashKind::RefusedCharacter:
+          what = one ? u" new name has a character this medium refuses"
+                     : u" new names have characters this medium refuses";
+          break;
+        case ClashKind::RefusedEnding:
+          what = one ? u" new name ends in a dot or space" : u" new names end in a dot or space";
+          break;
+        case ClashKind::TooLong:
+          what = one ? u" new name is too long here" : u" new names are too long here";
+          break;
+        default:
+          break;
+      }
+    }
+    parts.push_back(DecimalText(refused) + std::u16string(what));
   }
   std::u16string note;
   for (const std::u16string& part : parts) note += (note.empty() ? u"" : u", ") + part;

@@ -75,8 +75,8 @@ bool IsTaken(ClashKind kind) {
 }
 
 std::size_t ClashReport::TakenCount() const {
-  return static_cast<std::size_t>(std::count_if(
-      clashes.begin(), clashes.end(), [](const auto& c) { return IsTaken(c.kind); }));
+  return static_cast<std::size_t>(
+      std::count_if(clashes.begin(), clashes.end(), [](const auto& c) { return IsTaken(c.kind); }));
 }
 
 namespace {
@@ -140,7 +140,8 @@ std::optional<RowClash> CheckNewName(std::u16string_view old_name, std::u16strin
   }
   std::size_t start = 0;
   while (true) {
-    const std::size_t end = std::min(new_name.find_first_of(kPathDelimiters, start), new_name.size());
+    const std::size_t end =
+        std::min(new_name.find_first_of(kPathDelimiters, start), new_name.size());
     if (auto clash = CheckNamePart(new_name.substr(start, end - start), rules)) return clash;
     if (end == new_name.size()) return std::nullopt;
     start = end + 1;

@@ -19,11 +19,11 @@ enum class ClashKind {
   TakenByNewName,   // an earlier row is renamed to it
   TakenByUnlisted,  // an entry of the folder that has no row
   // The new name itself, whatever else is in the folder:
-  ReservedName,       // "." or "..", which name folders of their own
-  BecomesHidden,      // begins with "." where the old name did not: it would vanish from lists
-  RefusedCharacter,   // the medium refuses a character of it
-  RefusedEnding,      // the medium refuses a name that ends in a dot or a space
-  TooLong,            // longer than the medium takes
+  ReservedName,      // "." or "..", which name folders of their own
+  BecomesHidden,     // begins with "." where the old name did not: it would vanish from lists
+  RefusedCharacter,  // the medium refuses a character of it
+  RefusedEnding,     // the medium refuses a name that ends in a dot or a space
+  TooLong,           // longer than the medium takes
 };
 
 // The kinds that mean "another entry has the name".
@@ -69,17 +69,15 @@ std::optional<RowClash> CheckNewName(std::u16string_view old_name, std::u16strin
 
 // Which rows Apply would fail on because the new name is taken, or whose
 // new name CheckNewName finds wrong, found by playing Apply's order on the
-// names alone, names compared as the medium compares them (`rules`): every entry of the folder holds
-// its name at first (the rows' old names and `unlisted`, the folder's entries
-// that have no row). Rows go in list order; a row whose new name equals its
-// old name is skipped. A changed row clashes when CheckNewName finds its new
-// name wrong, or when another entry holds the name as the medium compares
-// names at that point; then it stays where it is and the check goes on with the next row, so
-// every clash shows, not only the one Apply stops at. Otherwise the row's
-// old name comes free and the new name is held. A new name with "/" moves the
-// entry into a sub-folder, which only the disk can judge: it is held as typed,
-// so two rows moving to the same place still clash. O(n) in the number of
-// rows and unlisted entries.
+// names alone, names compared as the medium compares them (`rules`): every entry of the folder
+// holds its name at first (the rows' old names and `unlisted`, the folder's entries that have no
+// row). Rows go in list order; a row whose new name equals its old name is skipped. A changed row
+// clashes when CheckNewName finds its new name wrong, or when another entry holds the name as the
+// medium compares names at that point; then it stays where it is and the check goes on with the
+// next row, so every clash shows, not only the one Apply stops at. Otherwise the row's old name
+// comes free and the new name is held. A new name with "/" moves the entry into a sub-folder, which
+// only the disk can judge: it is held as typed, so two rows moving to the same place still clash.
+// O(n) in the number of rows and unlisted entries.
 ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16string>& unlisted,
                         const NameRules& rules);
 

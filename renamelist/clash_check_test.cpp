@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                  TooLong(256, NameRules::LengthUnit::Bytes)},
         NameCase{"LongestInBytes", Posix(), u"x", std::u16string(85, u'\u20AC'), std::nullopt},
         // Each part of a path below the folder is judged on its own.
-        NameCase{"PartOfAPath", Windows(), u"a", u"sub/b?", RowClash{0, Kind::RefusedCharacter, u"?"}},
+        NameCase{"PartOfAPath", Windows(), u"a", u"sub/b?",
+                 RowClash{0, Kind::RefusedCharacter, u"?"}},
         NameCase{"PathIsNotHidden", Posix(), u"a", u"sub/a", std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 

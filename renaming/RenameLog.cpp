@@ -107,9 +107,9 @@ TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
   lbRenameLog->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(acMoveRecord, &QAction::triggered, this, &TdlgRenameLog::acMoveRecordExecute);
   choose_folder_ = [this](const std::u16string& gone) {
-    return QFileDialog::getExistingDirectory(
-               this, QStringLiteral("Where is ") + QString::fromStdU16String(gone) +
-                         QStringLiteral(" now?"))
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("Where is ") +
+                                                       QString::fromStdU16String(gone) +
+                                                       QStringLiteral(" now?"))
         .toStdU16String();
   };
 

@@ -19,8 +19,8 @@ UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::
 
 std::vector<UserMessage> Failed(std::u16string_view old_name, std::u16string_view new_name,
                                 std::u16string reason) {
-  return {RenameFailedMessage(std::u16string(old_name), std::u16string(new_name),
-                              std::move(reason))};
+  return {
+      RenameFailedMessage(std::u16string(old_name), std::u16string(new_name), std::move(reason))};
 }
 
 // Renames the changed rows in order until the first failure. The entries of
@@ -164,7 +164,8 @@ CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, R
     Result<std::unique_ptr<ApplySession>> session = ApplySession::Start(log, fs);
     if (session.ok()) {
       result.messages = (*session)->Apply(folder, rows);
-      for (UserMessage& message : (*session)->Finish()) result.messages.push_back(std::move(message));
+      for (UserMessage& message : (*session)->Finish())
+        result.messages.push_back(std::move(message));
     } else {
       result.messages.push_back(LockFailedMessage(session.status(), log.Path()));
     }

@@ -386,9 +386,10 @@ TEST_F(ApplyRenamesTest, DiskFillsBetweenBatches) {
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
 
-  EXPECT_EQ(result.messages,
-            (std::vector<UserMessage>{Error("Cannot create file \"" + data_.PathOf("glyphwash.log") +
-                                            "\". No space left on device")}));
+  EXPECT_EQ(
+      result.messages,
+      (std::vector<UserMessage>{Error("Cannot create file \"" + data_.PathOf("glyphwash.log") +
+                                      "\". No space left on device")}));
   EXPECT_EQ(DoneOnDisk().size(), LogJournal::kBatchSize);
   EXPECT_EQ(Logged(*Reloaded(), Folder()), DoneOnDisk());
   fs_.HealAll();

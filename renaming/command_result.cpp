@@ -12,7 +12,8 @@ UserMessage StoppedMessage(const std::exception& stopped, std::u16string_view co
   text += dynamic_cast<const std::bad_alloc*>(&stopped) != nullptr
               ? u": the program ran out of memory."
               : u" on an unexpected error.";
-  return {.icon = UserMessage::Icon::Error, .text = std::move(text), .advice = std::u16string(then)};
+  return {
+      .icon = UserMessage::Icon::Error, .text = std::move(text), .advice = std::u16string(then)};
 }
 
 UserMessage LockFailedMessage(const Status& failure, const std::u16string& log_path) {

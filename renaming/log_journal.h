@@ -84,8 +84,8 @@ class LogJournal {
   Status Open();
 
   struct Entry {
-    std::uint64_t offset;    // where its bytes begin in the file (its heading's, for the first)
-    std::size_t key_at;      // its key in keys_
+    std::uint64_t offset;  // where its bytes begin in the file (its heading's, for the first)
+    std::size_t key_at;    // its key in keys_
     std::size_t key_length;
   };
   std::u16string_view KeyOf(const Entry& entry) const {
@@ -98,9 +98,9 @@ class LogJournal {
   std::u16string folder_;
   bool heading_written_ = false;
   bool file_matches_ = true;
-  std::string buffer_;          // the batch's bytes
-  std::vector<Entry> entries_;  // the batch's entries, in order
-  std::u16string keys_;         // their keys, one after the other
+  std::string buffer_;                         // the batch's bytes
+  std::vector<Entry> entries_;                 // the batch's entries, in order
+  std::u16string keys_;                        // their keys, one after the other
   std::size_t first_with_heading_ = SIZE_MAX;  // the batch's entry written after the heading
   std::chrono::steady_clock::time_point last_sync_;
 };

@@ -65,7 +65,8 @@ class RenameLogDialogTest : public QObject {
     root.WriteFile("STICK1/Ete.txt", "1");
     const std::string gone = root.PathOf("STICK");
     const std::string here = root.PathOf("STICK1");
-    root.WriteFile("glyphwash.log", "\xEF\xBB\xBF[" + gone + "]\r\nEte.txt=\xC3\x89t\xC3\xA9.txt\r\n\r\n[" +
+    root.WriteFile("glyphwash.log", "\xEF\xBB\xBF[" + gone +
+                                        "]\r\nEte.txt=\xC3\x89t\xC3\xA9.txt\r\n\r\n[" +
                                         root.PathOf("zz") + "]\r\nx=y\r\n\r\n");
     RealFileSystem fs;
     RenameLogFile log(fs, NameFromBytes(root.PathOf("glyphwash.log")));

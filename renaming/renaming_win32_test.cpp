@@ -118,7 +118,8 @@ TEST_F(Win32RenamingTest, ANameThatDiffersOnlyByCaseFromAnotherIsTaken) {
 
   const CommandResult applied = ApplyRenames(Folder(), rows_, log_, fs_);
   ASSERT_EQ(applied.messages.size(), 1u);
-  EXPECT_TRUE(BoxText(applied.messages[0]).starts_with(u"Error renaming\rNoël.txt\rto\rNOEL.TXT\r"));
+  EXPECT_TRUE(
+      BoxText(applied.messages[0]).starts_with(u"Error renaming\rNoël.txt\rto\rNOEL.TXT\r"));
   EXPECT_EQ(OnDisk(), Keyed({{u"Noel.txt", "keep"}, {u"Noël.txt", "mine"}, {u"Zoë.txt", "z"}}));
   EXPECT_FALSE(log_.HasRecord(Folder()));
 }

@@ -110,7 +110,8 @@ CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, 
     Result<std::unique_ptr<RollbackSession>> session = RollbackSession::Start(log, fs);
     if (session.ok()) {
       result.messages = (*session)->Rollback(folder);
-      for (UserMessage& message : (*session)->Finish()) result.messages.push_back(std::move(message));
+      for (UserMessage& message : (*session)->Finish())
+        result.messages.push_back(std::move(message));
     } else {
       result.messages.push_back(LockFailedMessage(session.status(), log.Path()));
     }

@@ -78,8 +78,7 @@ TEST_F(RollbackRenamesTest, BothNamesOfOneFileAreFinishedAsHalfARename) {
   Store();
 
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
-            (std::vector<UserMessage>{
-                Warning(u"1 filenames were not restored\rFile exists: 1")}));
+            (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(folder_.Names(), (Names{"kept", "old", "taken"}));
   EXPECT_EQ(folder_.ReadFile("old"), "photo");
   EXPECT_EQ(folder_.ReadFile("kept"), "mine");

@@ -63,7 +63,10 @@ class TreeCrashTest : public ::testing::Test {
       tree_.MakeFolder(album);
       tree_.MakeFolder(album + "/Disc \xC3\xA9");
       for (int t = 0; t < kTracks; ++t) {
-        const std::string track = "Tr\xC3\xA9" "ck " + std::to_string(t) + ".flac";
+        const std::string track =
+            "Tr\xC3\xA9"
+            "ck " +
+            std::to_string(t) + ".flac";
         tree_.WriteFile(album + "/" + track, album + track);
         tree_.WriteFile(album + "/Disc \xC3\xA9/" + track, "disc " + album + track);
       }
@@ -160,8 +163,7 @@ TEST_F(TreeCrashTest, RollbackKilledAnywhereInATreeFinishesOnTheNextRun) {
     SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
                  std::to_string(whole.calls));
     ASSERT_EQ(Run({"apply", "-r", Root()}), 0);
-    const TracedRun run =
-        RunTraced([this] { return Run({"rollback", "-r", Root()}) == 0; }, point);
+    const TracedRun run = RunTraced([this] { return Run({"rollback", "-r", Root()}) == 0; }, point);
     if (!run.killed) {
       ASSERT_EQ(run.exit_status, 0);
     }

@@ -110,9 +110,8 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
                                                       : message.text + u" " + message.advice)};
     case Kind::RenameFailed: {
       const RenameProblem& problem = message.problems.front();
-      std::u16string line =
-          WithReason(u"cannot rename " + Quoted(problem.from) + u" to " + Quoted(problem.to),
-                     problem.reason);
+      std::u16string line = WithReason(
+          u"cannot rename " + Quoted(problem.from) + u" to " + Quoted(problem.to), problem.reason);
       if (!message.advice.empty()) line += u"; " + EscapeForDisplay(message.advice);
       return {line};
     }
