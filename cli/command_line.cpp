@@ -431,17 +431,17 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
   records_found_ = true;
   if (!Hold(rollback_session_, folder)) {
     ++failed_folders_;
-    failed_entries_ += log_.ReadRecord(folder).size();
+    failed_entries_ += log_.RecordSize(folder);
     return;
   }
   // Read again under the hold: another program may have rolled it back.
   if (!log_.HasRecord(folder)) return;
-  progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
+  progress_.StartFolder("Restored", 1, 1, log_.RecordSize(folder));
   const std::vector<UserMessage> messages = rollback_session_->Rollback(folder);
   SayAbout(folder, messages);
   if (!messages.empty()) {
     ++failed_folders_;
-    failed_entries_ += log_.ReadRecord(folder).size();
+    failed_entries_ += log_.RecordSize(folder);
   }
 }
 
@@ -497,14 +497,20 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
   for (std::size_t next = 0; next < queue.size(); ++next) {
     const std::u16string folder = queue[next];
     if (!seen.insert(folder).second) continue;
-    if (!Listable(folder)) {
+    // A folder the walk found was read a moment ago, as its parent's entry;
+    // whether it can be read itself shows when what is below it is looked for.
+    const bool is_named = named.contains(folder);
+    if (is_named && !Listable(folder)) {
       ++failed_folders_;
       continue;
     }
-    RollbackOne(folder, named.contains(folder));
+    RollbackOne(folder, is_named);
     if (options_.recursive) {
       std::vector<std::u16string> below;
-      SubFolders(folder, below).IgnoreError();  // read just before; gone since: nothing below
+      if (Status listed = SubFolders(folder, below); !listed.ok() && !is_named) {
+        Say(FolderUnreadableMessage(folder, listed.message()), folder);
+        ++failed_folders_;
+      }
       for (std::u16string& path : below) queue.push_back(std::move(path));
     }
   }

@@ -282,6 +282,11 @@ bool RenameLogFile::HasRecord(std::u16string_view folder) const {
   return section != nullptr && section->live_count > 0;
 }
 
+std::size_t RenameLogFile::RecordSize(std::u16string_view folder) const {
+  const Section* section = Find(folder);
+  return section == nullptr ? 0 : section->live_count;
+}
+
 std::vector<std::u16string> RenameLogFile::ListFolders() const {
   std::vector<std::u16string> folders;
   folders.reserve(sections_.size());

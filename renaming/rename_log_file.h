@@ -64,6 +64,8 @@ class RenameLogFile {
 
   // Whether the folder has a section holding at least one line.
   bool HasRecord(std::u16string_view folder) const;
+  // How many lines the folder's record holds.
+  std::size_t RecordSize(std::u16string_view folder) const;
   // Whether the folder has a section, with lines or without.
   bool HasSection(std::u16string_view folder) const { return Find(folder) != nullptr; }
   // Every section name in order, empty sections included.
