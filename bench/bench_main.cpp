@@ -49,6 +49,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     // {measured, floor}
     static const char* const kPairs[][2] = {
         {"BM_Listing", "BM_ListingFloor"}, {"BM_Apply", "BM_RenameAndRecordFloor"},
+        {"BM_Apply", "BM_RenameFloor"},
         {"BM_Rollback", "BM_RenameFloor"}, {"BM_GridFill", "BM_Listing"},
         {"BM_LogSave", "BM_LogSaveFloor"}, {"BM_LogLoad", "BM_LogLoadFloor"},
         {"BM_FilterName", "BM_FilterNameFloor"}, {"BM_FilterNameInto", "BM_FilterNameIntoFloor"},
