@@ -26,6 +26,7 @@ namespace {
 
 using testing::ProcessResult;
 using testing::TempFolder;
+using testing::TreeSnapshot;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -38,25 +39,6 @@ const std::string kTable = kBom +
                            "a=\xC3\xA1\xC3\xA0\r\nA=\xC3\x84\xC3\x81\r\ne=\xC3\xA9\r\n"
                            "E=\xC3\x89\r\no=\xC3\xB6\r\nu=\xC3\xBC\xC3\xBA\r\nU=\xC3\x9C\r\n"
                            "n=\xC3\xB1\r\nN=\xC3\x91\r\n";
-
-// Every entry below `root` (hidden ones and links included, links not
-// followed) with its kind and its content or target: two equal snapshots
-// are byte-identical trees.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    const std::string path = entry.path().native().substr(root.size());
-    if (entry.is_symlink()) {
-      entries[path] = "link " + fs::read_symlink(entry.path()).native();
-    } else if (entry.is_directory()) {
-      entries[path] = "folder";
-    } else {
-      entries[path] = "file " + ReadWhole(entry.path().native());
-    }
-  }
-  return entries;
-}
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -118,7 +100,7 @@ TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
         "caf\xE9 \xC3\xA9.txt", "tab\t\xC3\xA9.txt", ".hidden \xC3\xA9", "plain.txt"}) {
     root_.WriteFile(std::string("work/") + name, name);
   }
-  const auto before = Snapshot(root_.PathOf("work"));
+  const auto before = TreeSnapshot(root_.PathOf("work"));
   const std::string rows =
       "\xC3\x84rger\tArger\n"
       "a=\xC3\xA9.txt\ta=e.txt\n"
@@ -135,7 +117,7 @@ TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
   EXPECT_EQ(list.err, "");
   list = Run({"list", "--all", "work"});
   EXPECT_EQ(list.out, rows + "plain.txt\tplain.txt\n" + rest);
-  EXPECT_EQ(Snapshot(root_.PathOf("work")), before);
+  EXPECT_EQ(TreeSnapshot(root_.PathOf("work")), before);
 
   // Spelled as no tree would spell it; recorded as the tree spells it.
   const ProcessResult apply = Run({"apply", "./work//"});
@@ -162,7 +144,7 @@ TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
   const ProcessResult rollback = Run({"rollback", root_.PathOf("work") + "/"}, "work/Arger");
   EXPECT_EQ(rollback.exit_status, 0) << rollback.err;
   EXPECT_EQ(rollback.out + rollback.err, "");
-  EXPECT_EQ(Snapshot(root_.PathOf("work")), before);
+  EXPECT_EQ(TreeSnapshot(root_.PathOf("work")), before);
   EXPECT_EQ(Log(), kBom);
   EXPECT_EQ(Run({"log"}).out, "");
 }
@@ -182,7 +164,7 @@ TEST_F(CommandLineTest, ATreeIsAppliedDeepestFirstAndRolledBackToTheSameBytes) {
     root_.WriteFile(std::string(folder) + "/plain.txt", "plain");
   }
   root_.MakeLink("t/l\xC3\xAFnk\xC3\xB6", "\xC3\x89t\xC3\xA9");
-  const auto before = Snapshot(root_.PathOf("t"));
+  const auto before = TreeSnapshot(root_.PathOf("t"));
 
   const ProcessResult apply = Run({"apply", "-r", "t"});
   EXPECT_EQ(apply.exit_status, 0) << apply.err;
@@ -215,7 +197,7 @@ TEST_F(CommandLineTest, ATreeIsAppliedDeepestFirstAndRolledBackToTheSameBytes) {
   const ProcessResult rollback = Run({"rollback", "-r", "t"});
   EXPECT_EQ(rollback.exit_status, 0) << rollback.err;
   EXPECT_EQ(rollback.out + rollback.err, "");
-  EXPECT_EQ(Snapshot(root_.PathOf("t")), before);
+  EXPECT_EQ(TreeSnapshot(root_.PathOf("t")), before);
   EXPECT_EQ(Log(), kBom);
 }
 

@@ -8,9 +8,6 @@
 #include <sys/syscall.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,22 +31,6 @@ constexpr int kAlbums = 8;
 constexpr int kTracks = 12;
 constexpr int kKills = 24;
 
-// Every entry below `root` with its content ("<folder>" for a folder).
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    const std::string path = entry.path().native().substr(root.size());
-    if (entry.is_directory()) {
-      entries[path] = "<folder>";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      entries[path] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return entries;
-}
-
 class TreeCrashTest : public ::testing::Test {
  protected:
   TreeCrashTest()
@@ -71,7 +52,7 @@ class TreeCrashTest : public ::testing::Test {
         tree_.WriteFile(album + "/Disc \xC3\xA9/" + track, "disc " + album + track);
       }
     }
-    original_ = Snapshot(tree_.Path());
+    original_ = testing::TreeSnapshot(tree_.Path());
   }
 
   // The command as a fresh program runs it; its exit status, with what it
@@ -107,7 +88,7 @@ class TreeCrashTest : public ::testing::Test {
       EXPECT_EQ(said, "glyphwash: " + Root() +
                           ": no renames are recorded for this folder or any folder below it\n");
     }
-    EXPECT_EQ(Snapshot(tree_.Path()), original_);
+    EXPECT_EQ(testing::TreeSnapshot(tree_.Path()), original_);
   }
 
   TempFolder program_;
@@ -137,7 +118,7 @@ TEST_F(TreeCrashTest, ApplyKilledAnywhereInATreeIsRolledBackWhole) {
   const TracedRun whole = RunTraced([this] { return Run({"apply", "-r", Root()}) == 0; }, -1);
   if (!whole.traced) GTEST_SKIP() << "this system lets no process trace another (ptrace)";
   ASSERT_EQ(whole.exit_status, 0);
-  ASSERT_NE(Snapshot(tree_.Path()), original_);
+  ASSERT_NE(testing::TreeSnapshot(tree_.Path()), original_);
   ExpectRolledBackWhole();
 
   for (const int point : KillPoints(whole)) {
@@ -157,7 +138,7 @@ TEST_F(TreeCrashTest, RollbackKilledAnywhereInATreeFinishesOnTheNextRun) {
   const TracedRun whole = RunTraced([this] { return Run({"rollback", "-r", Root()}) == 0; }, -1);
   if (!whole.traced) GTEST_SKIP() << "this system lets no process trace another (ptrace)";
   ASSERT_EQ(whole.exit_status, 0);
-  ASSERT_EQ(Snapshot(tree_.Path()), original_);
+  ASSERT_EQ(testing::TreeSnapshot(tree_.Path()), original_);
 
   for (const int point : KillPoints(whole)) {
     SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -126,6 +127,23 @@ std::vector<std::string> TempFolder::Names() const {
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::map<std::string, std::string> TreeSnapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().native().substr(root.size());
+    if (entry.is_symlink()) {
+      entries[path] = "link " + fs::read_symlink(entry.path()).native();
+    } else if (entry.is_directory()) {
+      entries[path] = "folder";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      entries[path] = "file " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return entries;
 }
 
 }  // namespace glyphwash::testing

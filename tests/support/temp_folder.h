@@ -1,11 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace glyphwash::testing {
+
+// Every entry below `root` (hidden ones and links included, links not
+// followed) with its kind and its content or target: two equal snapshots
+// are byte-identical trees.
+std::map<std::string, std::string> TreeSnapshot(const std::string& root);
 
 // A fresh folder under the system's temporary folder, removed with all its
 // content when the object goes. Names are raw bytes, as on disk.
