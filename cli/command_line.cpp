@@ -131,70 +131,6 @@ std::u16string ShellQuoted(std::u16string_view path) {
   return quoted + u"'";
 }
 
-std::size_t ChangedRows(const RenameRowStore& rows) {
-  std::size_t changed = 0;
-  std::u16string old_name;  // reused for every row
-  for (std::size_t i = 0; i < rows.Count(); ++i) {
-    DecodeNameInto(rows.At(i).name, old_name);
-    if (old_name != rows.At(i).value) ++changed;
-  }
-  return changed;
-}
-
-// The real file system, with every rename counted for the progress line.
-class CountingFileSystem : public FileSystem {
- public:
-  CountingFileSystem(FileSystem& inner, Progress& progress) : inner_(inner), progress_(progress) {}
-
-  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
-    return inner_.ListFolder(folder, entries);
-  }
-  Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override {
-    return inner_.VisitFolder(folder, take);
-  }
-  Status Rename(const std::u16string& from, const std::u16string& to) override {
-    Status result = inner_.Rename(from, to);
-    progress_.Step();
-    return result;
-  }
-  // Passed on as it is, so that the file system's batch path still serves.
-  Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                        std::u16string_view to) override {
-    Status result = inner_.RenameInFolder(folder, from, to);
-    progress_.Step();
-    return result;
-  }
-  Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
-                       std::u16string_view kept) override {
-    return inner_.DropExtraName(folder, extra, kept);
-  }
-  bool Exists(const std::u16string& path) override { return inner_.Exists(path); }
-  Status CreateFolderPath(const std::u16string& path) override {
-    return inner_.CreateFolderPath(path);
-  }
-  Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override {
-    return inner_.ReadFile(path, max_bytes);
-  }
-  Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
-    return inner_.WriteFileAtomic(path, bytes);
-  }
-  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) override {
-    return inner_.OpenForAppend(path);
-  }
-  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
-                                                  std::chrono::milliseconds wait) override {
-    return inner_.LockExclusive(path, wait);
-  }
-  NameComparison Comparison() const override { return inner_.Comparison(); }
-  NameRules FolderNameRules(const std::u16string& folder) override {
-    return inner_.FolderNameRules(folder);
-  }
-
- private:
-  FileSystem& inner_;
-  Progress& progress_;
-};
-
 class Runner {
  public:
   Runner(Options options, const Environment& environment, FileSystem& fs, const CommandLineIo& io)
@@ -335,7 +271,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
     Out(line + "\n");
   }
   marked_rows_ += marks.clashes.size();
-  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(), folder);
+  if (log_.HasRecord(folder) && ChangedRowCount(rows) > 0) Say(RecordedMessage(), folder);
 }
 
 void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
@@ -346,19 +282,18 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     failed = true;
   }
-  const std::size_t changed = ChangedRows(rows);
+  const std::size_t changed = ChangedRowCount(rows);
   if (changed > 0 && log_.HasRecord(folder)) {
     // The window offers no Apply here: a second batch would mix with the first.
     Say(RecordedMessage(), folder);
     failed_entries_ += changed;
     failed = true;
   } else if (changed > 0) {
-    progress_.StartFolder("Renamed", index, count, changed);
-    CountingFileSystem counting(fs_, progress_);
-    const CommandResult result = ApplyRenames(folder, rows, log_, counting);
+    progress_.StartFolder("Renamed", index, count);
+    const CommandResult result = ApplyRenames(folder, rows, log_, fs_, &progress_);
     SayAbout(folder, result.messages);
     // Rows Apply did not reach still differ; only a failure leaves any.
-    if (!result.messages.empty()) failed_entries_ += ChangedRows(rows);
+    if (!result.messages.empty()) failed_entries_ += ChangedRowCount(rows);
     failed = failed || !result.messages.empty();
   }
   if (failed) ++failed_folders_;
@@ -398,9 +333,8 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
     return;
   }
   records_found_ = true;
-  progress_.StartFolder("Restored", 1, 1, log_.ReadRecord(folder).size());
-  CountingFileSystem counting(fs_, progress_);
-  const std::vector<UserMessage> messages = RollbackRenames(folder, log_, counting).messages;
+  progress_.StartFolder("Restored", 1, 1);
+  const std::vector<UserMessage> messages = RollbackRenames(folder, log_, fs_, &progress_).messages;
   SayAbout(folder, messages);
   if (!messages.empty()) {
     ++failed_folders_;

@@ -29,12 +29,14 @@ std::vector<UserMessage> Failed(std::u16string_view old_name, std::u16string_vie
 // takes its entry back, and those of the batch after it. Returns the message
 // of the failure (none when every row was renamed).
 std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
-                                    LogJournal& journal, FileSystem& fs) {
+                                    LogJournal& journal, FileSystem& fs, WorkProgress* progress) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
   std::vector<std::size_t> batch;  // the rows whose entries are written, in order
   batch.reserve(LogJournal::kBatchSize);
   const std::size_t count = rows.Count();
+  const std::size_t total = progress ? ChangedRowCount(rows) : 0;
+  std::size_t renamed_so_far = 0;
   std::size_t next = 0;
   while (next < count) {
     // A row whose entry cannot be recorded ends the batch, and the command
@@ -64,6 +66,14 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
         const RenameRowView row = rows.At(i);
         DecodeNameInto(row.name, old_name);
         const std::u16string_view new_name = row.value;  // good until SetName below
+        if (progress) {
+          if (progress->Stopped()) {
+            journal.RetractFrom(done);
+            return {ApplyStoppedMessage(renamed_so_far, total)};
+          }
+          progress->Step(renamed_so_far, total, old_name);
+        }
+        ++renamed_so_far;
         EncodeNameInto(new_name, new_encoded);
         const Status renamed = fs.RenameInFolder(folder, old_name, new_name);
         if (!renamed.ok()) {
@@ -101,12 +111,13 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
     journal.Keep();
     if (!stopped.empty()) return stopped;
   }
+  if (progress) progress->Step(total, total, {});
   return {};
 }
 
 // Runs the batch while the log is held; the messages to show.
 std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore& rows,
-                                   RenameLogFile& log, FileSystem& fs) {
+                                   RenameLogFile& log, FileSystem& fs, WorkProgress* progress) {
   // The rows were listed before another window or command may have recorded
   // renames here; a second batch would mix with that one.
   if (log.HasRecord(folder)) {
@@ -117,7 +128,7 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
 
   std::vector<UserMessage> messages;
   try {
-    messages = RenameRows(folder, rows, **journal, fs);
+    messages = RenameRows(folder, rows, **journal, fs, progress);
   } catch (const std::exception& e) {
     // What was renamed is in the file already; tell the user.
     messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
@@ -137,13 +148,13 @@ std::vector<UserMessage> ApplyHeld(const std::u16string& folder, RenameRowStore&
 }  // namespace
 
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
-                           FileSystem& fs) {
+                           FileSystem& fs, WorkProgress* progress) {
   CommandResult result;
   // An empty path would put the entries under "/".
   if (!folder.empty()) {
     const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
     if (hold.ok()) {
-      result.messages = ApplyHeld(folder, rows, log, fs);
+      result.messages = ApplyHeld(folder, rows, log, fs, progress);
     } else {
       result.messages.push_back(LockFailedMessage(hold.status(), log.Path()));
     }

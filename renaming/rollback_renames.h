@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "renaming/command_result.h"
 #include "renaming/rename_log_file.h"
+#include "util/work_progress.h"
 
 namespace glyphwash {
 
@@ -16,6 +17,9 @@ namespace glyphwash {
 // erased. The log is saved whatever happens.
 // The names the list showed are gone, so the availability is that of a folder
 // not listed yet; the caller lists the folder again.
-CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);
+// `progress`, when given, hears of each entry before it goes back, and can
+// stop the pass before the next one: the entries not reached stay recorded.
+CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
+                              WorkProgress* progress = nullptr);
 
 }  // namespace glyphwash
