@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QThread>
@@ -90,6 +91,7 @@ void WorkRunner::Run(Kind kind, const QString& subject,
 
   kind_ = kind;
   subject_ = subject;
+  dialog_had_keys_ = false;
   progress_ = &progress;
   escape_->setEnabled(true);
   struct Ended {
@@ -97,7 +99,13 @@ void WorkRunner::Run(Kind kind, const QString& subject,
     ~Ended() {
       runner->escape_->setEnabled(false);
       runner->progress_ = nullptr;
-      delete std::exchange(runner->dialog_, nullptr);
+      QProgressDialog* dialog = std::exchange(runner->dialog_, nullptr);
+      if (!dialog) return;
+      // The keys go back to the window, as they went to the dialog (which
+      // hides itself on Cancel: it may no longer have them).
+      const bool had_keys = dialog->isActiveWindow() || runner->dialog_had_keys_;
+      delete dialog;
+      if (had_keys) runner->window_->activateWindow();
     }
   } ended{this};
   refresh.start();
@@ -116,10 +124,14 @@ void WorkRunner::ShowProgress() {
   dialog_->setAutoReset(false);
   dialog_->setMinimumDuration(0);
   dialog_->setMinimumWidth(400);
+  auto* bar = new QProgressBar(dialog_);
+  bar->setFormat(tr("%v of %m"));
+  dialog_->setBar(bar);
   // A listing cannot know its total: the bar shows that it is busy.
   dialog_->setRange(0, kind_ == Kind::Listing ? 0 : 1);
-  if (kind_ != Kind::Listing) dialog_->setFormat(tr("%v of %m"));
   connect(dialog_, &QProgressDialog::canceled, this, &WorkRunner::Stop);
+  // Shown over the active window, the dialog takes its keys (Esc cancels).
+  dialog_had_keys_ = window_->isActiveWindow();
   dialog_->show();
 }
 

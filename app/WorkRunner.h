@@ -81,6 +81,7 @@ class WorkRunner : public QObject {
   Kind kind_ = Kind::Listing;
   QString subject_;
   QProgressDialog* dialog_ = nullptr;
+  bool dialog_had_keys_ = false;
 };
 
 }  // namespace glyphwash
