@@ -65,9 +65,11 @@ void WorkRunner::Run(Kind kind, const QString& subject,
   QTimer refresh;
   refresh.setInterval(kRefreshMs);
   connect(&refresh, &QTimer::timeout, this, [&] {
+    // Read on every tick, so that the name the dialog shows first is fresh:
+    // each read asks for the next one.
+    const SharedProgress::Snapshot now = progress.Read();
     if (!dialog_ && elapsed.elapsed() >= kShowAfterMs) ShowProgress();
     if (!dialog_) return;
-    const SharedProgress::Snapshot now = progress.Read();
     const QString name = QString::fromStdU16String(now.current);
     switch (kind_) {
       case Kind::Listing:
