@@ -256,8 +256,14 @@ void TfoMain::AfterConstruction() {
 
 bool TfoMain::SelectStartFolder() {
   if (start_folder_.empty()) return false;
-  // The tree's own listing says nothing when a folder cannot be read.
-  const Status readable = fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) {});
+  // The tree's own listing says nothing when a folder cannot be read. Its
+  // first entry proves it can: the rest is the listing's to read.
+  struct Opened {};
+  Status readable;
+  try {
+    readable = fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) { throw Opened{}; });
+  } catch (const Opened&) {
+  }
   if (!readable.ok()) {
     Report(FolderUnreadableMessage(start_folder_, readable.message()));
     return false;
