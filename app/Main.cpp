@@ -6,8 +6,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -261,7 +261,8 @@ bool TfoMain::SelectStartFolder() {
   struct Opened {};
   Status readable;
   try {
-    readable = fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) { throw Opened{}; });
+    readable =
+        fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) { throw Opened{}; });
   } catch (const Opened&) {
   }
   if (!readable.ok()) {
@@ -298,10 +299,12 @@ void TfoMain::closeEvent(QCloseEvent* event) {
   if (work_->RunningKind() != WorkRunner::Kind::Listing) {
     const bool apply = work_->RunningKind() == WorkRunner::Kind::Apply;
     const QString question =
-        apply ? QStringLiteral("Apply is still renaming. Stop it and close the window?\n"
-                               "What was renamed so far stays recorded and can be rolled back.")
-              : QStringLiteral("Rollback is still restoring names. Stop it and close the window?\n"
-                               "The entries not restored yet stay recorded.");
+        apply ? QStringLiteral(
+                    "Apply is still renaming. Stop it and close the window?\n"
+                    "What was renamed so far stays recorded and can be rolled back.")
+              : QStringLiteral(
+                    "Rollback is still restoring names. Stop it and close the window?\n"
+                    "The entries not restored yet stay recorded.");
     if (QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes) return;
     // The batch may have ended while the question was open: then the window
     // closes after its message all the same.
@@ -397,11 +400,11 @@ void TfoMain::ListSelectedFolder() {
     RenameRowStore rows(fs_.Comparison());
     SetBusy(true, false);
     const OnExit idle{[&] { SetBusy(false, false); }};
-    work_->Run(WorkRunner::Kind::Listing, QString::fromStdU16String(folder),
-               [&](WorkProgress& progress) {
-                 result = ListFolder(folder, FslSubstTable, renames_only, has_record, fs_, rows,
-                                     &progress);
-               });
+    work_->Run(
+        WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
+          result =
+              ListFolder(folder, FslSubstTable, renames_only, has_record, fs_, rows, &progress);
+        });
     // Superseded: the next listing sets the list and the commands.
     if (relist_pending_ || close_requested_) return;
     rename_rows_->Rebuild([&](RenameRowStore& shown) { shown = std::move(rows); });

@@ -50,9 +50,8 @@ class LoopWatch {
   LoopWatch() {
     clock_.start();
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      worst_ = std::max(worst_, clock_.restart());
-    });
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { worst_ = std::max(worst_, clock_.restart()); });
     timer_.start();
   }
   qint64 WorstGapMs() const { return std::max(worst_, clock_.elapsed()); }
@@ -343,6 +342,12 @@ class LongWorkTest : public QObject {
         [&] { tree.SetPath(work.sandbox.Path("desktop/other")); });
     tree.SetPath(work.sandbox.Path("desktop/work"));
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid), QStringList("one.txt|one.txt"), 10000);
+
+    // A listing changes nothing: a close stops it without a question.
+    When(
+        window, [&] { return ShownProgress(window) != nullptr; }, [&] { window.close(); });
+    tree.SetPath(work.sandbox.Path("desktop/work"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
     QVERIFY(answerer.Texts().isEmpty());
   }
 };

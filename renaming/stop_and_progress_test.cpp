@@ -46,9 +46,9 @@ class StopAndProgressTest : public ::testing::Test {
     for (std::size_t i = 0; i < n; ++i) {
       const std::string index = std::to_string(i);
       folder_.WriteFile("old" + index, index);
-      EXPECT_TRUE(rows.Add(NameFromBytes("old" + index), NameFromBytes("new" + index),
-                           EntryKind::File)
-                      .ok());
+      EXPECT_TRUE(
+          rows.Add(NameFromBytes("old" + index), NameFromBytes("new" + index), EntryKind::File)
+              .ok());
     }
     return rows;
   }
@@ -103,13 +103,13 @@ TEST_P(StoppedApplyTest, RecordsExactlyWhatWasRenamedAndRollsItBack) {
   EXPECT_FALSE(log_.HasRecord(Folder()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoppedApplyTest,
-    ::testing::Values(StopCase{"BeforeTheFirstRename", 5, 0}, StopCase{"InTheMiddle", 5, 2},
-                      StopCase{"BeforeTheLastRename", 5, 4},
-                      // past the first batch of entries written ahead
-                      StopCase{"InTheSecondWrittenBatch", 600, 300}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedApplyTest,
+                         ::testing::Values(StopCase{"BeforeTheFirstRename", 5, 0},
+                                           StopCase{"InTheMiddle", 5, 2},
+                                           StopCase{"BeforeTheLastRename", 5, 4},
+                                           // past the first batch of entries written ahead
+                                           StopCase{"InTheSecondWrittenBatch", 600, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class StoppedRollbackTest : public StopAndProgressTest,
                             public ::testing::WithParamInterface<StopCase> {};
@@ -152,13 +152,13 @@ TEST_F(StopAndProgressTest, ApplyAndRollbackReportEachEntryBeforeIt) {
 
   RecordingProgress applied;
   ASSERT_TRUE(ApplyRenames(Folder(), rows, log_, fs_, &applied).messages.empty());
-  EXPECT_EQ(applied.steps, (std::vector<Step>{{0, 3, u"old0"}, {1, 3, u"old1"}, {2, 3, u"old2"},
-                                              {3, 3, u""}}));
+  EXPECT_EQ(applied.steps,
+            (std::vector<Step>{{0, 3, u"old0"}, {1, 3, u"old1"}, {2, 3, u"old2"}, {3, 3, u""}}));
 
   RecordingProgress restored;
   ASSERT_TRUE(RollbackRenames(Folder(), log_, fs_, &restored).messages.empty());
-  EXPECT_EQ(restored.steps, (std::vector<Step>{{0, 3, u"new0"}, {1, 3, u"new1"}, {2, 3, u"new2"},
-                                               {3, 3, u""}}));
+  EXPECT_EQ(restored.steps,
+            (std::vector<Step>{{0, 3, u"new0"}, {1, 3, u"new1"}, {2, 3, u"new2"}, {3, 3, u""}}));
 }
 
 // A stopped listing shows nothing of the folder: half a folder would offer

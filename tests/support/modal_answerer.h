@@ -3,9 +3,9 @@
 // For the UI tests: answers the modal windows a test provokes, from the
 // modal loop they run in.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
