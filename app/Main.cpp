@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 #include <utility>
 
 #include "app/DockArea.h"
@@ -95,7 +96,8 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_fol
       paths_(paths),
       fs_(fs),
       start_folder_(std::move(start_folder)),
-      layout_(fs, paths.layout_store, paths.registry_base) {
+      layout_(fs, paths.layout_store, paths.registry_base),
+      spare_rows_(fs.Comparison()) {
   setObjectName(QStringLiteral("foMain"));
   setWindowTitle(QStringLiteral("Glyphwash"));
   QFont interface_font;
@@ -395,21 +397,25 @@ void TfoMain::ListSelectedFolder() {
     const bool renames_only = cbRenamesOnly->isChecked();
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
-    // The worker fills rows of its own; the list shows the old ones until
-    // they are handed over here, on this thread.
-    RenameRowStore rows(fs_.Comparison());
+    // The worker fills rows of its own, the spare ones, and checks them for
+    // clashes where Apply will be on; the list shows its rows until the new
+    // ones are handed over here, on this thread.
+    RenameRowStore& rows = spare_rows_;
+    std::optional<ClashReport> clashes;
     SetBusy(true, false);
     const OnExit idle{[&] { SetBusy(false, false); }};
     work_->Run(
         WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
           result =
               ListFolder(folder, FslSubstTable, renames_only, has_record, fs_, rows, &progress);
+          if (result.availability.rename)
+            clashes = FindClashes(rows, result.unlisted, result.rules);
         });
     // Superseded: the next listing sets the list and the commands.
     if (relist_pending_ || close_requested_) return;
-    rename_rows_->Rebuild([&](RenameRowStore& shown) { shown = std::move(rows); });
-    rename_rows_->SetUnlisted(std::move(result.unlisted));
-    rename_rows_->SetNameRules(result.rules);
+    rename_rows_->TakeListing(rows, std::move(result.unlisted), result.rules, std::move(clashes));
+    // The rows shown before: their room serves the next listing.
+    rows.Clear();
     const bool same_folder = folder == FsLastPath;
     FsLastPath = folder;
     vlRenameList->SetPosition(
@@ -443,13 +449,15 @@ void TfoMain::acRenameExecute() {
     // The batch works on a copy of the rows, which it changes in place (a
     // row the list refuses leaves it); the list goes on showing its own
     // until the copy takes their place here.
-    RenameRowStore rows = rename_rows_->Rows();
+    RenameRowStore& rows = spare_rows_;
+    rows = rename_rows_->Rows();
     SetBusy(true, true);
     const OnExit idle{[&] { SetBusy(false, true); }};
     work_->Run(WorkRunner::Kind::Apply, {}, [&](WorkProgress& progress) {
       result = ApplyRenames(folder, rows, *FifLog, fs_, &progress);
     });
-    rename_rows_->Rebuild([&](RenameRowStore& shown) { shown = std::move(rows); });
+    rename_rows_->Rebuild([&](RenameRowStore& shown) { std::swap(shown, rows); });
+    rows.Clear();
     vlRenameList->SetPosition(PositionAfterListing(true, position, vlRenameList->GridRowCount()));
     tvShell->RefreshSelected();
     acRollback->setEnabled(result.availability.rollback);

@@ -98,6 +98,9 @@ class TfoMain : public QMainWindow {
   std::u16string FsLastPath;
 
   WorkRunner* work_ = nullptr;
+  // Rows for the next listing to fill on the worker while the list shows its
+  // own: those of the listing before, emptied.
+  RenameRowStore spare_rows_;
   bool relist_pending_ = false;  // the tree or the check box changed during work
   bool close_requested_ = false;
 
