@@ -7,15 +7,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 #include <utility>
 
 #include "app/DockArea.h"
 #include "app/PanelSplitter.h"
 #include "app/ShellTree.h"
+#include "app/WorkRunner.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
@@ -76,6 +79,15 @@ QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, QAct
   return item;
 }
 
+// Runs `undo` on every way out of a scope, exceptions included.
+template <class Undo>
+struct OnExit {
+  Undo undo;
+  ~OnExit() { undo(); }
+};
+template <class Undo>
+OnExit(Undo) -> OnExit<Undo>;
+
 }  // namespace
 
 TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_folder,
@@ -84,13 +96,15 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_fol
       paths_(paths),
       fs_(fs),
       start_folder_(std::move(start_folder)),
-      layout_(fs, paths.layout_store, paths.registry_base) {
+      layout_(fs, paths.layout_store, paths.registry_base),
+      spare_rows_(fs.Comparison()) {
   setObjectName(QStringLiteral("foMain"));
   setWindowTitle(QStringLiteral("Glyphwash"));
   QFont interface_font;
   interface_font.setFamilies({QStringLiteral("MS Sans Serif")});
   setFont(interface_font);
 
+  work_ = new WorkRunner(this);
   CreateActions();
   CreateControls();
   CreateMenu();
@@ -244,8 +258,15 @@ void TfoMain::AfterConstruction() {
 
 bool TfoMain::SelectStartFolder() {
   if (start_folder_.empty()) return false;
-  // The tree's own listing says nothing when a folder cannot be read.
-  const Status readable = fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) {});
+  // The tree's own listing says nothing when a folder cannot be read. Its
+  // first entry proves it can: the rest is the listing's to read.
+  struct Opened {};
+  Status readable;
+  try {
+    readable =
+        fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) { throw Opened{}; });
+  } catch (const Opened&) {
+  }
   if (!readable.ok()) {
     Report(FolderUnreadableMessage(start_folder_, readable.message()));
     return false;
@@ -268,8 +289,34 @@ void TfoMain::RestoreLayout() {
 void TfoMain::SaveLayout() { SaveControlTree(layout_, this, QString()); }
 
 void TfoMain::closeEvent(QCloseEvent* event) {
-  FormClose();
-  QMainWindow::closeEvent(event);
+  if (!work_->Running()) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+    return;
+  }
+  // The window stays until the work has stopped and its command has said
+  // what was done; a listing changes nothing, so it just stops.
+  event->ignore();
+  if (close_requested_) return;
+  if (work_->RunningKind() != WorkRunner::Kind::Listing) {
+    const bool apply = work_->RunningKind() == WorkRunner::Kind::Apply;
+    const QString question =
+        apply ? QStringLiteral(
+                    "Apply is still renaming. Stop it and close the window?\n"
+                    "What was renamed so far stays recorded and can be rolled back.")
+              : QStringLiteral(
+                    "Rollback is still restoring names. Stop it and close the window?\n"
+                    "The entries not restored yet stay recorded.");
+    if (QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes) return;
+    // The batch may have ended while the question was open: then the window
+    // closes after its message all the same.
+  }
+  close_requested_ = true;
+  work_->Stop();
+}
+
+void TfoMain::CloseIfAsked() {
+  if (close_requested_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TfoMain::FormClose() {
@@ -309,7 +356,35 @@ void TfoMain::SetAvailability(const Availability& availability) {
   rename_rows_->SetClashCheck(availability.rename);
 }
 
+void TfoMain::SetBusy(bool busy, bool batch) {
+  if (busy) {
+    acRename->setEnabled(false);
+    acRollback->setEnabled(false);
+  }
+  acOpenLog->setEnabled(!busy);
+  acRefresh->setEnabled(!busy);
+  if (batch) {
+    tvShell->setEnabled(!busy);
+    cbRenamesOnly->setEnabled(!busy);
+  }
+}
+
 void TfoMain::tvShellChange() {
+  if (work_->Running()) {
+    // A listing that runs is for a folder no longer wanted: it stops, and
+    // the new one follows. A batch runs to its end first.
+    relist_pending_ = true;
+    if (work_->RunningKind() == WorkRunner::Kind::Listing) work_->Stop();
+    return;
+  }
+  do {
+    relist_pending_ = false;
+    ListSelectedFolder();
+  } while (relist_pending_ && !close_requested_);
+  CloseIfAsked();
+}
+
+void TfoMain::ListSelectedFolder() {
   ListingResult result;
   {
     CursorGuard hourglass;
@@ -318,20 +393,39 @@ void TfoMain::tvShellChange() {
     // Another window or command may have changed the log since; a log that
     // cannot be read now keeps what was read before.
     FifLog->Load().IgnoreError();
+    const bool has_record = FifLog->HasRecord(folder);
+    const bool renames_only = cbRenamesOnly->isChecked();
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
-    rename_rows_->Rebuild([&](RenameRowStore& rows) {
-      result = ListFolder(folder, FslSubstTable, cbRenamesOnly->isChecked(),
-                          FifLog->HasRecord(folder), fs_, rows);
-    });
-    rename_rows_->SetUnlisted(std::move(result.unlisted));
-    // The medium's rules, for the check of the new names.
-    rename_rows_->SetNameRules(fs_.FolderNameRules(folder));
+    // The worker fills rows of its own, the spare ones, and checks them for
+    // clashes where Apply will be on; the list shows its rows until the new
+    // ones are handed over here, on this thread.
+    RenameRowStore& rows = spare_rows_;
+    std::optional<ClashReport> clashes;
+    NameRules rules;  // the medium's, for the check of the new names
+    SetBusy(true, false);
+    const OnExit idle{[&] { SetBusy(false, false); }};
+    work_->Run(
+        WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
+          result =
+              ListFolder(folder, FslSubstTable, renames_only, has_record, fs_, rows, &progress);
+          rules = fs_.FolderNameRules(folder);
+          if (result.availability.rename) clashes = FindClashes(rows, result.unlisted, rules);
+        });
+    // Superseded: the next listing sets the list and the commands.
+    if (relist_pending_ || close_requested_) return;
+    rename_rows_->TakeListing(rows, std::move(result.unlisted), rules, std::move(clashes));
+    // The rows shown before: their room serves the next listing.
+    rows.Clear();
     const bool same_folder = folder == FsLastPath;
     FsLastPath = folder;
     vlRenameList->SetPosition(
         PositionAfterListing(same_folder, remembered, vlRenameList->GridRowCount()));
     SetAvailability(result.availability);
+    // A stopped listing says so where the clashes are noted otherwise.
+    lblClashes->setText(result.stopped
+                            ? QStringLiteral("Listing stopped: F5 reads the folder again")
+                            : QString::fromStdU16String(ClashNote(rename_rows_->Clashes())));
   }
   if (!result.refusal.ok()) Report({UserMessage::Icon::Error, result.refusal.message()});
 }
@@ -339,6 +433,7 @@ void TfoMain::tvShellChange() {
 void TfoMain::cbRenamesOnlyClick() { tvShellChange(); }
 
 void TfoMain::acRenameExecute() {
+  if (work_->Running()) return;
   // The rows belong to the last listing. The tree reports a new selection a
   // moment after it happens; a batch started in between would rename rows of
   // the previous folder inside the new one. The new folder is listed instead.
@@ -351,10 +446,19 @@ void TfoMain::acRenameExecute() {
     CursorGuard hourglass;
     const std::u16string folder = tvShell->Path();
     const GridPosition position = vlRenameList->Position();
-    // The rows change in place; a row the list refuses leaves it.
     rename_rows_->SetClashCheck(false);
-    rename_rows_->Rebuild(
-        [&](RenameRowStore& rows) { result = ApplyRenames(folder, rows, *FifLog, fs_); });
+    // The batch works on a copy of the rows, which it changes in place (a
+    // row the list refuses leaves it); the list goes on showing its own
+    // until the copy takes their place here.
+    RenameRowStore& rows = spare_rows_;
+    rows = rename_rows_->Rows();
+    SetBusy(true, true);
+    const OnExit idle{[&] { SetBusy(false, true); }};
+    work_->Run(WorkRunner::Kind::Apply, {}, [&](WorkProgress& progress) {
+      result = ApplyRenames(folder, rows, *FifLog, fs_, &progress);
+    });
+    rename_rows_->Rebuild([&](RenameRowStore& shown) { std::swap(shown, rows); });
+    rows.Clear();
     vlRenameList->SetPosition(PositionAfterListing(true, position, vlRenameList->GridRowCount()));
     tvShell->RefreshSelected();
     acRollback->setEnabled(result.availability.rollback);
@@ -362,18 +466,28 @@ void TfoMain::acRenameExecute() {
     rename_rows_->SetClashCheck(result.availability.rename);
   }
   ShowUserMessages(this, result.messages);
+  if (std::exchange(relist_pending_, false) && !close_requested_) tvShellChange();
+  CloseIfAsked();
 }
 
 void TfoMain::acRollbackExecute() {
+  if (work_->Running()) return;
   std::vector<UserMessage> messages;
   {
     CursorGuard hourglass;
-    // The listing that follows gives the availability.
-    messages = RollbackRenames(tvShell->Path(), *FifLog, fs_).messages;
+    const std::u16string folder = tvShell->Path();
+    SetBusy(true, true);
+    const OnExit idle{[&] { SetBusy(false, true); }};
+    work_->Run(WorkRunner::Kind::Rollback, {}, [&](WorkProgress& progress) {
+      messages = RollbackRenames(folder, *FifLog, fs_, &progress).messages;
+    });
     tvShell->RefreshSelected();
-    tvShellChange();
+    // The listing that follows gives the availability; a window about to
+    // close needs none.
+    if (!close_requested_) tvShellChange();
   }
   ShowUserMessages(this, messages);
+  CloseIfAsked();
 }
 
 void TfoMain::acOpenLogExecute() {

@@ -26,6 +26,7 @@ class PanelSplitter;
 class RenameGrid;
 class RenameListModel;
 class TShellTreeView;
+class WorkRunner;
 
 // The main window `foMain`: the folder tree on the left, the rename list on
 // the right, the bottom bar with "Show only renames", Apply and Rollback.
@@ -73,6 +74,16 @@ class TfoMain : public QMainWindow {
   void acRefreshExecute();
 
   void SetAvailability(const Availability& availability);
+  // While work runs nothing can start a second command: Apply, Rollback and
+  // the menus' commands are off, and during a batch the tree and the check
+  // box too, so that the folder and its rows stay as the batch found them.
+  // The grid takes no edits while Apply is off. `batch` false: a listing.
+  void SetBusy(bool busy, bool batch);
+  // Runs one listing of the tree's folder.
+  void ListSelectedFolder();
+  // A close asked for during work takes effect once its command is done and
+  // has said what it did.
+  void CloseIfAsked();
   // Shows the message, or keeps it until the window is up when it comes
   // while the window is being built.
   void Report(const UserMessage& message);
@@ -85,6 +96,13 @@ class TfoMain : public QMainWindow {
   SubstTable FslSubstTable;
   std::unique_ptr<RenameLogFile> FifLog;
   std::u16string FsLastPath;
+
+  WorkRunner* work_ = nullptr;
+  // Rows for the next listing to fill on the worker while the list shows its
+  // own: those of the listing before, emptied.
+  RenameRowStore spare_rows_;
+  bool relist_pending_ = false;  // the tree or the check box changed during work
+  bool close_requested_ = false;
 
   bool constructing_ = true;
   bool termination_requested_ = false;

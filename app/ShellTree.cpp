@@ -120,13 +120,13 @@ void TShellTreeView::Populate(QTreeWidgetItem* item) {
   if (kind == NodeKind::Computer) {
     AddNode(item, QStringLiteral("File System"), u"/", NodeKind::FileSystem);
   } else {
-    std::vector<FolderEntry> entries;
+    // Only the sub-folders are kept: a folder of a million files costs no
+    // list of its entries.
     std::vector<QString> names;
-    if (fs_.ListFolder(path, entries).ok()) {
-      for (const FolderEntry& entry : entries) {
-        if (entry.kind == EntryKind::Folder) names.push_back(QString::fromStdU16String(entry.name));
-      }
-    }
+    const Status listed = fs_.VisitFolder(path, [&names](std::u16string_view name, EntryKind kind) {
+      if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
+    });
+    if (!listed.ok()) names.clear();  // half a folder's sub-folders would mislead
     std::sort(names.begin(), names.end(), NameLess);
     for (const QString& name : names) {
       AddNode(item, name, JoinPath(path, name.toStdU16String()), NodeKind::Folder);

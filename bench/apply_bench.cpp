@@ -3,12 +3,16 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/WorkRunner.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "renamelist/rename_rows.h"
@@ -87,7 +91,9 @@ BatchFixture& Fixture() {
   return fixture;
 }
 
-void BM_Apply(benchmark::State& state) {
+// Apply, told of nothing (`progress` null) or reporting to the window's
+// progress as the window's worker does.
+void RunApply(benchmark::State& state, WorkProgress* progress) {
   BatchFixture& f = Fixture();
   RenameRowStore rows;
   for (auto _ : state) {
@@ -96,7 +102,7 @@ void BM_Apply(benchmark::State& state) {
     auto log = f.FreshLog();
     state.ResumeTiming();
 
-    const CommandResult result = ApplyRenames(f.Folder(), rows, *log, f.fs);
+    const CommandResult result = ApplyRenames(f.Folder(), rows, *log, f.fs, progress);
 
     state.PauseTiming();
     // A skipped benchmark must not touch the timer again.
@@ -108,7 +114,26 @@ void BM_Apply(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
+
+void BM_Apply(benchmark::State& state) { RunApply(state, nullptr); }
 BENCHMARK(BM_Apply)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the progress report costs Apply: the window reads it meanwhile, ten
+// times a second, as its progress dialog does.
+void BM_ApplyWithProgress(benchmark::State& state) {
+  SharedProgress progress;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done.load()) {
+      benchmark::DoNotOptimize(progress.Read());
+      std::this_thread::sleep_for(std::chrono::milliseconds(WorkRunner::kRefreshMs));
+    }
+  });
+  RunApply(state, &progress);
+  done = true;
+  reader.join();
+}
+BENCHMARK(BM_ApplyWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Rollback(benchmark::State& state) {
   BatchFixture& f = Fixture();

@@ -48,10 +48,11 @@ class RatioReporter : public benchmark::BenchmarkReporter {
   void PrintRatios(std::FILE* out) const {
     // {measured, floor}
     static const char* const kPairs[][2] = {
-        {"BM_Listing", "BM_ListingFloor"}, {"BM_Apply", "BM_RenameAndRecordFloor"},
-        {"BM_Apply", "BM_RenameFloor"},
-        {"BM_Rollback", "BM_RenameFloor"}, {"BM_GridFill", "BM_Listing"},
-        {"BM_LogSave", "BM_LogSaveFloor"}, {"BM_LogLoad", "BM_LogLoadFloor"},
+        {"BM_Listing", "BM_ListingFloor"},       {"BM_Apply", "BM_RenameAndRecordFloor"},
+        {"BM_Apply", "BM_RenameFloor"},          {"BM_ApplyWithProgress", "BM_Apply"},
+        {"BM_Rollback", "BM_RenameFloor"},       {"BM_GridFill", "BM_Listing"},
+        {"BM_WindowListing", "BM_GridFill"},     {"BM_LogSave", "BM_LogSaveFloor"},
+        {"BM_LogLoad", "BM_LogLoadFloor"},
         {"BM_FilterName", "BM_FilterNameFloor"}, {"BM_FilterNameInto", "BM_FilterNameIntoFloor"},
     };
     for (const auto& [measured, floor] : kPairs) {

@@ -71,7 +71,7 @@ std::vector<std::string> MakeNames() {
 
 }  // namespace
 
-BigFolder::BigFolder() : table(MakeTable()) {
+BigFolder::BigFolder() : table_lines(MakeTable()), table(table_lines) {
   for (const std::string& name : MakeNames()) {
     const int fd = open(folder.PathOf(name).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
     if (fd < 0) throw std::runtime_error("cannot create " + name);

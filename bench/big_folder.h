@@ -17,6 +17,7 @@ constexpr int kFileCount = 100000;
 struct BigFolder {
   testing::TempFolder folder;
   std::vector<std::u16string> names;
+  std::vector<std::u16string> table_lines;  // the table as its file holds it
   SubstTable table;
 
   BigFolder();

@@ -131,70 +131,6 @@ std::u16string ShellQuoted(std::u16string_view path) {
   return quoted + u"'";
 }
 
-std::size_t ChangedRows(const RenameRowStore& rows) {
-  std::size_t changed = 0;
-  std::u16string old_name;  // reused for every row
-  for (std::size_t i = 0; i < rows.Count(); ++i) {
-    DecodeNameInto(rows.At(i).name, old_name);
-    if (old_name != rows.At(i).value) ++changed;
-  }
-  return changed;
-}
-
-// The real file system, with every rename counted for the progress line.
-class CountingFileSystem : public FileSystem {
- public:
-  CountingFileSystem(FileSystem& inner, Progress& progress) : inner_(inner), progress_(progress) {}
-
-  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override {
-    return inner_.ListFolder(folder, entries);
-  }
-  Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override {
-    return inner_.VisitFolder(folder, take);
-  }
-  Status Rename(const std::u16string& from, const std::u16string& to) override {
-    Status result = inner_.Rename(from, to);
-    progress_.Step();
-    return result;
-  }
-  // Passed on as it is, so that the file system's batch path still serves.
-  Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
-                        std::u16string_view to) override {
-    Status result = inner_.RenameInFolder(folder, from, to);
-    progress_.Step();
-    return result;
-  }
-  Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
-                       std::u16string_view kept) override {
-    return inner_.DropExtraName(folder, extra, kept);
-  }
-  bool Exists(const std::u16string& path) override { return inner_.Exists(path); }
-  Status CreateFolderPath(const std::u16string& path) override {
-    return inner_.CreateFolderPath(path);
-  }
-  Result<std::string> ReadFile(const std::u16string& path, std::size_t max_bytes) override {
-    return inner_.ReadFile(path, max_bytes);
-  }
-  Status WriteFileAtomic(const std::u16string& path, std::string_view bytes) override {
-    return inner_.WriteFileAtomic(path, bytes);
-  }
-  Result<std::unique_ptr<AppendFile>> OpenForAppend(const std::u16string& path) override {
-    return inner_.OpenForAppend(path);
-  }
-  Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
-                                                  std::chrono::milliseconds wait) override {
-    return inner_.LockExclusive(path, wait);
-  }
-  NameComparison Comparison() const override { return inner_.Comparison(); }
-  NameRules FolderNameRules(const std::u16string& folder) override {
-    return inner_.FolderNameRules(folder);
-  }
-
- private:
-  FileSystem& inner_;
-  Progress& progress_;
-};
-
 class Runner {
  public:
   Runner(Options options, const Environment& environment, FileSystem& fs, const CommandLineIo& io)
@@ -241,7 +177,6 @@ class Runner {
   RenameLogFile log_;
   SubstTable table_;
   Progress progress_;
-  CountingFileSystem counting_{fs_, progress_};
   // One hold of the log for the whole command, taken at the first folder
   // that needs it: a tree is one lock, one journal, one save.
   std::unique_ptr<ApplySession> apply_session_;
@@ -345,7 +280,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
     Out(line + "\n");
   }
   marked_rows_ += marks.clashes.size();
-  if (log_.HasRecord(folder) && ChangedRows(rows) > 0) Say(RecordedMessage(), folder);
+  if (log_.HasRecord(folder) && ChangedRowCount(rows) > 0) Say(RecordedMessage(), folder);
 }
 
 void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
@@ -356,7 +291,7 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     failed = true;
   }
-  const std::size_t changed = ChangedRows(rows);
+  const std::size_t changed = ChangedRowCount(rows);
   if (changed > 0 && log_.HasRecord(folder)) {
     // The window offers no Apply here: a second batch would mix with the first.
     Say(RecordedMessage(), folder);
@@ -367,11 +302,11 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
       failed_entries_ += changed;
       failed = true;
     } else {
-      progress_.StartFolder("Renamed", index, count, changed);
-      const std::vector<UserMessage> messages = apply_session_->Apply(folder, rows);
+      progress_.StartFolder("Renamed", index, count);
+      const std::vector<UserMessage> messages = apply_session_->Apply(folder, rows, &progress_);
       SayAbout(folder, messages);
       // Rows Apply did not reach still differ; only a failure leaves any.
-      if (!messages.empty()) failed_entries_ += ChangedRows(rows);
+      if (!messages.empty()) failed_entries_ += ChangedRowCount(rows);
       failed = failed || !messages.empty();
     }
   }
@@ -383,7 +318,7 @@ void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size
 template <typename Session>
 bool Runner::Hold(std::unique_ptr<Session>& session, const std::u16string& folder) {
   if (!session && !hold_refused_) {
-    Result<std::unique_ptr<Session>> started = Session::Start(log_, counting_);
+    Result<std::unique_ptr<Session>> started = Session::Start(log_, fs_);
     if (started.ok()) {
       session = std::move(started).value();
     } else {
@@ -436,8 +371,8 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
   }
   // Read again under the hold: another program may have rolled it back.
   if (!log_.HasRecord(folder)) return;
-  progress_.StartFolder("Restored", 1, 1, log_.RecordSize(folder));
-  const std::vector<UserMessage> messages = rollback_session_->Rollback(folder);
+  progress_.StartFolder("Restored", 1, 1);
+  const std::vector<UserMessage> messages = rollback_session_->Rollback(folder, &progress_);
   SayAbout(folder, messages);
   if (!messages.empty()) {
     ++failed_folders_;

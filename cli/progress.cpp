@@ -9,17 +9,17 @@ Progress::Progress(bool enabled, Writer writer, Clock clock)
   if (enabled_) start_ = clock_();
 }
 
-void Progress::StartFolder(std::string_view verb, std::size_t index, std::size_t folders,
-                           std::size_t total) {
+void Progress::StartFolder(std::string_view verb, std::size_t index, std::size_t folders) {
   verb_ = verb;
   index_ = index;
   folders_ = folders;
-  total_ = total;
+  total_ = 0;
   done_ = 0;
 }
 
-void Progress::Step() {
-  ++done_;
+void Progress::Step(std::size_t done, std::size_t total, std::u16string_view /*current*/) {
+  done_ = done;
+  total_ = total;
   // The clock is cheap, but a batch of 100,000 need not ask it each time.
   if (!enabled_ || (done_ % 64 != 0 && done_ != total_)) return;
   const auto now = clock_();

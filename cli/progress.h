@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "util/work_progress.h"
+
 namespace glyphwash {
 
 // "Renamed 1200 of 5000 entries" on one line of a terminal, redrawn in
 // place, for a command that has run longer than a second. Nothing at all
 // when disabled (the output is no terminal), so logs and pipes stay clean.
-class Progress {
+// The engine reports to it as it goes; the command line never stops a batch
+// (an interrupt ends the process, and the log has every rename already).
+class Progress : public WorkProgress {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   using Writer = std::function<void(std::string_view)>;
@@ -21,12 +25,10 @@ class Progress {
 
   Progress(bool enabled, Writer writer, Clock clock = std::chrono::steady_clock::now);
 
-  // A folder's batch begins: `total` entries, the folder `index` (from 1) of
-  // `folders`.
-  void StartFolder(std::string_view verb, std::size_t index, std::size_t folders,
-                   std::size_t total);
-  // One more entry of the batch is done.
-  void Step();
+  // A folder's batch begins, the folder `index` (from 1) of `folders`.
+  void StartFolder(std::string_view verb, std::size_t index, std::size_t folders);
+  void Step(std::size_t done, std::size_t total, std::u16string_view current) override;
+  bool Stopped() const override { return false; }
   // Takes the line away, before other output and at the end.
   void Clear();
 

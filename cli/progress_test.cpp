@@ -21,11 +21,11 @@ struct ProgressFixture {
 TEST(ProgressTest, ShowsEntriesDoneOfTotalOnlyAfterASecond) {
   ProgressFixture f;
   Progress progress = f.Make(true);
-  progress.StartFolder("Renamed", 2, 3, 128);
-  for (int i = 0; i < 64; ++i) progress.Step();
+  progress.StartFolder("Renamed", 2, 3);
+  for (int i = 1; i <= 64; ++i) progress.Step(i, 128, u"a");
   EXPECT_EQ(f.shown, "");  // a quick batch shows nothing
   f.now += 1500ms;
-  for (int i = 0; i < 64; ++i) progress.Step();
+  for (int i = 65; i <= 128; ++i) progress.Step(i, 128, u"a");
   EXPECT_EQ(f.shown, "\rRenamed 128 of 128 entries (folder 2 of 3)");
   f.shown.clear();
   progress.Clear();
@@ -35,10 +35,10 @@ TEST(ProgressTest, ShowsEntriesDoneOfTotalOnlyAfterASecond) {
 TEST(ProgressTest, ADisabledLineNeverShows) {
   ProgressFixture f;
   Progress progress = f.Make(false);
-  progress.StartFolder("Restored", 1, 1, 100000);
-  for (int i = 0; i < 100000; ++i) {
+  progress.StartFolder("Restored", 1, 1);
+  for (int i = 1; i <= 100000; ++i) {
     f.now += 1ms;
-    progress.Step();
+    progress.Step(i, 100000, u"a");
   }
   progress.Clear();
   EXPECT_EQ(f.shown, "");
@@ -48,13 +48,13 @@ TEST(ProgressTest, RedrawsAtMostTenTimesASecondAndCoversALongerLine) {
   ProgressFixture f;
   Progress progress = f.Make(true);
   f.now += 2s;
-  progress.StartFolder("Renamed", 1, 1, 1000);
-  for (int i = 0; i < 640; ++i) progress.Step();  // ten chances at one moment
+  progress.StartFolder("Renamed", 1, 1);
+  for (int i = 1; i <= 640; ++i) progress.Step(i, 1000, u"a");  // ten chances at one moment
   EXPECT_EQ(f.shown, "\rRenamed 64 of 1000 entries");
   f.shown.clear();
   f.now += 100ms;
-  progress.StartFolder("Renamed", 1, 1, 64);  // a shorter line
-  for (int i = 0; i < 64; ++i) progress.Step();
+  progress.StartFolder("Renamed", 1, 1);  // a shorter line
+  for (int i = 1; i <= 64; ++i) progress.Step(i, 64, u"a");
   EXPECT_EQ(f.shown, "\rRenamed 64 of 64 entries  ");
 }
 

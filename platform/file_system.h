@@ -74,6 +74,8 @@ class FileSystem {
   // The same entries, each passed to `take` as it is read, so that a large
   // folder's listing needs no list of them. On failure, the entries passed
   // so far are to be disregarded. By default, ListFolder's list, passed on.
+  // `take` may throw to end the listing early: the folder is closed and the
+  // exception passes on.
   using EntryVisitor = std::function<void(std::u16string_view name, EntryKind kind)>;
   virtual Status VisitFolder(const std::u16string& folder, const EntryVisitor& take);
 

@@ -21,6 +21,18 @@ void RenameListModel::Rebuild(const std::function<void(RenameRowStore&)>& change
   CheckClashes();
 }
 
+void RenameListModel::TakeListing(RenameRowStore& rows, std::vector<std::u16string> unlisted,
+                                  const NameRules& rules, std::optional<ClashReport> clashes) {
+  beginResetModel();
+  std::swap(rows_, rows);
+  unlisted_ = std::move(unlisted);
+  rules_ = rules;
+  check_clashes_ = clashes.has_value();
+  clashes_ = clashes ? std::move(*clashes) : ClashReport{};
+  endResetModel();
+  emit ClashesChanged();
+}
+
 int RenameListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   return rows_.Count() == 0 ? 1 : static_cast<int>(rows_.Count());

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ class RenameListModel : public QAbstractTableModel {
   // Runs `change` on the row store inside a model reset: the view repaints
   // once, after every row is in place.
   void Rebuild(const std::function<void(RenameRowStore&)>& change);
+  // Shows the rows of a listing made elsewhere (on a worker thread), in one
+  // model reset, and gives back the rows shown before in `rows`. `unlisted`
+  // and `rules` are the listing's; `clashes`, when given, is what FindClashes
+  // found in exactly these rows, and turns the check on without running it
+  // again; without, the check is off.
+  void TakeListing(RenameRowStore& rows, std::vector<std::u16string> unlisted,
+                   const NameRules& rules, std::optional<ClashReport> clashes);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -4,10 +4,18 @@
 
 namespace glyphwash {
 
+namespace {
+
+// Thrown by the visitor to end the folder's reading when the user stops it.
+struct ListingStopped {};
+
+}  // namespace
+
 // Each entry becomes a row as it is read: a large folder's listing holds no
 // list of its entries besides the rows.
 ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
-                         bool has_record, FileSystem& fs, RenameRowStore& rows) {
+                         bool has_record, FileSystem& fs, RenameRowStore& rows,
+                         WorkProgress* progress) {
   ListingResult result;
   rows.Clear();
   if (!folder.empty()) {
@@ -15,6 +23,10 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
     std::u16string escaped;
     const auto add = [&](std::u16string_view name, EntryKind kind) {
       if (name == u"." || name == u"..") return;
+      if (progress) {
+        if (progress->Stopped()) throw ListingStopped{};
+        progress->Step(rows.Count() + result.unlisted.size(), 0, name);
+      }
       if (!result.refusal.ok()) {  // no more rows, but the entry is still there
         result.unlisted.emplace_back(name);
         return;
@@ -37,12 +49,20 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
       result.refusal = rows.Add(encoded, proposal, kind);
       if (!result.refusal.ok()) result.unlisted.emplace_back(name);
     };
-    if (fs.VisitFolder(folder, add).ok()) {
+    Status read;
+    try {
+      read = fs.VisitFolder(folder, add);
+    } catch (const ListingStopped&) {
+      result.stopped = true;
+    }
+    if (read.ok() && !result.stopped) {
       rows.Sort();
     } else {
       // Half a listing would propose renames for a folder we could not read.
+      const bool stopped = result.stopped;
       rows.Clear();
       result = {};
+      result.stopped = stopped;
     }
   }
   result.availability = ComputeAvailability(folder, rows.Count(), has_record);

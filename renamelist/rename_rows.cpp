@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "util/encoded_name.h"
 #include "util/name_compare.h"
 
 namespace glyphwash {
@@ -301,6 +302,17 @@ void RenameRowStore::Sort() {
   }
   index_.RenumberAll([&](Position from) { return moved_to[from]; });
   slots_ = std::move(in_order);
+}
+
+std::size_t ChangedRowCount(const RenameRowStore& rows) {
+  std::size_t changed = 0;
+  std::u16string old_name;  // reused for every row
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    const RenameRowView row = rows.At(i);
+    DecodeNameInto(row.name, old_name);
+    if (old_name != row.value) ++changed;
+  }
+  return changed;
 }
 
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {

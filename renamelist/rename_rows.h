@@ -134,6 +134,9 @@ class RenameRowStore {
   PositionIndex index_;         // every row by the Key of its name
 };
 
+// How many rows rename anything: their new name differs from the old one.
+std::size_t ChangedRowCount(const RenameRowStore& rows);
+
 // The order of rows: folders before files, then the lower-cased names by
 // UTF-16 code unit (a prefix first). Negative, zero or positive.
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j);

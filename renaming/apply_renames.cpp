@@ -29,12 +29,14 @@ std::vector<UserMessage> Failed(std::u16string_view old_name, std::u16string_vie
 // takes its entry back, and those of the batch after it. Returns the message
 // of the failure (none when every row was renamed).
 std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore& rows,
-                                    LogJournal& journal, FileSystem& fs) {
+                                    LogJournal& journal, FileSystem& fs, WorkProgress* progress) {
   std::u16string old_name;  // reused for every row: no allocation per row
   std::u16string new_encoded;
   std::vector<std::size_t> batch;  // the rows whose entries are written, in order
   batch.reserve(LogJournal::kBatchSize);
   const std::size_t count = rows.Count();
+  const std::size_t total = progress ? ChangedRowCount(rows) : 0;
+  std::size_t renamed_so_far = 0;
   std::size_t next = 0;
   while (next < count) {
     // A row whose entry cannot be recorded ends the batch, and the command
@@ -64,6 +66,14 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
         const RenameRowView row = rows.At(i);
         DecodeNameInto(row.name, old_name);
         const std::u16string_view new_name = row.value;  // good until SetName below
+        if (progress) {
+          if (progress->Stopped()) {
+            journal.RetractFrom(done);
+            return {ApplyStoppedMessage(renamed_so_far, total)};
+          }
+          progress->Step(renamed_so_far, total, old_name);
+        }
+        ++renamed_so_far;
         EncodeNameInto(new_name, new_encoded);
         const Status renamed = fs.RenameInFolder(folder, old_name, new_name);
         if (!renamed.ok()) {
@@ -101,6 +111,7 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
     journal.Keep();
     if (!stopped.empty()) return stopped;
   }
+  if (progress) progress->Step(total, total, {});
   return {};
 }
 
@@ -117,7 +128,8 @@ Result<std::unique_ptr<ApplySession>> ApplySession::Start(RenameLogFile& log, Fi
   return std::unique_ptr<ApplySession>(new ApplySession(log, fs, std::move(hold).value()));
 }
 
-std::vector<UserMessage> ApplySession::Apply(const std::u16string& folder, RenameRowStore& rows) {
+std::vector<UserMessage> ApplySession::Apply(const std::u16string& folder, RenameRowStore& rows,
+                                             WorkProgress* progress) {
   // The rows were listed before another window or command may have recorded
   // renames here; a second batch would mix with that one.
   if (log_.HasRecord(folder)) return {RecordedSinceListingMessage(folder)};
@@ -130,7 +142,7 @@ std::vector<UserMessage> ApplySession::Apply(const std::u16string& folder, Renam
 
   std::vector<UserMessage> messages;
   try {
-    messages = RenameRows(folder, rows, *journal_, fs_);
+    messages = RenameRows(folder, rows, *journal_, fs_, progress);
   } catch (const std::exception& e) {
     // What was renamed is in the file already; tell the user.
     messages.push_back(StoppedMessage(e, u"renaming", kRecordedSoFar));
@@ -157,13 +169,13 @@ std::vector<UserMessage> ApplySession::Finish() {
 }
 
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
-                           FileSystem& fs) {
+                           FileSystem& fs, WorkProgress* progress) {
   CommandResult result;
   // An empty path would put the entries under "/".
   if (!folder.empty()) {
     Result<std::unique_ptr<ApplySession>> session = ApplySession::Start(log, fs);
     if (session.ok()) {
-      result.messages = (*session)->Apply(folder, rows);
+      result.messages = (*session)->Apply(folder, rows, progress);
       for (UserMessage& message : (*session)->Finish())
         result.messages.push_back(std::move(message));
     } else {

@@ -8,6 +8,7 @@
 #include "renamelist/rename_rows.h"
 #include "renaming/command_result.h"
 #include "renaming/rename_log_file.h"
+#include "util/work_progress.h"
 
 namespace glyphwash {
 
@@ -18,8 +19,11 @@ namespace glyphwash {
 // Nothing is renamed when the log cannot be written, or when the file shows
 // a record for the folder that the listing did not (another window applied
 // meanwhile).
+// `progress`, when given, hears of each rename before it runs, and can stop
+// the batch before its next rename: what was renamed stays recorded, and
+// the message says how much that was.
 CommandResult ApplyRenames(const std::u16string& folder, RenameRowStore& rows, RenameLogFile& log,
-                           FileSystem& fs);
+                           FileSystem& fs, WorkProgress* progress = nullptr);
 
 class LogJournal;
 
@@ -34,7 +38,8 @@ class ApplySession {
   ~ApplySession();
 
   // As ApplyRenames for the folder; the messages to show.
-  std::vector<UserMessage> Apply(const std::u16string& folder, RenameRowStore& rows);
+  std::vector<UserMessage> Apply(const std::u16string& folder, RenameRowStore& rows,
+                                 WorkProgress* progress = nullptr);
   // Makes every record durable (or saves the file whole where the journal
   // could not keep it right); the messages to show. The lock goes with the
   // session.

@@ -23,9 +23,10 @@ std::u16string_view KeyOf(const std::u16string& line) {
 }
 
 // Renames each logged entry back, in log order, and drops the entries that
-// went back. Returns how many lines are left.
+// went back. Returns how many lines are left; `stopped` tells when the user
+// stopped the pass, leaving the lines not reached.
 std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
-                       Problems& problems) {
+                       Problems& problems, WorkProgress* progress, bool& stopped) {
   const std::vector<std::u16string> lines = log.ReadRecord(folder);
   // Lines that went back, dropped once the renames are done: when none is
   // left the caller erases the record whole, with no lookup per entry.
@@ -39,6 +40,7 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
   try {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::u16string& line = lines[i];
+      if (progress && (stopped = progress->Stopped())) break;
       const std::size_t equals = line.find(u'=');
       if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
         problems.push_back({line, {}, u"Not a rename entry"});
@@ -46,6 +48,7 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       }
       DecodeNameInto(std::u16string_view(line).substr(0, equals), renamed);
       DecodeNameInto(std::u16string_view(line).substr(equals + 1), original);
+      if (progress) progress->Step(back.size(), lines.size(), renamed);
       const Status result = fs.RenameInFolder(folder, renamed, original);
       // An entry whose new name is gone and whose old name is there again is
       // back already: a Rollback that was killed got that far, or Apply was
@@ -65,6 +68,7 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
     drop_back();
     throw;
   }
+  if (progress && !stopped) progress->Step(back.size(), lines.size(), {});
   const std::size_t left = lines.size() - back.size();
   if (left > 0) drop_back();
   return left;
@@ -79,13 +83,18 @@ Result<std::unique_ptr<RollbackSession>> RollbackSession::Start(RenameLogFile& l
   return std::unique_ptr<RollbackSession>(new RollbackSession(log, fs, std::move(hold).value()));
 }
 
-std::vector<UserMessage> RollbackSession::Rollback(const std::u16string& folder) {
+std::vector<UserMessage> RollbackSession::Rollback(const std::u16string& folder,
+                                                   WorkProgress* progress) {
   std::vector<UserMessage> messages;
   try {
     Problems problems;
-    if (RenameBack(folder, log_, fs_, problems) > 0) {
+    bool stopped = false;
+    const std::size_t total = log_.RecordSize(folder);
+    const std::size_t left = RenameBack(folder, log_, fs_, problems, progress, stopped);
+    if (stopped) messages.push_back(RollbackStoppedMessage(total - left, total));
+    if (!problems.empty()) {
       messages.push_back(NotRestoredMessage(std::move(problems)));
-    } else {
+    } else if (left == 0) {
       log_.EraseRecord(folder);
     }
   } catch (const std::exception& e) {
@@ -103,13 +112,14 @@ std::vector<UserMessage> RollbackSession::Finish() {
   return {};
 }
 
-CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs) {
+CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
+                              WorkProgress* progress) {
   CommandResult result;
   // An empty path would look for its entries under "/".
   if (!folder.empty()) {
     Result<std::unique_ptr<RollbackSession>> session = RollbackSession::Start(log, fs);
     if (session.ok()) {
-      result.messages = (*session)->Rollback(folder);
+      result.messages = (*session)->Rollback(folder, progress);
       for (UserMessage& message : (*session)->Finish())
         result.messages.push_back(std::move(message));
     } else {

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "renaming/command_result.h"
 #include "renaming/rename_log_file.h"
+#include "util/work_progress.h"
 
 namespace glyphwash {
 
@@ -18,7 +19,10 @@ namespace glyphwash {
 // erased. The log is saved whatever happens.
 // The names the list showed are gone, so the availability is that of a folder
 // not listed yet; the caller lists the folder again.
-CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs);
+// `progress`, when given, hears of each entry before it goes back, and can
+// stop the pass before the next one: the entries not reached stay recorded.
+CommandResult RollbackRenames(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
+                              WorkProgress* progress = nullptr);
 
 // RollbackRenames for many folders under one hold of the log, saving the file
 // once, at the end: a whole tree costs what its renames cost. Until then the
@@ -32,7 +36,8 @@ class RollbackSession {
   static Result<std::unique_ptr<RollbackSession>> Start(RenameLogFile& log, FileSystem& fs);
 
   // As RollbackRenames for the folder, without the save; the messages.
-  std::vector<UserMessage> Rollback(const std::u16string& folder);
+  std::vector<UserMessage> Rollback(const std::u16string& folder,
+                                    WorkProgress* progress = nullptr);
   // Saves the log; the messages to show. The lock goes with the session.
   std::vector<UserMessage> Finish();
 

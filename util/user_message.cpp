@@ -56,6 +56,23 @@ UserMessage RecordedSinceListingMessage(std::u16string folder) {
                  std::move(folder));
 }
 
+UserMessage ApplyStoppedMessage(std::size_t done, std::size_t total) {
+  if (done == 0) {
+    return {UserMessage::Icon::Warning, u"The renaming was stopped before any entry was renamed."};
+  }
+  return {.icon = UserMessage::Icon::Warning,
+          .text = u"The renaming was stopped: " + DecimalText(done) + u" of " + DecimalText(total) +
+                  u" entries were renamed.",
+          .advice = u"They are recorded and can be rolled back."};
+}
+
+UserMessage RollbackStoppedMessage(std::size_t done, std::size_t total) {
+  return {.icon = UserMessage::Icon::Warning,
+          .text = u"The rollback was stopped: " + DecimalText(done) + u" of " + DecimalText(total) +
+                  u" entries were restored.",
+          .advice = u"The rest stay recorded; roll back again to restore them."};
+}
+
 UserMessage DataFolderFailedMessage(std::u16string data_folder, std::u16string reason) {
   return Message(UserMessage::Icon::Error, UserMessage::Kind::DataFolderFailed,
                  std::move(data_folder), std::move(reason));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ UserMessage LogBusyMessage(std::u16string log_path);
 UserMessage RecordedSinceListingMessage(std::u16string folder);
 UserMessage DataFolderFailedMessage(std::u16string data_folder, std::u16string reason);
 UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason);
+// The user stopped Apply after `done` of `total` renames, or Rollback after
+// `done` of `total` entries went back.
+UserMessage ApplyStoppedMessage(std::size_t done, std::size_t total);
+UserMessage RollbackStoppedMessage(std::size_t done, std::size_t total);
 
 // The text of the window's message box; "\r" breaks its lines.
 std::u16string BoxText(const UserMessage& message);

@@ -19,7 +19,9 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "media"))
 import harness  # noqa: E402
+import media  # noqa: E402
 from harness import App, Sandbox, XServer, log_file_bytes, tree_snapshot, wait_until  # noqa: E402
 
 SKIPPED = 77
@@ -201,6 +203,52 @@ class Scenario(unittest.TestCase):
             self.assertEqual(self.sandbox.layout(CB_RENAMES_ONLY).get("state"), 1)
             self.assertEqual(self.sandbox.layout(PNL_SHELL).get("size"), shell_size)
 
+    def test_cancelled_apply_rolls_back(self):
+        """A long Apply on a slow medium, cancelled from its progress dialog, then rolled back."""
+        count = 400
+        entries = {f"Café {n:03d}.txt": f"contents {n}".encode() for n in range(count)}
+        backing = self.sandbox.root / "backing"
+        backing.mkdir()
+        make_entries(backing, entries)
+        self.sandbox.scratch.rmdir()
+        try:
+            # Every rename takes 5 ms or more on the medium: about 2 s for the batch.
+            medium = media.Passthrough(backing, self.sandbox.scratch, "--delay-change", "5")
+        except media.Unavailable as why:
+            self.skipTest(str(why))
+        self.addCleanup(medium.stop)
+        with self.evidence():
+            # Given the folder, the window shows it listed (the medium's control
+            # folder beside it would be the desktop's first sub-folder).
+            app = self.start(str(self.sandbox.scratch))
+            window = app.main_window()
+            app.click(window, *app.bottom_bar_point(window, *APPLY_BUTTON))
+
+            progress = app.message_box()  # the progress dialog, titled as the window
+            self.shot("applying")
+            wait_until(lambda: sum(name.startswith("Cafe") for name in os.listdir(backing)) >= 20,
+                       "the first renames")
+            app.press(progress, "Escape")
+            box = app.wait(lambda: next((w for w, dialog in app._windows()
+                                         if dialog and w != progress), None),
+                           "the message after the batch")
+            self.shot("cancelled")
+            text = app.box_text(box)
+            app.answer_box(box)
+            renamed = sum(name.startswith("Cafe") for name in os.listdir(backing))
+            self.assertLess(renamed, count, "the batch ran to its end")
+            self.assertEqual(text, f"The renaming was stopped: {renamed} of {count} entries "
+                                   "were renamed.\nThey are recorded and can be rolled back.")
+            record = log_file_bytes([(str(self.sandbox.scratch), [
+                f"Cafe {n:03d}.txt=Café {n:03d}.txt" for n in range(renamed)])])
+            self.assertEqual(self.sandbox.log_path.read_bytes(), record)
+
+            app.click(window, *app.bottom_bar_point(window, *ROLLBACK_BUTTON))
+            self.assertFileBecomes(self.sandbox.log_path, harness.UTF8_BOM,
+                                   "the log without the folder's record")
+            self.assertEqual(tree_snapshot(backing), entries)
+            self.assertEnded(app, app.close(window), 0)
+
     def test_clash_stops_the_batch(self):
         entries = {**SCRATCH, "Cafe.txt": b"the existing file"}
         make_entries(self.sandbox.scratch, entries)
@@ -310,7 +358,10 @@ def main():
     else:
         suite = loader.loadTestsFromTestCase(Scenario)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
-    return 0 if result.wasSuccessful() else 1
+    if not result.wasSuccessful():
+        return 1
+    # A scenario that could not run (no FUSE here) is no pass.
+    return SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0
 
 
 if __name__ == "__main__":

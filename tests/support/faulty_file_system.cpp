@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/name_codec.h"
@@ -50,6 +51,7 @@ void FaultyFileSystem::Add(Op op, int n, int last, std::u16string error,
 
 const FaultyFileSystem::Fault* FaultyFileSystem::Begin(Op op, const std::u16string& path,
                                                        const std::u16string& to) {
+  if (op != Op::ListFolder) Pause(op);  // a listing pauses per entry
   const int number = ++counts_[op];
   last_call_ = calls_.size();
   calls_.push_back({op, path, to, true});
@@ -75,6 +77,25 @@ std::vector<std::pair<std::u16string, std::u16string>> FaultyFileSystem::DoneRen
     if (call.op == Op::Rename && call.ok) done.emplace_back(call.path, call.to);
   }
   return done;
+}
+
+void FaultyFileSystem::Pause(Op op) const {
+  if (const auto delay = delays_.find(op); delay != delays_.end()) {
+    std::this_thread::sleep_for(delay->second);
+  }
+}
+
+// As the base class visits, with the slow medium's pause before each entry.
+Status FaultyFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
+  std::vector<FolderEntry> entries;
+  Status listed = ListFolder(folder, entries);
+  if (listed.ok()) {
+    for (const FolderEntry& entry : entries) {
+      Pause(Op::ListFolder);
+      take(entry.name, entry.kind);
+    }
+  }
+  return listed;
 }
 
 Status FaultyFileSystem::ListFolder(const std::u16string& folder,

@@ -65,6 +65,10 @@ class FaultyFileSystem : public FileSystem {
   void ThrowOnCall(Op op, int n, std::function<void()> thrower) {
     Add(op, n, n, {}, std::move(thrower));
   }
+  // A slow medium: every call of `op` takes `delay` longer, and a listing
+  // (Op::ListFolder) that much longer per entry it passes on. Set before the
+  // calls start: the delays are read from whatever thread calls.
+  void SlowDown(Op op, std::chrono::milliseconds delay) { delays_[op] = delay; }
   void Heal(Op op) { faults_.erase(op); }
   void HealAll() { faults_.clear(); }
 
@@ -80,6 +84,7 @@ class FaultyFileSystem : public FileSystem {
   std::vector<std::pair<std::u16string, std::u16string>> DoneRenames() const;
 
   Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
+  Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override;
   Status Rename(const std::u16string& from, const std::u16string& to) override;
   Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
                        std::u16string_view kept) override;
@@ -103,6 +108,7 @@ class FaultyFileSystem : public FileSystem {
     bool done = false;              // the call is carried out before it fails
   };
 
+  void Pause(Op op) const;
   void Add(Op op, int n, int last, std::u16string error, std::function<void()> thrower);
   // Counts and records the call; the fault it meets, if any, after throwing
   // when the fault says so.
@@ -114,6 +120,7 @@ class FaultyFileSystem : public FileSystem {
   std::optional<NameComparison> comparison_;
   bool list_in_name_order_ = false;
   std::map<Op, std::vector<Fault>> faults_;
+  std::map<Op, std::chrono::milliseconds> delays_;
   std::map<Op, int> counts_;
   std::vector<Call> calls_;
   std::size_t last_call_ = 0;

@@ -3,6 +3,7 @@
 // For the UI tests: answers the modal windows a test provokes, from the
 // modal loop they run in.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -33,6 +34,9 @@ class ModalAnswerer {
   }
 
   void OnDialog(std::function<void(QDialog&)> handler) { handler_ = std::move(handler); }
+  // A box that asks (Yes and No) is answered with `answer` and recorded like
+  // the others; by default it gets OK, which is neither.
+  void AnswerQuestionsWith(QMessageBox::StandardButton answer) { question_answer_ = answer; }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   QStringList Texts() const {
@@ -48,7 +52,11 @@ class ModalAnswerer {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       const QString whole = box->detailedText().isEmpty() ? box->text() : box->detailedText();
       boxes_.push_back({box->icon(), whole});
-      box->done(QMessageBox::Ok);
+      if (QAbstractButton* answer = box->button(question_answer_)) {
+        answer->click();
+      } else {
+        box->done(QMessageBox::Ok);
+      }
     } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && handler_) {
       dialog_handled_ = true;
       std::exchange(handler_, {})(*dialog);
@@ -60,6 +68,7 @@ class ModalAnswerer {
 
   QTimer timer_;
   std::function<void(QDialog&)> handler_;
+  QMessageBox::StandardButton question_answer_ = QMessageBox::NoButton;
   std::vector<Box> boxes_;
   bool dialog_handled_ = false;
 };

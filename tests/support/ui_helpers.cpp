@@ -30,7 +30,11 @@ QStringList ChildTexts(const QTreeWidgetItem* item) {
 }
 
 void Press(int key, Qt::KeyboardModifiers modifiers) {
-  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  // With no control focused (the focused one was disabled), the window
+  // itself gets the key, and with it the window's shortcuts.
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
 }
 
 void Type(const QString& text) {

@@ -38,8 +38,9 @@ QStringList GridRows(const RenameGrid& grid);
 // The texts of a tree item's children, in order.
 QStringList ChildTexts(const QTreeWidgetItem* item);
 
-// Keys go to the control that has the focus at each key, as the user's do:
-// the first key may open an editor that takes the rest.
+// Keys go to the control that has the focus at each key (else to the active
+// window), as the user's do: the first key may open an editor that takes the
+// rest.
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void Type(const QString& text);
 

@@ -1,0 +1,140 @@
+#include "app/WorkRunner.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+#include <limits>
+#include <memory>
+
+namespace glyphwash {
+
+void SharedProgress::Step(std::size_t done, std::size_t total, std::u16string_view current) {
+  done_.store(done, std::memory_order_relaxed);
+  total_.store(total, std::memory_order_relaxed);
+  if (name_wanted_.load(std::memory_order_relaxed)) {
+    const std::lock_guard lock(name_mutex_);
+    current_.assign(current);
+    name_wanted_.store(false, std::memory_order_relaxed);
+  }
+}
+
+SharedProgress::Snapshot SharedProgress::Read() {
+  const std::lock_guard lock(name_mutex_);
+  name_wanted_.store(true, std::memory_order_relaxed);
+  return {done_.load(std::memory_order_relaxed), total_.load(std::memory_order_relaxed), current_};
+}
+
+WorkRunner::WorkRunner(QWidget* window)
+    : QObject(window), window_(window), escape_(new QShortcut(Qt::Key_Escape, window)) {
+  // Only while work runs: otherwise Esc belongs to the list's cell editor.
+  escape_->setContext(Qt::WindowShortcut);
+  escape_->setEnabled(false);
+  connect(escape_, &QShortcut::activated, this, &WorkRunner::Stop);
+}
+
+WorkRunner::~WorkRunner() = default;
+
+void WorkRunner::Stop() {
+  if (progress_) progress_->Stop();
+}
+
+void WorkRunner::Run(Kind kind, const QString& subject,
+                     const std::function<void(WorkProgress&)>& work) {
+  SharedProgress progress;
+  std::exception_ptr failure;
+  // The thread's end is its last write: what the work wrote is visible here
+  // once `finished` has arrived and wait() has returned.
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    try {
+      work(progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }));
+  QEventLoop loop;
+  connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer refresh;
+  refresh.setInterval(kRefreshMs);
+  connect(&refresh, &QTimer::timeout, this, [&] {
+    // Read on every tick, so that the name the dialog shows first is fresh:
+    // each read asks for the next one.
+    const SharedProgress::Snapshot now = progress.Read();
+    if (!dialog_ && elapsed.elapsed() >= kShowAfterMs) ShowProgress();
+    if (!dialog_) return;
+    const QString name = QString::fromStdU16String(now.current);
+    switch (kind_) {
+      case Kind::Listing:
+        dialog_->setLabelText(tr("Reading %1: %2 entries").arg(subject_).arg(now.done));
+        break;
+      case Kind::Apply:
+        dialog_->setLabelText(tr("Renaming %1").arg(name));
+        break;
+      case Kind::Rollback:
+        dialog_->setLabelText(tr("Restoring %1").arg(name));
+        break;
+    }
+    if (kind_ != Kind::Listing && now.total > 0) {
+      const auto fit = [](std::size_t n) {
+        return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
+      };
+      dialog_->setMaximum(fit(now.total));
+      dialog_->setValue(fit(now.done));
+    }
+  });
+
+  kind_ = kind;
+  subject_ = subject;
+  dialog_had_keys_ = false;
+  progress_ = &progress;
+  escape_->setEnabled(true);
+  struct Ended {
+    WorkRunner* runner;
+    ~Ended() {
+      runner->escape_->setEnabled(false);
+      runner->progress_ = nullptr;
+      QProgressDialog* dialog = std::exchange(runner->dialog_, nullptr);
+      if (!dialog) return;
+      // The keys go back to the window, as they went to the dialog (which
+      // hides itself on Cancel: it may no longer have them).
+      const bool had_keys = dialog->isActiveWindow() || runner->dialog_had_keys_;
+      delete dialog;
+      if (had_keys) runner->window_->activateWindow();
+    }
+  } ended{this};
+  refresh.start();
+  thread->start();
+  loop.exec();
+  thread->wait();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void WorkRunner::ShowProgress() {
+  dialog_ = new QProgressDialog(window_);
+  dialog_->setObjectName(QStringLiteral("progress"));
+  dialog_->setWindowTitle(window_->windowTitle());
+  dialog_->setWindowModality(Qt::NonModal);  // the window lives on beside it
+  dialog_->setAutoClose(false);
+  dialog_->setAutoReset(false);
+  dialog_->setMinimumDuration(0);
+  dialog_->setMinimumWidth(400);
+  auto* bar = new QProgressBar(dialog_);
+  bar->setFormat(tr("%v of %m"));
+  dialog_->setBar(bar);
+  // A listing cannot know its total: the bar shows that it is busy.
+  dialog_->setRange(0, kind_ == Kind::Listing ? 0 : 1);
+  connect(dialog_, &QProgressDialog::canceled, this, &WorkRunner::Stop);
+  // Shown over the active window, the dialog takes its keys (Esc cancels).
+  dialog_had_keys_ = window_->isActiveWindow();
+  dialog_->show();
+}
+
+}  // namespace glyphwash

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "util/work_progress.h"
+
+class QProgressDialog;
+class QShortcut;
+class QWidget;
+
+namespace glyphwash {
+
+// The progress of work on the worker thread, as the window reads it. The
+// worker writes two counters per entry; the name is copied only when the
+// window has read the last one, so a fast batch pays next to nothing for it.
+class SharedProgress final : public WorkProgress {
+ public:
+  struct Snapshot {
+    std::size_t done = 0;
+    std::size_t total = 0;
+    std::u16string current;
+  };
+
+  void Step(std::size_t done, std::size_t total, std::u16string_view current) override;
+  bool Stopped() const override { return stop_.load(std::memory_order_relaxed); }
+
+  void Stop() { stop_.store(true, std::memory_order_relaxed); }
+  // What was reported last; asks for the next name.
+  Snapshot Read();
+
+ private:
+  std::atomic<std::size_t> done_{0};
+  std::atomic<std::size_t> total_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> name_wanted_{true};
+  std::mutex name_mutex_;
+  std::u16string current_;  // guarded by name_mutex_
+};
+
+// Runs a listing, Apply or Rollback on a thread of its own while the
+// window's event loop goes on: the window repaints, moves and scrolls. Run
+// returns when the work is done, so a command still reads as one handler;
+// the window disables whatever could start a second command meanwhile. After
+// half a second a progress dialog says what is being done, with Cancel; Esc
+// in the window cancels too.
+class WorkRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Kind { Listing, Apply, Rollback };
+
+  explicit WorkRunner(QWidget* window);
+  ~WorkRunner() override;
+
+  // Runs `work` on the worker thread and returns once it has ended, the
+  // events of the window served meanwhile. `subject` is what the dialog
+  // names for a listing (the folder). What the work throws is thrown here.
+  // `work` must touch no widget and nothing the window reads meanwhile.
+  void Run(Kind kind, const QString& subject, const std::function<void(WorkProgress&)>& work);
+
+  bool Running() const { return progress_ != nullptr; }
+  Kind RunningKind() const { return kind_; }
+  // Asks the running work to end before its next entry.
+  void Stop();
+
+  static constexpr int kShowAfterMs = 500;
+  static constexpr int kRefreshMs = 100;
+
+ private:
+  void ShowProgress();
+
+  QWidget* window_;
+  QShortcut* escape_;
+  SharedProgress* progress_ = nullptr;  // the running work's, while it runs
+  Kind kind_ = Kind::Listing;
+  QString subject_;
+  QProgressDialog* dialog_ = nullptr;
+  bool dialog_had_keys_ = false;
+};
+
+}  // namespace glyphwash

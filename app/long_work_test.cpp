@@ -1,0 +1,358 @@
+// The window over a slow medium: it lives through a listing, an Apply and a
+// Rollback, shows their progress, stops them on Cancel or Esc, and asks
+// before it closes in the middle of a batch.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/Main.h"
+#include "app/ShellTree.h"
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renamelist/RenameGrid.h"
+#include "renaming/rename_log_file.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/ui_helpers.h"
+
+namespace glyphwash {
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FaultyFileSystem;
+using testing::Find;
+using testing::GridRows;
+using testing::ModalAnswerer;
+using testing::Sandbox;
+using testing::ShowActive;
+using Op = FaultyFileSystem::Op;
+
+// A loop served at least every 100 ms shows gaps well below this; one blocked
+// by the work (hundreds of calls of several milliseconds) far above it.
+constexpr qint64 kBlockedLoopMs = 500;
+
+// The largest gap between two ticks of a 10 ms timer while it lives.
+class LoopWatch {
+ public:
+  LoopWatch() {
+    clock_.start();
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { worst_ = std::max(worst_, clock_.restart()); });
+    timer_.start();
+  }
+  qint64 WorstGapMs() const { return std::max(worst_, clock_.elapsed()); }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer timer_;
+  qint64 worst_ = 0;
+};
+
+// Runs `act` once from the event loop, as soon as `ready` holds: the test's
+// hand while a command runs.
+void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
+  auto* poll = new QTimer(&owner);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
+    if (!ready()) return;
+    poll->stop();
+    poll->deleteLater();
+    act();
+  });
+  poll->start();
+}
+
+QProgressDialog* ShownProgress(TfoMain& window) {
+  auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progress"));
+  return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// Rows whose old and new names agree (renamed, or never to be).
+int SameRows(const RenameGrid& grid) {
+  int same = 0;
+  for (const QString& row : GridRows(grid)) {
+    const QStringList names = row.split(u'|');
+    same += names.size() == 2 && names[0] == names[1] ? 1 : 0;
+  }
+  return same;
+}
+
+}  // namespace
+
+class LongWorkTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static constexpr int kFiles = 300;
+
+  // kFiles files "café<n>.txt" in the work folder, proposed as "cafe<n>.txt"
+  // by the table, on a medium that takes 4 ms per rename and 2 ms per entry
+  // it lists.
+  struct SlowWork {
+    Sandbox sandbox;
+    RealFileSystem real;
+    FaultyFileSystem fs{real};
+
+    SlowWork() {
+      sandbox.WriteTable("e=\xC3\xA9\r\n");
+      for (int i = 0; i < kFiles; ++i) {
+        sandbox.root.WriteFile(Sandbox::InWork("caf\xC3\xA9" + std::to_string(i) + ".txt"), "");
+      }
+      fs.SlowDown(Op::Rename, 4ms);
+    }
+    int Named(const char* prefix) const {
+      int count = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(sandbox.Work())) {
+        count += entry.path().filename().string().starts_with(prefix) ? 1 : 0;
+      }
+      return count;
+    }
+    std::size_t Recorded() {
+      RenameLogFile log(real, sandbox.paths.log_file);
+      if (!log.Load().ok()) return SIZE_MAX;
+      return log.ReadRecord(sandbox.Path("desktop/work")).size();
+    }
+  };
+
+  // Selects the work folder and waits until its listing is in the list.
+  [[nodiscard]] static bool ListWork(TfoMain& window, SlowWork& work) {
+    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    return ShowActive(window) && tree.SetPath(work.sandbox.Path("desktop/work")) &&
+           QTest::qWaitFor([&] { return grid.model()->rowCount() == kFiles; }, 20000);
+  }
+
+ private slots:
+  void theLoopRunsThroughAListingAnApplyAndARollback() {
+    SlowWork work;
+    work.fs.SlowDown(Op::ListFolder, 2ms);
+    TfoMain window(work.sandbox.paths, work.fs);
+    ModalAnswerer answerer;
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+
+    qint64 listing_gap = 0;
+    {
+      LoopWatch watch;
+      QVERIFY(ListWork(window, work));
+      listing_gap = watch.WorstGapMs();
+    }
+    QCOMPARE(SameRows(grid), 0);
+
+    // What the user sees and can reach in the middle of the batch.
+    bool progress_named_a_file = false;
+    bool anything_enabled = true;
+    bool editor_opened = false;
+    When(
+        window, [&] { return ShownProgress(window) && work.fs.Count(Op::Rename) > 50; },
+        [&] {
+          QProgressDialog& dialog = *ShownProgress(window);
+          progress_named_a_file = dialog.labelText().startsWith("Renaming caf\u00E9") &&
+                                  dialog.maximum() == kFiles && dialog.value() > 0;
+          anything_enabled = Find<QPushButton>(window, "btRename").isEnabled() ||
+                             Find<QPushButton>(window, "btRollback").isEnabled() ||
+                             Find<QWidget>(window, "tvShell").isEnabled() ||
+                             Find<QCheckBox>(window, "cbRenamesOnly").isEnabled() ||
+                             Find<QAction>(window, "mnLog").isEnabled() ||
+                             Find<QAction>(window, "mnRefresh").isEnabled() ||
+                             Find<QAction>(window, "mnRename").isEnabled();
+          grid.setFocus();
+          QTest::keyClick(&grid, Qt::Key_F2);
+          editor_opened = grid.CellEditor() != nullptr;
+        });
+    qint64 apply_gap = 0;
+    {
+      LoopWatch watch;
+      QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+      apply_gap = watch.WorstGapMs();
+    }
+    QVERIFY(progress_named_a_file);
+    QVERIFY(!anything_enabled);
+    QVERIFY(!editor_opened);
+    QCOMPARE(work.Named("cafe"), kFiles);
+    QCOMPARE(SameRows(grid), kFiles);
+    QVERIFY(answerer.Texts().isEmpty());
+    QVERIFY(Find<QWidget>(window, "tvShell").isEnabled());
+    QVERIFY(Find<QPushButton>(window, "btRollback").isEnabled());
+
+    qint64 rollback_gap = 0;
+    {
+      LoopWatch watch;
+      QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
+      rollback_gap = watch.WorstGapMs();
+    }
+    QCOMPARE(work.Named("caf\xC3\xA9"), kFiles);
+    QVERIFY(answerer.Texts().isEmpty());
+
+    qInfo("largest gaps between ticks: listing %lld ms, Apply %lld ms, Rollback %lld ms",
+          listing_gap, apply_gap, rollback_gap);
+    QVERIFY2(listing_gap < kBlockedLoopMs, "the listing blocked the event loop");
+    QVERIFY2(apply_gap < kBlockedLoopMs, "Apply blocked the event loop");
+    QVERIFY2(rollback_gap < kBlockedLoopMs, "Rollback blocked the event loop");
+  }
+
+  // Cancel in the progress dialog stops Apply before its next rename: every
+  // rename done is recorded and shown, the message says how many, and the
+  // record rolls back every one of them.
+  void cancelledApplyRollsBackWhatItRenamed() {
+    SlowWork work;
+    TfoMain window(work.sandbox.paths, work.fs);
+    ModalAnswerer answerer;
+    QVERIFY(ListWork(window, work));
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+
+    When(
+        window, [&] { return ShownProgress(window) && work.fs.Count(Op::Rename) > 20; },
+        [&] {
+          QTest::mouseClick(ShownProgress(window)->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+
+    const int renamed = work.Named("cafe");
+    QVERIFY(renamed > 20 && renamed < kFiles);
+    QCOMPARE(work.Recorded(), std::size_t(renamed));
+    QCOMPARE(SameRows(grid), renamed);
+    QCOMPARE(answerer.Texts(),
+             QStringList(QStringLiteral("The renaming was stopped: %1 of %2 entries were "
+                                        "renamed.\nThey are recorded and can be rolled back.")
+                             .arg(renamed)
+                             .arg(kFiles)));
+    QVERIFY(Find<QPushButton>(window, "btRollback").isEnabled());
+    QVERIFY(!Find<QPushButton>(window, "btRename").isEnabled());
+    QVERIFY(!ShownProgress(window));
+
+    QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
+    QCOMPARE(work.Named("caf\xC3\xA9"), kFiles);
+    QCOMPARE(work.Recorded(), std::size_t(0));
+  }
+
+  // Esc stops Rollback before its next entry; what is left stays recorded
+  // and Rollback stays available for it.
+  void escapeStopsRollbackAndKeepsTheRestRecorded() {
+    SlowWork work;
+    TfoMain window(work.sandbox.paths, work.fs);
+    ModalAnswerer answerer;
+    QVERIFY(ListWork(window, work));
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+    QCOMPARE(work.Named("cafe"), kFiles);
+
+    const int renames_before = work.fs.Count(Op::Rename);
+    When(
+        window, [&] { return work.fs.Count(Op::Rename) > renames_before + 20; },
+        [] { testing::Press(Qt::Key_Escape); });
+    QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
+
+    const int restored = work.Named("caf\xC3\xA9");
+    QVERIFY(restored > 20 && restored < kFiles);
+    QCOMPARE(work.Recorded(), std::size_t(kFiles - restored));
+    QCOMPARE(answerer.Texts(),
+             QStringList(QStringLiteral("The rollback was stopped: %1 of %2 entries were "
+                                        "restored.\nThe rest stay recorded; roll back again to "
+                                        "restore them.")
+                             .arg(restored)
+                             .arg(kFiles)));
+    QVERIFY(Find<QPushButton>(window, "btRollback").isEnabled());
+
+    QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
+    QCOMPARE(work.Named("caf\xC3\xA9"), kFiles);
+    QCOMPARE(work.Recorded(), std::size_t(0));
+  }
+
+  void closingDuringApplyAsks_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("Yes stops the batch and closes") << true;
+    QTest::newRow("No lets the batch finish") << false;
+  }
+  void closingDuringApplyAsks() {
+    QFETCH(bool, stop);
+    SlowWork work;
+    TfoMain window(work.sandbox.paths, work.fs);
+    ModalAnswerer answerer;
+    answerer.AnswerQuestionsWith(stop ? QMessageBox::Yes : QMessageBox::No);
+    QVERIFY(ListWork(window, work));
+
+    When(
+        window, [&] { return work.fs.Count(Op::Rename) > 20; }, [&] { window.close(); });
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+
+    const int renamed = work.Named("cafe");
+    QCOMPARE(work.Recorded(), std::size_t(renamed));
+    QVERIFY(!answerer.Texts().isEmpty());
+    QVERIFY(answerer.Texts().front().startsWith("Apply is still renaming."));
+    if (stop) {
+      QVERIFY(renamed < kFiles);
+      QCOMPARE(answerer.Texts().size(), 2);
+      QVERIFY(answerer.Texts()[1].contains(
+          QStringLiteral("%1 of %2 entries were renamed").arg(renamed).arg(kFiles)));
+      QTRY_VERIFY(!window.isVisible());
+      QVERIFY(work.sandbox.Layout().find("[HKEY_CURRENT_USER") != std::string::npos);
+    } else {
+      QCOMPARE(renamed, kFiles);
+      QCOMPARE(answerer.Texts().size(), 1);
+      QTest::qWait(50);  // a close wrongly kept for later would come now
+      QVERIFY(window.isVisible());
+    }
+  }
+
+  // A stopped listing leaves an empty list with a note; selecting another
+  // folder stops the listing that runs and lists that one.
+  void aListingStopsOnEscapeAndForAnotherFolder() {
+    SlowWork work;
+    work.sandbox.root.MakeFolder("desktop/other");
+    work.sandbox.root.WriteFile("desktop/other/one.txt", "");
+    work.fs.SlowDown(Op::ListFolder, 5ms);  // 1.5 s for the work folder
+    TfoMain window(work.sandbox.paths, work.fs);
+    ModalAnswerer answerer;
+    QVERIFY(ShowActive(window));
+    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    auto& note = Find<QLabel>(window, "lblClashes");
+
+    When(
+        window, [&] { return ShownProgress(window) != nullptr; },
+        [] { testing::Press(Qt::Key_Escape); });
+    QVERIFY(tree.SetPath(work.sandbox.Path("desktop/work")));
+    QTRY_VERIFY_WITH_TIMEOUT(note.text().startsWith("Listing stopped"), 10000);
+    QCOMPARE(GridRows(grid), QStringList("|"));
+    QVERIFY(!grid.isEnabled());
+    QVERIFY(!Find<QPushButton>(window, "btRename").isEnabled());
+
+    QTRY_VERIFY(window.isActiveWindow());  // the keys are back from the dialog
+    QTest::keyClick(&window, Qt::Key_F5);  // reads the folder again, not stopped
+    QTRY_COMPARE_WITH_TIMEOUT(grid.model()->rowCount(), kFiles, 10000);
+    QVERIFY(note.text().isEmpty());
+
+    tree.SetPath(work.sandbox.Path("desktop"));
+    QTRY_VERIFY(grid.model()->rowCount() < kFiles);
+    When(
+        window, [&] { return ShownProgress(window) != nullptr; },
+        [&] { tree.SetPath(work.sandbox.Path("desktop/other")); });
+    tree.SetPath(work.sandbox.Path("desktop/work"));
+    QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid), QStringList("one.txt|one.txt"), 10000);
+
+    // A listing changes nothing: a close stops it without a question.
+    When(
+        window, [&] { return ShownProgress(window) != nullptr; }, [&] { window.close(); });
+    tree.SetPath(work.sandbox.Path("desktop/work"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    QVERIFY(answerer.Texts().isEmpty());
+  }
+};
+
+}  // namespace glyphwash
+
+QTEST_MAIN(glyphwash::LongWorkTest)
+#include "long_work_test.moc"
