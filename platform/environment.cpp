@@ -41,4 +41,12 @@ std::u16string LocalAppDataFolder(const Environment& environment) {
   return JoinPath(home, u".local/share");
 }
 
+std::u16string ConfigFolder(const Environment& environment) {
+  // Relative, it is invalid by the XDG rules, as XDG_DATA_HOME is.
+  if (std::u16string folder = environment.Variable("XDG_CONFIG_HOME"); folder.starts_with(u'/')) {
+    return folder;
+  }
+  return JoinPath(environment.Variable("HOME"), u".config");
+}
+
 }  // namespace glyphwash

@@ -27,4 +27,8 @@ class ProcessEnvironment : public Environment {
 // Windows: LOCALAPPDATA, else the shell's FOLDERID_LocalAppData.
 std::u16string LocalAppDataFolder(const Environment& environment);
 
+// The per-user configuration folder: XDG_CONFIG_HOME, else $HOME/.config. On
+// Windows: APPDATA.
+std::u16string ConfigFolder(const Environment& environment);
+
 }  // namespace glyphwash

@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/syscall.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <memory>
 
 #include "platform/name_codec.h"
+#include "platform/name_compare.h"
 
 #if !defined(RENAME_NOREPLACE)
 #include <linux/fs.h>
@@ -62,15 +61,9 @@ bool SameTimes(const struct stat& a, const struct stat& b) {
   return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Names equal but for letter case, by Unicode's default case folding.
+// Names equal but for letter case, as the media that ignore it compare.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  const std::u16string wide_a = NameFromBytes(a);
-  const std::u16string wide_b = NameFromBytes(b);
-  UErrorCode status = U_ZERO_ERROR;
-  const int order =
-      u_strCaseCompare(wide_a.data(), static_cast<int32_t>(wide_a.size()), wide_b.data(),
-                       static_cast<int32_t>(wide_b.size()), U_FOLD_CASE_DEFAULT, &status);
-  return U_SUCCESS(status) && order == 0;
+  return NamesEqual(NameFromBytes(a), NameFromBytes(b), NameComparison::CaseInsensitive);
 }
 
 struct DirCloser {

@@ -8,7 +8,7 @@
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "util/encoded_name.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 #include "util/position_index.h"
 
 namespace glyphwash {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "util/encoded_name.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 

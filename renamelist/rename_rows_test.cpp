@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {

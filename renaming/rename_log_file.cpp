@@ -9,7 +9,7 @@
 
 #include "platform/name_codec.h"
 #include "platform/number_text.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 #include "util/position_index.h"
 #include "util/user_message.h"
 

@@ -14,7 +14,7 @@
 #include "renaming/rollback_renames.h"
 #include "tests/support/temp_folder.h"
 #include "util/encoded_name.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {

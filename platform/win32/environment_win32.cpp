@@ -52,4 +52,8 @@ std::u16string LocalAppDataFolder(const Environment& environment) {
   return folder;
 }
 
+std::u16string ConfigFolder(const Environment& environment) {
+  return environment.Variable("APPDATA");
+}
+
 }  // namespace glyphwash

@@ -6,7 +6,7 @@
 #include "renamelist/subst_table.h"
 #include "renaming/log_location.h"
 #include "tests/support/fake_environment.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {

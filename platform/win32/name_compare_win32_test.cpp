@@ -4,7 +4,7 @@
 #include <string>
 
 #include "renamelist/rename_rows.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {
