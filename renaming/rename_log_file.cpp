@@ -552,7 +552,7 @@ Status RenameLogFile::Load() {
       Parse({});
       return {};
     }
-    return Status::Failure(u"Cannot open file \"" + path_ + u"\". " + read.message());
+    return Status::Failure(CannotOpenFileText(path_, read.message()));
   }
   bytes_ = std::move(read).value();
   ParseBytes();
