@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "platform/folder_path.h"
 #include "platform/path_syntax.h"
 #include "util/NameOrder.h"
 #include "util/encoded_name.h"
-#include "util/folder_path.h"
 
 namespace glyphwash {
 
@@ -24,30 +24,13 @@ std::u16string PathOf(const QTreeWidgetItem* item) {
   return item->data(0, kPathRole).toString().toStdU16String();
 }
 
-// True when `path` is `folder` or lies below it.
-bool IsWithin(const std::u16string& path, const std::u16string& folder) {
-  if (folder.empty() || !path.starts_with(folder)) return false;
-  return path.size() == folder.size() || folder.back() == u'/' || path[folder.size()] == u'/';
-}
-
-std::vector<std::u16string> PathParts(std::u16string_view rest) {
-  std::vector<std::u16string> parts;
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    const std::size_t slash = std::min(rest.find(u'/', start), rest.size());
-    if (slash > start) parts.emplace_back(rest.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 const std::u16string TShellTreeView::kComputerPath = u"computer:///";
 
 TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16string home,
                                QWidget* parent)
-    : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingSlash(std::move(home))) {
+    : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
   QFont font;
   font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
   setFont(font);
@@ -69,7 +52,7 @@ TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16s
   setPalette(colours);
 
   desktop_ =
-      AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingSlash(desktop), NodeKind::Desktop);
+      AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop), NodeKind::Desktop);
   Populate(desktop_);
   desktop_->setExpanded(true);
   setCurrentItem(desktop_);
@@ -165,7 +148,7 @@ QTreeWidgetItem* TShellTreeView::StartOfWay(const std::u16string& path) {
   QTreeWidgetItem* best = nullptr;
   for (QTreeWidgetItem* root : {desktop_, ChildOfKind(desktop_, NodeKind::Home),
                                 ChildOfKind(computer, NodeKind::FileSystem)}) {
-    if (root && IsWithin(path, PathOf(root)) &&
+    if (root && IsWithinFolder(path, PathOf(root)) &&
         (!best || PathOf(root).size() > PathOf(best).size())) {
       best = root;
     }
@@ -178,11 +161,11 @@ bool TShellTreeView::SetPath(const std::u16string& path) {
   if (path == kComputerPath) {
     node = ChildOfKind(desktop_, NodeKind::Computer);
   } else {
-    const std::u16string target = WithoutTrailingSlash(path);
+    const std::u16string target = WithoutTrailingDelimiter(path);
     node = StartOfWay(target);
     if (!node) return false;
-    for (const std::u16string& part :
-         PathParts(std::u16string_view(target).substr(PathOf(node).size()))) {
+    for (const std::u16string_view part :
+         PathNames(std::u16string_view(target).substr(PathOf(node).size()))) {
       EnsurePopulated(node);
       QTreeWidgetItem* next = nullptr;
       for (int i = 0; i < node->childCount() && !next; ++i) {

@@ -10,7 +10,8 @@
 #include <utility>
 
 #include "cli/progress.h"
-#include "cli/system.h"
+#include "platform/environment.h"
+#include "platform/folder_path.h"
 #include "platform/name_codec.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
@@ -244,7 +245,7 @@ bool Runner::Start() {
 }
 
 bool Runner::Listable(const std::u16string& folder) {
-  const Status access = FolderAccess(folder);
+  const Status access = fs_.CanList(folder);
   if (access.ok()) return true;
   Say(FolderUnreadableMessage(folder, access.message()), folder);
   return false;
@@ -413,7 +414,7 @@ int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
   // Deepest first: a folder is renamed only after everything below it.
   std::stable_sort(folders.begin(), folders.end(),
                    [](const std::u16string& a, const std::u16string& b) {
-                     return FolderPathDepth(a) > FolderPathDepth(b);
+                     return FolderDepth(a) > FolderDepth(b);
                    });
   for (std::size_t i = 0; i < folders.size(); ++i) ApplyOne(folders[i], i + 1, folders.size());
   return Finish(count);
@@ -424,7 +425,7 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
   // is looked for, and below it is found under the names of the records.
   std::stable_sort(targets.begin(), targets.end(),
                    [](const std::u16string& a, const std::u16string& b) {
-                     return FolderPathDepth(a) < FolderPathDepth(b);
+                     return FolderDepth(a) < FolderDepth(b);
                    });
   std::set<std::u16string> named(targets.begin(), targets.end());
   std::set<std::u16string> seen;

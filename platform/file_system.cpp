@@ -40,4 +40,8 @@ Status FileSystem::DropExtraName(const std::u16string&, std::u16string_view, std
   return Status::Failure(u"File exists", StatusCode::Exists);
 }
 
+Status FileSystem::CanList(const std::u16string& folder) {
+  return VisitFolder(folder, [](std::u16string_view, EntryKind) {});
+}
+
 }  // namespace glyphwash

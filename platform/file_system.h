@@ -78,6 +78,9 @@ class FileSystem {
   // exception passes on.
   using EntryVisitor = std::function<void(std::u16string_view name, EntryKind kind)>;
   virtual Status VisitFolder(const std::u16string& folder, const EntryVisitor& take);
+  // Succeeds when the folder can be opened for listing, else the system's
+  // reason; reads no entry where the system allows. This default lists it.
+  virtual Status CanList(const std::u16string& folder);
 
   // Renames a file or folder. Fails when `to` exists, with code Exists: an
   // existing entry is never replaced. A failure carries the system's reason

@@ -326,6 +326,13 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
   return errno == 0 ? Status() : Status::Failure(ErrorText(errno));
 }
 
+Status RealFileSystem::CanList(const std::u16string& folder) {
+  std::string path;
+  if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  return dir ? Status() : Status::Failure(ErrorText(errno));
+}
+
 Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
   SystemRenameCalls calls;
   NoReplaceRenamer renamer(calls);

@@ -88,6 +88,7 @@ TEST_F(RealFileSystemTest, ListingFailsWhereFolderCannotBeSearched) {
                                      std::u16string(u"computer:///"), std::u16string()}) {
     EXPECT_FALSE(fs.ListFolder(path, entries).ok()) << NameToBytes(path);
     EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(fs.CanList(path).ok()) << NameToBytes(path);
   }
 }
 
@@ -97,7 +98,8 @@ TEST_F(RealFileSystemTest, ListingFailsForUnreadableFolder) {
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);  // only "locked" is refused
   const int status = testing::RunUnprivileged([&] {
     std::vector<FolderEntry> entries;
-    return fs.ListFolder(folder.Path16(), entries).ok() && !fs.ListFolder(P("locked"), entries).ok()
+    return fs.ListFolder(folder.Path16(), entries).ok() && fs.CanList(folder.Path16()).ok() &&
+                   !fs.ListFolder(P("locked"), entries).ok() && !fs.CanList(P("locked")).ok()
                ? 0
                : 1;
   });

@@ -202,9 +202,8 @@ void RegistryStore::Load() {
 Status RegistryStore::Save() {
   if (!changed_) return {};
   if (unreadable_) return Status::Failure(u"The registry file could not be read.");
-  const std::size_t slash = file_path_.rfind(u'/');
-  if (slash != std::u16string::npos && slash > 0 &&
-      !file_system_.CreateFolderPath(file_path_.substr(0, slash)).ok()) {
+  const std::u16string folder(FolderPartOf(file_path_));
+  if (!folder.empty() && !file_system_.CreateFolderPath(folder).ok()) {
     return Status::Failure(u"The registry folder could not be created.");
   }
   Status result = file_system_.WriteFileAtomic(file_path_, Serialize());
