@@ -276,7 +276,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
   // What Apply would stumble on, as the window marks it.
   const ClashReport marks = FindClashes(rows, listing.unlisted, fs_.FolderNameRules(folder));
   for (std::size_t i = 0; i < rows.Count(); ++i) {
-    std::string line = Shown(DecodeName(rows.At(i).name)) + "\t" + Shown(rows.At(i).value);
+    std::string line = Shown(rows.At(i).OldName()) + "\t" + Shown(rows.At(i).value);
     if (const RowClash* mark = marks.Find(i)) line += "\t" + Shown(ClashReason(*mark));
     Out(line + "\n");
   }

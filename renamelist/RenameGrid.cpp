@@ -167,9 +167,8 @@ void RenameGrid::vlRenameListDrawCell(QPainter& canvas, int column, int row, con
     if (column == RenameListModel::NewNameColumn) {
       text = QStringView(rename.value).toString();
     } else {
-      const std::u16string old_name = DecodeName(rename.name);
-      text = QString::fromStdU16String(old_name);
-      if (old_name != rename.value) background = kMoneyGreen;
+      text = QString::fromStdU16String(rename.OldName());
+      if (rename.IsRename()) background = kMoneyGreen;
     }
   }
   if (selected && window()->isActiveWindow() && HasFocusWithin()) {

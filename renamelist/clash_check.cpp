@@ -40,7 +40,7 @@ class Names {
   explicit Names(NameComparison comparison) : comparison_(comparison) {}
 
   std::u16string_view Decoded(std::u16string_view encoded) {
-    if (encoded.find_first_of(u":\\") == std::u16string_view::npos) return encoded;
+    if (DecodesAsItIs(encoded)) return encoded;
     return kept_.emplace_back(DecodeName(encoded));
   }
   std::u16string_view Key(std::u16string_view name) {
