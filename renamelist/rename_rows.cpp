@@ -115,7 +115,7 @@ bool RenameRowStore::Refile(std::size_t row, std::u16string_view name) {
 
 void RenameRowStore::EraseRow(std::size_t row) {
   unused_ += slots_[row].name.length + slots_[row].value.length;
-  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(row));
+  slots_.erase(row);
   index_.RenumberAll([row](Position p) { return p > row ? p - 1 : p; });
   DropUnused();
 }
@@ -126,7 +126,7 @@ void RenameRowStore::MakeRoom(std::size_t units) {
     throw std::length_error("rename rows: text too long");
   }
   if (text_.capacity() - text_.size() < units) {
-    text_.reserve(std::max(text_.size() + units, text_.capacity() + text_.capacity() / 2));
+    text_.reserve(std::max(text_.size() + units, 2 * text_.capacity()));
   }
 }
 
@@ -137,7 +137,7 @@ void RenameRowStore::Put(Span& span, std::u16string_view text) {
   } else {
     unused_ += span.length;
     span.at = static_cast<std::uint32_t>(text_.size());
-    text_.insert(text_.end(), text.begin(), text.end());
+    text_.Append(text.data(), text.data() + text.size());
   }
   span.length = static_cast<std::uint32_t>(text.size());
 }
@@ -153,7 +153,7 @@ bool RenameRowStore::InText(std::u16string_view text) const {
 // buffer stays as it is, which is only larger.
 void RenameRowStore::DropUnused() {
   if (unused_ < 4096 || unused_ < text_.size() / 2) return;
-  std::vector<char16_t> kept;
+  GrowInPlace<char16_t> kept;
   try {
     kept.reserve(text_.size() - unused_);
   } catch (const std::bad_alloc&) {
@@ -163,7 +163,7 @@ void RenameRowStore::DropUnused() {
     for (Span* span : {&slot.name, &slot.value}) {
       const std::uint32_t at = static_cast<std::uint32_t>(kept.size());
       const std::u16string_view text = TextOf(*span);
-      kept.insert(kept.end(), text.begin(), text.end());
+      kept.Append(text.data(), text.data() + text.size());
       span->at = at;
     }
   }
@@ -294,14 +294,26 @@ void RenameRowStore::Sort() {
     return order != 0 ? order < 0 : a.row < b.row;
   });
   keys = {};
-  std::vector<Slot> in_order(slots_.size());
   std::vector<Position> moved_to(slots_.size());
   for (std::size_t to = 0; to < sorted.size(); ++to) {
-    in_order[to] = slots_[sorted[to].row];
     moved_to[sorted[to].row] = static_cast<Position>(to);
   }
   index_.RenumberAll([&](Position from) { return moved_to[from]; });
-  slots_ = std::move(in_order);
+  // The slots move in place, cycle by cycle (place `to` takes the slot from
+  // sorted[to].row): a sorted copy of a large folder's slots would be memory
+  // written once. A place done points at itself.
+  for (std::size_t start = 0; start < sorted.size(); ++start) {
+    if (sorted[start].row == start) continue;
+    const Slot first = slots_[start];
+    std::size_t to = start;
+    for (std::size_t from = sorted[to].row; from != start; from = sorted[to].row) {
+      slots_[to] = slots_[from];
+      sorted[to].row = static_cast<Position>(to);
+      to = from;
+    }
+    slots_[to] = first;
+    sorted[to].row = static_cast<Position>(to);
+  }
 }
 
 std::size_t ChangedRowCount(const RenameRowStore& rows) {
