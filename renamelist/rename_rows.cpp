@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "util/encoded_name.h"
@@ -294,26 +295,22 @@ void RenameRowStore::Sort() {
     return order != 0 ? order < 0 : a.row < b.row;
   });
   keys = {};
+  // The slots in their new order are written over the records already read
+  // (a slot is half a record's size, so place `to` never reaches a record
+  // not read yet), then copied back: a sorted copy of a large folder's slots
+  // in memory of its own would be written once and thrown away, each page a
+  // page fault.
+  static_assert(2 * sizeof(Slot) <= sizeof(Sorted) && std::is_trivially_copyable_v<Slot> &&
+                std::is_trivially_copyable_v<Sorted>);
   std::vector<Position> moved_to(slots_.size());
+  auto* const in_order = reinterpret_cast<unsigned char*>(sorted.data());
   for (std::size_t to = 0; to < sorted.size(); ++to) {
-    moved_to[sorted[to].row] = static_cast<Position>(to);
+    const Position from = sorted[to].row;
+    moved_to[from] = static_cast<Position>(to);
+    std::memcpy(in_order + to * sizeof(Slot), &slots_[from], sizeof(Slot));
   }
+  if (!slots_.empty()) std::memcpy(slots_.data(), in_order, slots_.size() * sizeof(Slot));
   index_.RenumberAll([&](Position from) { return moved_to[from]; });
-  // The slots move in place, cycle by cycle (place `to` takes the slot from
-  // sorted[to].row): a sorted copy of a large folder's slots would be memory
-  // written once. A place done points at itself.
-  for (std::size_t start = 0; start < sorted.size(); ++start) {
-    if (sorted[start].row == start) continue;
-    const Slot first = slots_[start];
-    std::size_t to = start;
-    for (std::size_t from = sorted[to].row; from != start; from = sorted[to].row) {
-      slots_[to] = slots_[from];
-      sorted[to].row = static_cast<Position>(to);
-      to = from;
-    }
-    slots_[to] = first;
-    sorted[to].row = static_cast<Position>(to);
-  }
 }
 
 std::size_t ChangedRowCount(const RenameRowStore& rows) {
