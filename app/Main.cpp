@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -40,6 +42,9 @@ constexpr int kDesignedTop = 243;
 constexpr int kShellPanelWidth = 252;
 constexpr int kSplitterWidth = 2;
 constexpr int kToolbarHeight = 39;
+// From this many rows on, a listing's rows show before their clash check
+// (tens of milliseconds at this size) has run.
+constexpr std::size_t kCheckAfterShowingRows = 5000;
 // The smallest size a restored layout gets: the check box and Apply in the
 // bottom bar, and a few rows of the tree and the list above it.
 constexpr int kMinimumWidth = 440;
@@ -117,7 +122,8 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_fol
   AfterConstruction();
 }
 
-TfoMain::~TfoMain() = default;
+// A clash check still running reads the list's rows: it ends before they go.
+TfoMain::~TfoMain() { delete work_; }
 
 void TfoMain::CreateActions() {
   acRename = NewAction(this, "acRename", QStringLiteral("Apply renames"));
@@ -386,9 +392,11 @@ void TfoMain::tvShellChange() {
 
 void TfoMain::ListSelectedFolder() {
   ListingResult result;
+  std::u16string folder;
+  bool check = false;
   {
     CursorGuard hourglass;
-    const std::u16string folder = tvShell->Path();
+    folder = tvShell->Path();
     const GridPosition remembered = vlRenameList->Position();
     // Another window or command may have changed the log since; a log that
     // cannot be read now keeps what was read before.
@@ -397,10 +405,12 @@ void TfoMain::ListSelectedFolder() {
     const bool renames_only = cbRenamesOnly->isChecked();
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
-    // The worker fills rows of its own, the spare ones, and checks them for
-    // clashes where Apply will be on; the list shows its rows until the new
-    // ones are handed over here, on this thread.
+    // The worker fills rows of its own, the spare ones; the list shows its
+    // rows until the new ones are handed over here, on this thread.
     RenameRowStore& rows = spare_rows_;
+    // Where Apply will be on, the rows are checked for clashes. A large
+    // folder's rows show first and are checked after, Apply waiting for it;
+    // a small folder's check takes less than that round and comes with them.
     std::optional<ClashReport> clashes;
     NameRules rules;  // the medium's, for the check of the new names
     SetBusy(true, false);
@@ -409,11 +419,14 @@ void TfoMain::ListSelectedFolder() {
         WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
           result =
               ListFolder(folder, FslSubstTable, renames_only, has_record, fs_, rows, &progress);
-          rules = fs_.FolderNameRules(folder);
-          if (result.availability.rename) clashes = FindClashes(rows, result.unlisted, rules);
+          if (result.availability.rename && rows.Count() < kCheckAfterShowingRows) {
+            rules = fs_.FolderNameRules(folder);
+            clashes = FindClashes(rows, result.unlisted, rules);
+          }
         });
     // Superseded: the next listing sets the list and the commands.
     if (relist_pending_ || close_requested_) return;
+    check = result.availability.rename && !clashes;
     rename_rows_->TakeListing(rows, std::move(result.unlisted), rules, std::move(clashes));
     // The rows shown before: their room serves the next listing.
     rows.Clear();
@@ -421,13 +434,48 @@ void TfoMain::ListSelectedFolder() {
     FsLastPath = folder;
     vlRenameList->SetPosition(
         PositionAfterListing(same_folder, remembered, vlRenameList->GridRowCount()));
-    SetAvailability(result.availability);
+    Availability shown = result.availability;
+    shown.rename = shown.rename && !check;
+    SetAvailability(shown);
     // A stopped listing says so where the clashes are noted otherwise.
-    lblClashes->setText(result.stopped
-                            ? QStringLiteral("Listing stopped: F5 reads the folder again")
-                            : QString::fromStdU16String(ClashNote(rename_rows_->Clashes())));
+    lblClashes->setText(
+        result.stopped ? QStringLiteral("Listing stopped: F5 reads the folder again")
+        : check        ? QStringLiteral("Checking the new names...")
+                       : QString::fromStdU16String(ClashNote(rename_rows_->Clashes())));
   }
+  if (check) CheckListedRows(folder, result.availability);
   if (!result.refusal.ok()) Report({UserMessage::Icon::Error, result.refusal.message()});
+}
+
+void TfoMain::CheckListedRows(const std::u16string& folder, const Availability& availability) {
+  rename_rows_->HoldForCheck();
+  SetBusy(true, false);
+  struct Found {
+    NameRules rules;  // the medium's, for the check of the new names
+    ClashReport clashes;
+  };
+  auto found = std::make_shared<Found>();
+  // The model's own rows and unlisted names, which stay put while it holds
+  // them; the list goes on reading them meanwhile.
+  work_->Start(
+      WorkRunner::Kind::Listing,
+      [&fs = fs_, folder, found, &rows = rename_rows_->Rows(),
+       &unlisted = rename_rows_->Unlisted()] {
+        found->rules = fs.FolderNameRules(folder);
+        found->clashes = FindClashes(rows, unlisted, found->rules);
+      },
+      [this, found, availability](std::exception_ptr failure) {
+        SetBusy(false, false);
+        if (failure) std::rethrow_exception(failure);
+        rename_rows_->SetClashes(std::move(found->clashes), found->rules);
+        SetAvailability(availability);
+        // The tree or the check box changed meanwhile: their listing follows.
+        if (std::exchange(relist_pending_, false) && !close_requested_) {
+          tvShellChange();
+          return;
+        }
+        CloseIfAsked();
+      });
 }
 
 void TfoMain::cbRenamesOnlyClick() { tvShellChange(); }

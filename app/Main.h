@@ -81,6 +81,9 @@ class TfoMain : public QMainWindow {
   void SetBusy(bool busy, bool batch);
   // Runs one listing of the tree's folder.
   void ListSelectedFolder();
+  // Checks the rows the listing of `folder` handed to the list for clashes,
+  // on the worker; Apply waits for it, then takes `availability`.
+  void CheckListedRows(const std::u16string& folder, const Availability& availability);
   // A close asked for during work takes effect once its command is done and
   // has said what it did.
   void CloseIfAsked();

@@ -38,7 +38,9 @@ WorkRunner::WorkRunner(QWidget* window)
   connect(escape_, &QShortcut::activated, this, &WorkRunner::Stop);
 }
 
-WorkRunner::~WorkRunner() = default;
+WorkRunner::~WorkRunner() {
+  if (started_) started_->wait();
+}
 
 void WorkRunner::Stop() {
   if (progress_) progress_->Stop();
@@ -115,6 +117,33 @@ void WorkRunner::Run(Kind kind, const QString& subject,
   loop.exec();
   thread->wait();
   if (failure) std::rethrow_exception(failure);
+}
+
+void WorkRunner::Start(Kind kind, std::function<void()> work,
+                       std::function<void(std::exception_ptr)> done) {
+  auto failure = std::make_shared<std::exception_ptr>();
+  started_.reset(QThread::create([work = std::move(work), failure] {
+    try {
+      work();
+    } catch (...) {
+      *failure = std::current_exception();
+    }
+  }));
+  started_progress_ = std::make_unique<SharedProgress>();
+  kind_ = kind;
+  progress_ = started_progress_.get();
+  connect(started_.get(), &QThread::finished, this,
+          [this, failure, done = std::move(done)]() mutable {
+            // This connection goes with the thread: what it holds is taken first.
+            const auto finish = std::move(done);
+            QThread* thread = started_.release();
+            thread->wait();
+            thread->deleteLater();
+            progress_ = nullptr;
+            started_progress_.reset();
+            finish(*failure);
+          });
+  started_->start();
 }
 
 void WorkRunner::ShowProgress() {

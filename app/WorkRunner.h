@@ -4,7 +4,9 @@
 #include <QString>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,6 +14,7 @@
 
 class QProgressDialog;
 class QShortcut;
+class QThread;
 class QWidget;
 
 namespace glyphwash {
@@ -56,6 +59,7 @@ class WorkRunner : public QObject {
   enum class Kind { Listing, Apply, Rollback };
 
   explicit WorkRunner(QWidget* window);
+  // Waits for work Start began; its `done` does not run.
   ~WorkRunner() override;
 
   // Runs `work` on the worker thread and returns once it has ended, the
@@ -63,6 +67,13 @@ class WorkRunner : public QObject {
   // names for a listing (the folder). What the work throws is thrown here.
   // `work` must touch no widget and nothing the window reads meanwhile.
   void Run(Kind kind, const QString& subject, const std::function<void(WorkProgress&)>& work);
+  // Starts `work` on the worker thread and returns at once; `done` runs on
+  // the window's thread once the work has ended, with what it threw, if
+  // anything. Running() holds meanwhile, as during Run, but no progress shows
+  // and nothing stops it: for short work that follows a listing, while the
+  // window shows what the listing found.
+  void Start(Kind kind, std::function<void()> work,
+             std::function<void(std::exception_ptr)> done);
 
   bool Running() const { return progress_ != nullptr; }
   Kind RunningKind() const { return kind_; }
@@ -82,6 +93,9 @@ class WorkRunner : public QObject {
   QString subject_;
   QProgressDialog* dialog_ = nullptr;
   bool dialog_had_keys_ = false;
+  // What Start runs, while it runs.
+  std::unique_ptr<QThread> started_;
+  std::unique_ptr<SharedProgress> started_progress_;
 };
 
 }  // namespace glyphwash

@@ -307,6 +307,67 @@ class LongWorkTest : public QObject {
     }
   }
 
+  // A large folder's rows show before their clash check has run (here the
+  // medium's rules take 0.8 s to read): until it ends, Apply, the cell
+  // editor and the removal of rows wait, and the clash is noted after. A
+  // close meanwhile waits for the check and asks nothing.
+  void aLargeListShowsBeforeItsClashCheckAndApplyWaitsForIt() {
+    constexpr int kMany = 6000;  // more than the window checks before showing
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    for (int i = 0; i < kMany; ++i) {
+      sandbox.root.WriteFile(Sandbox::InWork("caf\xC3\xA9" + std::to_string(i) + ".txt"), "");
+    }
+    sandbox.root.WriteFile(Sandbox::InWork("cafe0.txt"), "");  // what café0.txt becomes
+    RealFileSystem real;
+    FaultyFileSystem fs{real};
+    fs.SlowDown(Op::FolderNameRules, 800ms);
+    TfoMain window(sandbox.paths, fs);
+    ModalAnswerer answerer;
+    QVERIFY(ShowActive(window));
+    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    auto& note = Find<QLabel>(window, "lblClashes");
+    auto& apply = Find<QPushButton>(window, "btRename");
+    const auto renamed = [&] {
+      int count = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(sandbox.Work())) {
+        count += entry.path().filename().string().starts_with("cafe") ? 1 : 0;
+      }
+      return count - 1;  // cafe0.txt was there
+    };
+
+    QVERIFY(tree.SetPath(sandbox.Path("desktop/work")));
+    QTRY_COMPARE_WITH_TIMEOUT(grid.model()->rowCount(), kMany + 1, 20000);
+    QCOMPARE(note.text(), QStringLiteral("Checking the new names..."));
+    QVERIFY(grid.isEnabled());
+    QVERIFY(!apply.isEnabled());
+    QVERIFY(!Find<QAction>(window, "mnRename").isEnabled());
+    QTest::keyClick(&window, Qt::Key_Return);  // the window's Enter is Apply's
+    grid.setFocus();
+    grid.SetCurrentGridRow(2);  // café0.txt, after cafe0.txt
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QVERIFY(!grid.CellEditor());
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(grid.model()->rowCount(), kMany + 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(note.text(), QStringLiteral("1 name clashes"), 10000);
+    QVERIFY(apply.isEnabled());
+    QCOMPARE(grid.model()->index(1, 1).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("This name is already taken by \"cafe0.txt\""));
+    QCOMPARE(renamed(), 0);
+    QVERIFY(answerer.Texts().isEmpty());
+
+    // Read again, and closed while the check runs.
+    QTest::keyClick(&window, Qt::Key_F5);
+    QTRY_COMPARE(note.text(), QStringLiteral("Checking the new names..."));
+    window.close();
+    QVERIFY(window.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    QVERIFY(answerer.Texts().isEmpty());
+    QCOMPARE(renamed(), 0);
+  }
+
   // A stopped listing leaves an empty list with a note; selecting another
   // folder stops the listing that runs and lists that one.
   void aListingStopsOnEscapeAndForAnotherFolder() {

@@ -51,7 +51,8 @@ class RatioReporter : public benchmark::BenchmarkReporter {
         {"BM_Listing", "BM_ListingFloor"},       {"BM_Apply", "BM_RenameAndRecordFloor"},
         {"BM_Apply", "BM_RenameFloor"},          {"BM_ApplyWithProgress", "BM_Apply"},
         {"BM_Rollback", "BM_RenameFloor"},       {"BM_GridFill", "BM_Listing"},
-        {"BM_WindowListing", "BM_GridFill"},     {"BM_LogSave", "BM_LogSaveFloor"},
+        {"BM_WindowListing", "BM_GridFill"},     {"BM_WindowListingChecked", "BM_GridFill"},
+        {"BM_LogSave", "BM_LogSaveFloor"},
         {"BM_LogLoad", "BM_LogLoadFloor"},
         {"BM_FilterName", "BM_FilterNameFloor"}, {"BM_FilterNameInto", "BM_FilterNameIntoFloor"},
     };

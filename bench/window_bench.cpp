@@ -2,11 +2,13 @@
 // main window, shown, over the big folder of 100,000 files. It includes what
 // the grid's fill measures (BM_GridFill: the listing, the view's reset, a
 // paint) and everything the window adds around it: the tree's delayed change
-// event, the log's reload, the worker thread, the clash check and the
-// position. Its ratio to BM_GridFill is the window's overhead.
+// event, the log's reload, the worker thread and the position. Its ratio to
+// BM_GridFill is the window's overhead. The clash check runs after the list
+// is filled; BM_WindowListingChecked waits for it too.
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,14 +43,16 @@ struct WindowHome {
 };
 
 // Selects `folder` in the tree as a click does and serves events until the
-// list shows `rows` rows and has been painted.
-bool SelectAndWait(TfoMain& window, const std::u16string& folder, int rows) {
+// list shows `rows` rows and has been painted; with `checked`, until Apply is
+// on as well, which waits for the clash check of a large folder's rows.
+bool SelectAndWait(TfoMain& window, const std::u16string& folder, int rows, bool checked = false) {
   auto* tree = window.findChild<TShellTreeView*>(QStringLiteral("tvShell"));
   auto* grid = window.findChild<RenameGrid*>(QStringLiteral("vlRenameList"));
-  if (!tree || !grid || !tree->SetPath(folder)) return false;
+  auto* apply = window.findChild<QAction*>(QStringLiteral("acRename"));
+  if (!tree || !grid || !apply || !tree->SetPath(folder)) return false;
   QElapsedTimer patience;
   patience.start();
-  while (grid->model()->rowCount() != rows) {
+  while (grid->model()->rowCount() != rows || (checked && !apply->isEnabled())) {
     if (patience.elapsed() > 60000) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   }
@@ -56,7 +60,7 @@ bool SelectAndWait(TfoMain& window, const std::u16string& folder, int rows) {
   return true;
 }
 
-void BM_WindowListing(benchmark::State& state) {
+void WindowListing(benchmark::State& state, bool checked) {
   BigFolder& big = BigFolder::Get();
   WindowHome home;
   RealFileSystem fs;
@@ -68,14 +72,20 @@ void BM_WindowListing(benchmark::State& state) {
     state.PauseTiming();
     const bool emptied = SelectAndWait(window, empty, 1);  // the empty list's blank row
     state.ResumeTiming();
-    if (!emptied || !SelectAndWait(window, big.folder.Path16(), kFileCount)) {
+    if (!emptied || !SelectAndWait(window, big.folder.Path16(), kFileCount, checked)) {
       state.SkipWithError("the list was not filled");
       break;
     }
   }
   state.SetItemsProcessed(state.iterations() * kFileCount);
 }
+
+void BM_WindowListing(benchmark::State& state) { WindowListing(state, false); }
 BENCHMARK(BM_WindowListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same until Apply is on: the clash check that follows the filled list.
+void BM_WindowListingChecked(benchmark::State& state) { WindowListing(state, true); }
+BENCHMARK(BM_WindowListingChecked)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace glyphwash

@@ -33,6 +33,14 @@ void RenameListModel::TakeListing(RenameRowStore& rows, std::vector<std::u16stri
   emit ClashesChanged();
 }
 
+void RenameListModel::SetClashes(ClashReport clashes, const NameRules& rules) {
+  held_ = false;
+  rules_ = rules;
+  check_clashes_ = true;
+  clashes_ = std::move(clashes);
+  emit ClashesChanged();
+}
+
 int RenameListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   return rows_.Count() == 0 ? 1 : static_cast<int>(rows_.Count());
@@ -71,7 +79,9 @@ Qt::ItemFlags RenameListModel::flags(const QModelIndex& index) const {
 }
 
 bool RenameListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || index.column() != NewNameColumn || !HasRow(index)) return false;
+  if (held_ || role != Qt::EditRole || index.column() != NewNameColumn || !HasRow(index)) {
+    return false;
+  }
   rows_.SetValue(static_cast<std::size_t>(index.row()), value.toString().toStdU16String());
   // The old-name cell shows whether the row changes, so it is redrawn too.
   // The range is two cells wide on purpose: a change of the edited cell alone
@@ -82,7 +92,7 @@ bool RenameListModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 void RenameListModel::RemoveRow(int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.Count()) return;
+  if (held_ || row < 0 || static_cast<std::size_t>(row) >= rows_.Count()) return;
   // The entry stays in the folder, holding its name.
   unlisted_.push_back(rows_.At(static_cast<std::size_t>(row)).OldName());
   if (rows_.Count() == 1) {

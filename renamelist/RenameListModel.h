@@ -43,6 +43,15 @@ class RenameListModel : public QAbstractTableModel {
   // again; without, the check is off.
   void TakeListing(RenameRowStore& rows, std::vector<std::u16string> unlisted,
                    const NameRules& rules, std::optional<ClashReport> clashes);
+  // The rows are being checked for clashes elsewhere (on a worker thread,
+  // which reads them and the unlisted names meanwhile): until SetClashes,
+  // edits and removals are refused, so that what the check reads stays put.
+  void HoldForCheck() { held_ = true; }
+  bool Held() const { return held_; }
+  // What that check found in the rows as they are, with the rules of the
+  // medium it used: the check is on from now, and the hold ends.
+  void SetClashes(ClashReport clashes, const NameRules& rules);
+  const std::vector<std::u16string>& Unlisted() const { return unlisted_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -80,6 +89,7 @@ class RenameListModel : public QAbstractTableModel {
   std::vector<std::u16string> unlisted_;
   NameRules rules_;
   bool check_clashes_ = false;
+  bool held_ = false;
   ClashReport clashes_;
 };
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "util/encoded_name.h"
@@ -115,7 +116,7 @@ bool RenameRowStore::Refile(std::size_t row, std::u16string_view name) {
 
 void RenameRowStore::EraseRow(std::size_t row) {
   unused_ += slots_[row].name.length + slots_[row].value.length;
-  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(row));
+  slots_.erase(row);
   index_.RenumberAll([row](Position p) { return p > row ? p - 1 : p; });
   DropUnused();
 }
@@ -126,7 +127,7 @@ void RenameRowStore::MakeRoom(std::size_t units) {
     throw std::length_error("rename rows: text too long");
   }
   if (text_.capacity() - text_.size() < units) {
-    text_.reserve(std::max(text_.size() + units, text_.capacity() + text_.capacity() / 2));
+    text_.reserve(std::max(text_.size() + units, 2 * text_.capacity()));
   }
 }
 
@@ -137,7 +138,7 @@ void RenameRowStore::Put(Span& span, std::u16string_view text) {
   } else {
     unused_ += span.length;
     span.at = static_cast<std::uint32_t>(text_.size());
-    text_.insert(text_.end(), text.begin(), text.end());
+    text_.Append(text.data(), text.data() + text.size());
   }
   span.length = static_cast<std::uint32_t>(text.size());
 }
@@ -153,7 +154,7 @@ bool RenameRowStore::InText(std::u16string_view text) const {
 // buffer stays as it is, which is only larger.
 void RenameRowStore::DropUnused() {
   if (unused_ < 4096 || unused_ < text_.size() / 2) return;
-  std::vector<char16_t> kept;
+  GrowInPlace<char16_t> kept;
   try {
     kept.reserve(text_.size() - unused_);
   } catch (const std::bad_alloc&) {
@@ -163,7 +164,7 @@ void RenameRowStore::DropUnused() {
     for (Span* span : {&slot.name, &slot.value}) {
       const std::uint32_t at = static_cast<std::uint32_t>(kept.size());
       const std::u16string_view text = TextOf(*span);
-      kept.insert(kept.end(), text.begin(), text.end());
+      kept.Append(text.data(), text.data() + text.size());
       span->at = at;
     }
   }
@@ -294,14 +295,22 @@ void RenameRowStore::Sort() {
     return order != 0 ? order < 0 : a.row < b.row;
   });
   keys = {};
-  std::vector<Slot> in_order(slots_.size());
+  // The slots in their new order are written over the records already read
+  // (a slot is half a record's size, so place `to` never reaches a record
+  // not read yet), then copied back: a sorted copy of a large folder's slots
+  // in memory of its own would be written once and thrown away, each page a
+  // page fault.
+  static_assert(2 * sizeof(Slot) <= sizeof(Sorted) && std::is_trivially_copyable_v<Slot> &&
+                std::is_trivially_copyable_v<Sorted>);
   std::vector<Position> moved_to(slots_.size());
+  auto* const in_order = reinterpret_cast<unsigned char*>(sorted.data());
   for (std::size_t to = 0; to < sorted.size(); ++to) {
-    in_order[to] = slots_[sorted[to].row];
-    moved_to[sorted[to].row] = static_cast<Position>(to);
+    const Position from = sorted[to].row;
+    moved_to[from] = static_cast<Position>(to);
+    std::memcpy(in_order + to * sizeof(Slot), &slots_[from], sizeof(Slot));
   }
+  if (!slots_.empty()) std::memcpy(slots_.data(), in_order, slots_.size() * sizeof(Slot));
   index_.RenumberAll([&](Position from) { return moved_to[from]; });
-  slots_ = std::move(in_order);
 }
 
 std::u16string RenameRowView::OldName() const { return DecodeName(name); }

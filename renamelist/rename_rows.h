@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "util/grow_in_place.h"
 #include "util/position_index.h"
 
 namespace glyphwash {
@@ -135,8 +136,9 @@ class RenameRowStore {
   void DropUnused();
 
   NameComparison comparison_;
-  std::vector<Slot> slots_;
-  std::vector<char16_t> text_;  // the rows' names and values
+  // Both grow in place: a large folder's first listing copies neither.
+  GrowInPlace<Slot> slots_;
+  GrowInPlace<char16_t> text_;  // the rows' names and values
   std::size_t unused_ = 0;      // units of text_ that no row refers to
   PositionIndex index_;         // every row by the Key of its name
 };

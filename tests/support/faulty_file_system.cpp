@@ -179,15 +179,20 @@ NameComparison FaultyFileSystem::Comparison() const {
   return comparison_.value_or(inner_.Comparison());
 }
 
+NameRules FaultyFileSystem::FolderNameRules(const std::u16string& folder) {
+  Pause(Op::FolderNameRules);
+  return FileSystem::FolderNameRules(folder);
+}
+
 void PrintTo(FaultyFileSystem::Op op, std::ostream* out) {
   // In the order of the enumeration.
   static constexpr const char* kNames[] = {
       "ListFolder",      "Rename",        "Exists", "CreateFolderPath", "ReadFile",
       "WriteFileAtomic", "OpenForAppend", "Append", "Truncate",         "Sync",
-      "LockExclusive",
+      "LockExclusive",   "FolderNameRules",
   };
   static_assert(std::size(kNames) ==
-                static_cast<std::size_t>(FaultyFileSystem::Op::LockExclusive) + 1);
+                static_cast<std::size_t>(FaultyFileSystem::Op::FolderNameRules) + 1);
   *out << kNames[static_cast<std::size_t>(op)];
 }
 

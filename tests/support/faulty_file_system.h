@@ -32,6 +32,7 @@ class FaultyFileSystem : public FileSystem {
     Truncate,
     Sync,
     LockExclusive,
+    FolderNameRules,  // only slowed down: the rules are the base class's, the call is not recorded
   };
 
   // One call as the caller saw it: its path (Rename's `from`), Rename's `to`,
@@ -96,6 +97,7 @@ class FaultyFileSystem : public FileSystem {
   Result<std::unique_ptr<FileLock>> LockExclusive(const std::u16string& path,
                                                   std::chrono::milliseconds wait) override;
   NameComparison Comparison() const override;
+  NameRules FolderNameRules(const std::u16string& folder) override;
 
  private:
   class RecordedAppendFile;
