@@ -26,10 +26,9 @@ std::u16string PathOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-const std::u16string TShellTreeView::kComputerPath = u"computer:///";
+const std::u16string ShellTree::kComputerPath = u"computer:///";
 
-TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16string home,
-                               QWidget* parent)
+ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent)
     : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
   QFont font;
   font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
@@ -51,22 +50,22 @@ TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16s
   }
   setPalette(colours);
 
-  desktop_ =
-      AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop), NodeKind::Desktop);
+  desktop_ = AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop),
+                     NodeKind::Desktop);
   Populate(desktop_);
   desktop_->setExpanded(true);
   setCurrentItem(desktop_);
 
-  connect(this, &QTreeWidget::itemExpanded, this, &TShellTreeView::EnsurePopulated);
+  connect(this, &QTreeWidget::itemExpanded, this, &ShellTree::EnsurePopulated);
   change_delay_.setSingleShot(true);
   change_delay_.setInterval(7);
-  connect(&change_delay_, &QTimer::timeout, this, &TShellTreeView::Changed);
+  connect(&change_delay_, &QTimer::timeout, this, &ShellTree::Changed);
   // Connected after the desktop node is selected: creating the tree is not a change.
   connect(this, &QTreeWidget::itemSelectionChanged, &change_delay_, qOverload<>(&QTimer::start));
 }
 
-QTreeWidgetItem* TShellTreeView::AddNode(QTreeWidgetItem* parent, const QString& label,
-                                         const std::u16string& path, NodeKind kind) {
+QTreeWidgetItem* ShellTree::AddNode(QTreeWidgetItem* parent, const QString& label,
+                                    const std::u16string& path, NodeKind kind) {
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
   item->setText(0, label);
   item->setData(0, kPathRole, QString::fromStdU16String(path));
@@ -96,7 +95,7 @@ QTreeWidgetItem* TShellTreeView::AddNode(QTreeWidgetItem* parent, const QString&
   return item;
 }
 
-void TShellTreeView::Populate(QTreeWidgetItem* item) {
+void ShellTree::Populate(QTreeWidgetItem* item) {
   qDeleteAll(item->takeChildren());
   const auto kind = static_cast<NodeKind>(item->data(0, kKindRole).toInt());
   const std::u16string path = PathOf(item);
@@ -123,16 +122,16 @@ void TShellTreeView::Populate(QTreeWidgetItem* item) {
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-void TShellTreeView::EnsurePopulated(QTreeWidgetItem* item) {
+void ShellTree::EnsurePopulated(QTreeWidgetItem* item) {
   if (!item->data(0, kPopulatedRole).toBool()) Populate(item);
 }
 
-std::u16string TShellTreeView::Path() const {
+std::u16string ShellTree::Path() const {
   const QList<QTreeWidgetItem*> selected = selectedItems();
   return selected.isEmpty() ? std::u16string() : PathOf(selected.first());
 }
 
-QTreeWidgetItem* TShellTreeView::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) {
+QTreeWidgetItem* ShellTree::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) {
   EnsurePopulated(parent);
   for (int i = 0; i < parent->childCount(); ++i) {
     QTreeWidgetItem* child = parent->child(i);
@@ -143,7 +142,7 @@ QTreeWidgetItem* TShellTreeView::ChildOfKind(QTreeWidgetItem* parent, NodeKind k
 
 // The node a folder's path is found from: whichever of the desktop, Home and
 // File System holds it most closely.
-QTreeWidgetItem* TShellTreeView::StartOfWay(const std::u16string& path) {
+QTreeWidgetItem* ShellTree::StartOfWay(const std::u16string& path) {
   QTreeWidgetItem* computer = ChildOfKind(desktop_, NodeKind::Computer);
   QTreeWidgetItem* best = nullptr;
   for (QTreeWidgetItem* root : {desktop_, ChildOfKind(desktop_, NodeKind::Home),
@@ -156,7 +155,7 @@ QTreeWidgetItem* TShellTreeView::StartOfWay(const std::u16string& path) {
   return best;
 }
 
-bool TShellTreeView::SetPath(const std::u16string& path) {
+bool ShellTree::SetPath(const std::u16string& path) {
   QTreeWidgetItem* node = nullptr;
   if (path == kComputerPath) {
     node = ChildOfKind(desktop_, NodeKind::Computer);
@@ -188,7 +187,7 @@ bool TShellTreeView::SetPath(const std::u16string& path) {
   return true;
 }
 
-void TShellTreeView::RefreshSelected() {
+void ShellTree::RefreshSelected() {
   const QList<QTreeWidgetItem*> selected = selectedItems();
   if (selected.isEmpty()) return;
   QTreeWidgetItem* item = selected.first();
@@ -206,7 +205,7 @@ void TShellTreeView::RefreshSelected() {
   }
 }
 
-void TShellTreeView::mousePressEvent(QMouseEvent* event) {
+void ShellTree::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) setCurrentItem(item);
     event->accept();

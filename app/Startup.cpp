@@ -2,13 +2,13 @@
 
 #include <QApplication>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
 
 int RunGlyphwash(const AppPaths& paths, FileSystem& fs, const std::u16string& start_folder) {
-  TfoMain window(paths, fs, start_folder);
+  MainWindow window(paths, fs, start_folder);
   if (const Status& failure = window.StartupFailure(); !failure.ok()) {
     ShowError(nullptr, failure.message());
     return 1;
