@@ -148,8 +148,12 @@ class Runner {
 
  private:
   bool Start();
-  Status SubFolders(const std::u16string& folder, std::vector<std::u16string>& below);
+  Status SubFolders(const std::u16string& folder, std::vector<std::u16string>& below,
+                    std::vector<FolderEntry>* entries = nullptr);
   bool Listable(const std::u16string& folder);
+  // The folder's listing: from the entries the walk read when it kept them
+  // (and then lets them go), else read now.
+  ListingResult ListRows(const std::u16string& folder, bool renames_only, RenameRowStore& rows);
 
   void ListOne(const std::u16string& folder, bool heading);
   void ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count);
@@ -190,7 +194,15 @@ class Runner {
   bool records_found_ = false;   // rollback: any folder had a record
   // Records whose folder is gone, by the folder's last name.
   std::optional<std::multimap<std::u16string, std::u16string>> missing_records_;
+  // A tree's walk reads every folder before anything is renamed; its entries
+  // are kept for the folder's listing, so each folder is read once.
+  std::map<std::u16string, std::vector<FolderEntry>> walked_entries_;
+  std::size_t walked_entry_count_ = 0;
 };
+
+// How many entries a walk keeps at most; the folders beyond are read again
+// when their turn comes. Some tens of megabytes of names.
+constexpr std::size_t kMaxWalkedEntries = std::size_t{1} << 19;
 
 // A line for each problem, as the core utilities print them, so that grep
 // and logs take them: "glyphwash: FOLDER: what: why".
@@ -253,20 +265,39 @@ bool Runner::Listable(const std::u16string& folder) {
 // The folders directly below, by name: never a symbolic link (the listing
 // counts links as files) and never a hidden one (the listing skips those).
 // Fails, with the system's reason, when the folder cannot be read.
-Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16string>& below) {
+// With `entries`, keeps all of the folder's entries there too.
+Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16string>& below,
+                          std::vector<FolderEntry>* entries) {
   below.clear();
+  if (entries) entries->clear();
   Status listed = fs_.VisitFolder(folder, [&](std::u16string_view name, EntryKind kind) {
     if (kind == EntryKind::Folder) below.push_back(JoinPath(folder, name));
+    if (entries) entries->push_back({std::u16string(name), kind});
   });
-  if (!listed.ok()) below.clear();
+  if (!listed.ok()) {
+    below.clear();
+    if (entries) entries->clear();
+  }
   std::sort(below.begin(), below.end());
   return listed;
 }
 
+ListingResult Runner::ListRows(const std::u16string& folder, bool renames_only,
+                               RenameRowStore& rows) {
+  const bool has_record = log_.HasRecord(folder);
+  const auto walked = walked_entries_.find(folder);
+  if (walked == walked_entries_.end()) {
+    return ListFolder(folder, table_, renames_only, has_record, fs_, rows);
+  }
+  ListingResult listing =
+      ListReadFolder(folder, walked->second, table_, renames_only, has_record, rows);
+  walked_entries_.erase(walked);
+  return listing;
+}
+
 void Runner::ListOne(const std::u16string& folder, bool heading) {
   RenameRowStore rows(fs_.Comparison());
-  const ListingResult listing =
-      ListFolder(folder, table_, !options_.all, log_.HasRecord(folder), fs_, rows);
+  const ListingResult listing = ListRows(folder, !options_.all, rows);
   if (!listing.refusal.ok()) {
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     ++failed_folders_;
@@ -285,7 +316,7 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
 
 void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
   RenameRowStore rows(fs_.Comparison());
-  const ListingResult listing = ListFolder(folder, table_, true, log_.HasRecord(folder), fs_, rows);
+  const ListingResult listing = ListRows(folder, true, rows);
   bool failed = false;
   if (!listing.refusal.ok()) {
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
@@ -385,6 +416,15 @@ int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
   std::vector<std::u16string> folders;
   std::set<std::u16string> seen;
   std::vector<std::u16string> pending(targets.rbegin(), targets.rend());
+  // The walk's entries stay right for a folder's listing: a folder is
+  // renamed in only after everything below it, and renaming there changes
+  // nothing above. Two FOLDERs may be one folder, though, one reached through
+  // a link: the first's renames would leave the second's entries stale, so
+  // then every folder is read at its turn. (Whatever changes a folder from
+  // outside meanwhile, a rename never replaces an entry, and each new name
+  // comes from the old one alone.)
+  const bool keep_entries = std::set(targets.begin(), targets.end()).size() == 1;
+  std::vector<FolderEntry> entries;
   while (!pending.empty()) {
     std::u16string folder = std::move(pending.back());
     pending.pop_back();
@@ -392,10 +432,16 @@ int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
     // A tree's walk reads each folder anyway: that tells whether it can be.
     if (options_.recursive) {
       std::vector<std::u16string> below;
-      if (Status listed = SubFolders(folder, below); !listed.ok()) {
+      const bool keep = keep_entries && walked_entry_count_ < kMaxWalkedEntries;
+      if (Status listed = SubFolders(folder, below, keep ? &entries : nullptr); !listed.ok()) {
         Say(FolderUnreadableMessage(folder, listed.message()), folder);
         ++failed_folders_;
         continue;
+      }
+      if (keep) {
+        walked_entry_count_ += entries.size();
+        walked_entries_.emplace(folder, std::move(entries));
+        entries = {};
       }
       pending.insert(pending.end(), below.rbegin(), below.rend());
     } else if (!Listable(folder)) {

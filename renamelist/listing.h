@@ -34,4 +34,10 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
                          bool has_record, FileSystem& fs, RenameRowStore& rows,
                          WorkProgress* progress = nullptr);
 
+// ListFolder on the folder's entries as a walk just read them (as
+// FileSystem::VisitFolder passes them), without reading the folder again.
+ListingResult ListReadFolder(const std::u16string& folder, const std::vector<FolderEntry>& entries,
+                             const SubstTable& table, bool renames_only, bool has_record,
+                             RenameRowStore& rows);
+
 }  // namespace glyphwash
