@@ -78,11 +78,19 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
                   [&](const FileSystem::EntryVisitor& add) { return fs.VisitFolder(folder, add); });
 }
 
-ListingResult ListReadFolder(const std::u16string& folder, const std::vector<FolderEntry>& entries,
+void ReadEntries::Add(std::u16string_view name, EntryKind kind) {
+  packed_ += static_cast<char16_t>(kind);
+  packed_ += static_cast<char16_t>(name.size() >> 16);
+  packed_ += static_cast<char16_t>(name.size() & 0xFFFF);
+  packed_ += name;
+  ++count_;
+}
+
+ListingResult ListReadFolder(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
                              RenameRowStore& rows) {
   return ListWith(folder, table, renames_only, has_record, rows, nullptr, [&](const auto& add) {
-    for (const FolderEntry& entry : entries) add(entry.name, entry.kind);
+    entries.ForEach(add);
     return Status();
   });
 }
