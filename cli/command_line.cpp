@@ -9,6 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/progress.h"
 #include "cli/system.h"
 #include "platform/name_codec.h"
@@ -697,6 +701,14 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
 }
 
 int RunCommandLine(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+  // A command's memory grows until it ends (a tree's log, its listings):
+  // what it frees is kept for reuse, not given back to the system to be
+  // asked for again, a page fault for every page each time. Blocks of up to
+  // 32 MiB come from the heap for the same reason.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   // Each line leaves at once, also into a pipe, so a script sees progress.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   ProcessEnvironment environment;
