@@ -100,9 +100,10 @@ class Sandbox:
         self.binary = bin_folder / "glyphwash"
         shutil.copy2(binary, self.binary)
         # The window is a module the program loads from beside itself.
-        module = Path(binary).parent / "glyphwash-window.so"
+        module = Path(binary).parent / "window" / "glyphwash-window.so"
         if module.exists():
-            shutil.copy2(module, bin_folder / module.name)
+            (bin_folder / "window").mkdir()
+            shutil.copy2(module, bin_folder / "window" / module.name)
         shutil.copy2(table, bin_folder / "glyphwash.ini")
 
     @property

@@ -87,9 +87,13 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 // The window's module goes beside the program, where the program loads it.
 void InstallProgram(const std::string& built, const std::string& path) {
   InstallFile(built, path);
-  const std::string module = FolderOf(built) + "glyphwash-window.so";
-  if (access(module.c_str(), F_OK) == 0)
-    InstallFile(module, FolderOf(path) + "glyphwash-window.so");
+  const std::string module = FolderOf(built) + "window/glyphwash-window.so";
+  if (access(module.c_str(), F_OK) != 0) return;
+  const std::string folder = FolderOf(path) + "window";
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw std::runtime_error("cannot make " + folder);
+  }
+  InstallFile(module, folder + "/glyphwash-window.so");
 }
 
 }  // namespace glyphwash::testing
