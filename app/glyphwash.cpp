@@ -1,32 +1,58 @@
-#include <QApplication>
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "app/Startup.h"
+#include "app/window_main.h"
 #include "cli/command_line.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+
+#include <cstdio>
+
 #include "platform/environment.h"
 #include "platform/name_codec.h"
-#include "platform/real_file_system.h"
+
+namespace {
+
+// Loads the window's module from beside the program (its resolved path, as
+// the table is found) and runs it. Loading Qt with its libraries costs a
+// command more than its work on a tree of a thousand folders, so only the
+// window pays it.
+int RunWindow(int argc, char* argv[]) {
+  const std::string program =
+      glyphwash::NameToBytes(glyphwash::ProcessEnvironment().ExecutablePath());
+  const std::size_t slash = program.rfind('/');
+  if (program.empty() || slash == std::string::npos) {
+    std::fputs("glyphwash: cannot start the window: the program's own path is unknown\n", stderr);
+    return 1;
+  }
+  const std::string module = program.substr(0, slash + 1) + kWindowModuleName;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    std::fprintf(stderr, "glyphwash: cannot start the window: %s\n", dlerror());
+    return 1;
+  }
+  using Entry = int (*)(int, char**);
+  const auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowEntryName));
+  if (entry == nullptr) {
+    std::fprintf(stderr, "glyphwash: cannot start the window: %s\n", dlerror());
+    return 1;
+  }
+  // Never unloaded: Qt's exit handlers run from the module.
+  return entry(argc, argv);
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A command runs without the window, and so without a display: no Qt GUI
   // is set up for it.
   if (glyphwash::IsCommandLine(args)) return glyphwash::RunCommandLine(argc, argv);
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Glyphwash"));
-  glyphwash::ProcessEnvironment environment;
-  glyphwash::RealFileSystem file_system;
-  // `glyphwash FOLDER` (a file manager's "Open With"): the folder as a
-  // command names it. Without a working folder a relative one stays as
-  // given, and the window says that it cannot be opened.
-  std::u16string start_folder;
-  if (!args.empty()) {
-    glyphwash::Result<std::u16string> folder =
-        glyphwash::ResolveFolder(args.front(), glyphwash::CurrentFolder(environment));
-    start_folder = folder.ok() ? std::move(folder).value() : glyphwash::NameFromBytes(args.front());
-  }
-  return glyphwash::RunGlyphwash(glyphwash::AppPathsFor(environment, file_system), file_system,
-                                 start_folder);
+#if defined(_WIN32)
+  return glyphwash_window_main(argc, argv);
+#else
+  return RunWindow(argc, argv);
+#endif
 }

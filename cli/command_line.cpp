@@ -9,6 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/progress.h"
 #include "platform/environment.h"
 #include "platform/folder_path.h"
@@ -149,11 +153,17 @@ class Runner {
 
  private:
   bool Start();
-  Status SubFolders(const std::u16string& folder, std::vector<std::u16string>& below);
+  Status SubFolders(const std::u16string& folder, std::vector<std::u16string>& below,
+                    ReadEntries* entries = nullptr);
   bool Listable(const std::u16string& folder);
+  // The folder's listing: from the entries the walk read when it kept them,
+  // else read now.
+  ListingResult ListRows(const std::u16string& folder, const ReadEntries* entries,
+                         bool renames_only, RenameRowStore& rows);
 
-  void ListOne(const std::u16string& folder, bool heading);
-  void ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count);
+  void ListOne(const std::u16string& folder, const ReadEntries* entries, bool heading);
+  void ApplyOne(const std::u16string& folder, const ReadEntries* entries, std::size_t index,
+                std::size_t count);
   void RollbackOne(const std::u16string& folder, bool named);
   // `same_name_only`: only records of a folder with the same last name.
   void SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_name_only);
@@ -192,6 +202,19 @@ class Runner {
   // Records whose folder is gone, by the folder's last name.
   std::optional<std::multimap<std::u16string, std::u16string>> missing_records_;
 };
+
+// A folder a tree's walk found. The walk reads every folder before anything
+// is renamed; its entries are kept for the folder's listing, so that each
+// folder is read once.
+struct WalkedFolder {
+  std::u16string path;
+  std::size_t depth = 0;
+  std::optional<ReadEntries> entries;  // none: read it again at its turn
+};
+
+// How many entries a walk keeps at most; the folders beyond are read again
+// when their turn comes. Some tens of megabytes of names.
+constexpr std::size_t kMaxWalkedEntries = std::size_t{1} << 20;
 
 // A line for each problem, as the core utilities print them, so that grep
 // and logs take them: "glyphwash: FOLDER: what: why".
@@ -254,20 +277,30 @@ bool Runner::Listable(const std::u16string& folder) {
 // The folders directly below, by name: never a symbolic link (the listing
 // counts links as files) and never a hidden one (the listing skips those).
 // Fails, with the system's reason, when the folder cannot be read.
-Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16string>& below) {
+// With `entries`, keeps all of the folder's entries there too (only
+// complete when it succeeds).
+Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16string>& below,
+                          ReadEntries* entries) {
   below.clear();
   Status listed = fs_.VisitFolder(folder, [&](std::u16string_view name, EntryKind kind) {
     if (kind == EntryKind::Folder) below.push_back(JoinPath(folder, name));
+    if (entries) entries->Add(name, kind);
   });
   if (!listed.ok()) below.clear();
   std::sort(below.begin(), below.end());
   return listed;
 }
 
-void Runner::ListOne(const std::u16string& folder, bool heading) {
+ListingResult Runner::ListRows(const std::u16string& folder, const ReadEntries* entries,
+                               bool renames_only, RenameRowStore& rows) {
+  const bool has_record = log_.HasRecord(folder);
+  if (!entries) return ListFolder(folder, table_, renames_only, has_record, fs_, rows);
+  return ListReadFolder(folder, *entries, table_, renames_only, has_record, rows);
+}
+
+void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, bool heading) {
   RenameRowStore rows(fs_.Comparison());
-  const ListingResult listing =
-      ListFolder(folder, table_, !options_.all, log_.HasRecord(folder), fs_, rows);
+  const ListingResult listing = ListRows(folder, entries, !options_.all, rows);
   if (!listing.refusal.ok()) {
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     ++failed_folders_;
@@ -284,9 +317,10 @@ void Runner::ListOne(const std::u16string& folder, bool heading) {
   if (log_.HasRecord(folder) && ChangedRowCount(rows) > 0) Say(RecordedMessage(), folder);
 }
 
-void Runner::ApplyOne(const std::u16string& folder, std::size_t index, std::size_t count) {
+void Runner::ApplyOne(const std::u16string& folder, const ReadEntries* entries, std::size_t index,
+                      std::size_t count) {
   RenameRowStore rows(fs_.Comparison());
-  const ListingResult listing = ListFolder(folder, table_, true, log_.HasRecord(folder), fs_, rows);
+  const ListingResult listing = ListRows(folder, entries, true, rows);
   bool failed = false;
   if (!listing.refusal.ok()) {
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
@@ -382,41 +416,74 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
 }
 
 int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
-  // Every folder is found before anything is renamed, and each only once.
-  std::vector<std::u16string> folders;
-  std::set<std::u16string> seen;
-  std::vector<std::u16string> pending(targets.rbegin(), targets.rend());
+  // Every folder is found before anything is renamed, and each only once: a
+  // walk meets each folder below its FOLDER once (it follows no link), so
+  // only several FOLDERs can lead to one twice.
+  std::vector<std::u16string> unique_targets;
+  {
+    std::set<std::u16string> named;
+    for (const std::u16string& target : targets) {
+      if (named.insert(target).second) unique_targets.push_back(target);
+    }
+  }
+  const bool several = unique_targets.size() > 1;
+  std::set<std::u16string> seen;  // with several
+  // The walk's entries stay right for a folder's listing: a folder is
+  // renamed in only after everything below it, and renaming there changes
+  // nothing above. Two FOLDERs may be one folder, though, one reached through
+  // a link: the first's renames would leave the second's entries stale, so
+  // then every folder is read at its turn. (Whatever changes a folder from
+  // outside meanwhile, a rename never replaces an entry, and each new name
+  // comes from the old one alone.)
+  std::size_t kept = 0;  // entries kept so far
+  std::vector<WalkedFolder> folders;
+  std::vector<std::u16string> pending(unique_targets.rbegin(), unique_targets.rend());
+  std::vector<std::u16string> below;
   while (!pending.empty()) {
     std::u16string folder = std::move(pending.back());
     pending.pop_back();
-    if (!seen.insert(folder).second) continue;
+    if (several && !seen.insert(folder).second) continue;
+    WalkedFolder walked;
     // A tree's walk reads each folder anyway: that tells whether it can be.
     if (options_.recursive) {
-      std::vector<std::u16string> below;
-      if (Status listed = SubFolders(folder, below); !listed.ok()) {
+      if (!several && kept < kMaxWalkedEntries) walked.entries.emplace();
+      ReadEntries* entries = walked.entries ? &*walked.entries : nullptr;
+      if (Status listed = SubFolders(folder, below, entries); !listed.ok()) {
         Say(FolderUnreadableMessage(folder, listed.message()), folder);
         ++failed_folders_;
         continue;
       }
-      pending.insert(pending.end(), below.rbegin(), below.rend());
+      if (entries) kept += entries->Count();
+      pending.insert(pending.end(), std::make_move_iterator(below.rbegin()),
+                     std::make_move_iterator(below.rend()));
     } else if (!Listable(folder)) {
       ++failed_folders_;
       continue;
     }
-    folders.push_back(std::move(folder));
+    walked.depth = FolderDepth(folder);
+    walked.path = std::move(folder);
+    folders.push_back(std::move(walked));
   }
   const std::size_t count = folders.size() + failed_folders_;
+  // Each folder's kept entries go once its listing is made.
+  const auto entries_of = [](WalkedFolder& folder) {
+    return folder.entries ? &*folder.entries : nullptr;
+  };
   if (options_.command == Command::List) {
     const bool headings = folders.size() > 1 || options_.recursive;
-    for (const std::u16string& folder : folders) ListOne(folder, headings);
+    for (WalkedFolder& folder : folders) {
+      ListOne(folder.path, entries_of(folder), headings);
+      folder.entries.reset();
+    }
     return Finish(count);
   }
   // Deepest first: a folder is renamed only after everything below it.
   std::stable_sort(folders.begin(), folders.end(),
-                   [](const std::u16string& a, const std::u16string& b) {
-                     return FolderDepth(a) > FolderDepth(b);
-                   });
-  for (std::size_t i = 0; i < folders.size(); ++i) ApplyOne(folders[i], i + 1, folders.size());
+                   [](const WalkedFolder& a, const WalkedFolder& b) { return a.depth > b.depth; });
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    ApplyOne(folders[i].path, entries_of(folders[i]), i + 1, folders.size());
+    folders[i].entries.reset();
+  }
   return Finish(count);
 }
 
@@ -635,6 +702,14 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
 }
 
 int RunCommandLine(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+  // A command's memory grows until it ends (a tree's log, its listings):
+  // what it frees is kept for reuse, not given back to the system to be
+  // asked for again, a page fault for every page each time. Blocks of up to
+  // 32 MiB come from the heap for the same reason.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   // Each line leaves at once, also into a pipe, so a script sees progress.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   ProcessEnvironment environment;

@@ -197,6 +197,35 @@ TEST_F(CommandLineTest, ATreeIsAppliedDeepestFirstAndRolledBackToTheSameBytes) {
   EXPECT_EQ(Log(), kBom);
 }
 
+// Two FOLDERs that are one folder, the second reached through a link: what
+// the first renamed is not renamed again through the second, and nothing
+// complains about the names that moved meanwhile.
+TEST_F(CommandLineTest, TwoFoldersThatAreOneFolderAreAppliedOnce) {
+  for (const char* folder : {"real", "real/\xC3\x89t\xC3\xA9", "real/\xC3\x89t\xC3\xA9/\xC3\x91"}) {
+    root_.MakeFolder(folder);
+    root_.WriteFile(std::string(folder) + "/caf\xC3\xA9.txt", folder);
+  }
+  root_.MakeLink("linked", "real");
+  const auto before = TreeSnapshot(root_.PathOf("real"));
+  for (const std::vector<std::string>& folders :
+       {std::vector<std::string>{"real", "linked"}, std::vector<std::string>{"linked", "real"}}) {
+    std::vector<std::string> args = {"apply", "-r"};
+    args.insert(args.end(), folders.begin(), folders.end());
+    const ProcessResult apply = Run(args);
+    EXPECT_EQ(apply.exit_status, 0) << apply.err;
+    EXPECT_EQ(apply.out + apply.err, "");
+    for (const char* file : {"real/cafe.txt", "real/Ete/cafe.txt", "real/Ete/N/cafe.txt"}) {
+      EXPECT_TRUE(root_.Exists(file)) << file;
+    }
+    const std::string recorded = Run({"log"}).out;
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 3) << recorded;
+    const std::vector<std::string> back = {"rollback", "-r", folders[0]};
+    EXPECT_EQ(Run(back).exit_status, 0);
+    EXPECT_EQ(TreeSnapshot(root_.PathOf("real")), before);
+    EXPECT_EQ(Log(), kBom);
+  }
+}
+
 TEST_F(CommandLineTest, AFailedFolderIsReportedAndTheWalkGoesOn) {
   for (const char* folder : {"t", "t/a", "t/b", "t/c"}) root_.MakeFolder(folder);
   for (const char* file : {"t/\xC3\xA9.txt", "t/a/\xC3\xA9.txt", "t/b/\xC3\xA9.txt", "t/b/e.txt",
@@ -495,6 +524,36 @@ TEST_F(CommandLineTest, RunsWithoutAnyDisplay) {
   EXPECT_EQ(list.exit_status, 0) << list.err;
   EXPECT_EQ(list.out, "\xC3\xB1.txt\tn.txt\n");
   EXPECT_EQ(list.err, "");
+}
+
+// A command never loads the window's libraries: starting them would cost it
+// more than its work on a tree of many folders.
+TEST_F(CommandLineTest, ACommandLoadsNoQt) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/\xC3\xB1.txt", "");
+  const ProcessResult apply = testing::RunProcess(
+      {program_->PathOf("bin/glyphwash"), "apply", "-r", "work"},
+      {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin", "LD_DEBUG=files"},
+      root_.Path());
+  EXPECT_EQ(apply.exit_status, 0) << apply.err;
+  EXPECT_NE(apply.err.find("calling init"), std::string::npos) << "LD_DEBUG said nothing";
+  EXPECT_EQ(apply.err.find("libQt6"), std::string::npos) << apply.err;
+  EXPECT_EQ(apply.err.find("glyphwash-window"), std::string::npos) << apply.err;
+}
+
+// The window is a module beside the program; a program without it says so.
+TEST_F(CommandLineTest, AWindowThatCannotBeLoadedIsOneLine) {
+  TempFolder alone;
+  alone.MakeFolder("bin");
+  std::filesystem::copy_file(GLYPHWASH_BINARY, alone.PathOf("bin/glyphwash"));
+  root_.MakeFolder("work");
+  const ProcessResult window = testing::RunProcess(
+      {alone.PathOf("bin/glyphwash"), "work"},
+      {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+  EXPECT_EQ(window.exit_status, 1);
+  EXPECT_TRUE(window.err.starts_with("glyphwash: cannot start the window: ")) << window.err;
+  EXPECT_NE(window.err.find("glyphwash-window.so"), std::string::npos) << window.err;
+  EXPECT_EQ(std::count(window.err.begin(), window.err.end(), '\n'), 1) << window.err;
 }
 
 TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {

@@ -6,6 +6,7 @@
 #
 #   bin/glyphwash                  -> ../lib/glyphwash/glyphwash
 #   lib/glyphwash/glyphwash           the program
+#   lib/glyphwash/window/glyphwash-window.so   the window, which the program loads
 #   lib/glyphwash/glyphwash.ini       the table the program reads (the user's to edit)
 #   share/glyphwash/glyphwash.ini     the default table as shipped, for reference
 #   share/applications/glyphwash.desktop
@@ -22,6 +23,11 @@
 set(GLYPHWASH_PROGRAM_DIR lib/glyphwash)
 
 install(TARGETS glyphwash RUNTIME DESTINATION ${GLYPHWASH_PROGRAM_DIR})
+if(TARGET glyphwash_window)
+  # In a folder of its own: a shared object right in lib/glyphwash would make
+  # CPack add ldconfig calls to the package's scripts, as for a library.
+  install(TARGETS glyphwash_window LIBRARY DESTINATION ${GLYPHWASH_PROGRAM_DIR}/window)
+endif()
 
 set(glyphwash_bin_link ${CMAKE_BINARY_DIR}/packaging/bin/glyphwash)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)

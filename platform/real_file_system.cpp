@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/medium_rules.h"
 #include "platform/name_codec.h"
@@ -78,7 +79,8 @@ class FileDescriptor {
   int fd_;
 };
 
-bool KindOf(int dir_fd, const dirent& entry, EntryKind& kind) {
+template <typename Entry>  // dirent or dirent64
+bool KindOf(int dir_fd, const Entry& entry, EntryKind& kind) {
   unsigned char type = entry.d_type;
   if (type == DT_UNKNOWN) {
     struct stat status {};
@@ -306,24 +308,33 @@ Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<Fold
   return ListByVisiting(folder, entries);
 }
 
+// Read with getdents64 on a descriptor of the folder, as readdir does, but
+// without opendir's fstat: one system call less for every folder of a tree.
 Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
   std::string path;
   if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
-  std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-  if (!dir) return Status::Failure(ErrorText(errno));
-  const int dir_fd = dirfd(dir.get());
-  std::u16string name;  // reused for every entry
+  const FileDescriptor dir(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return Status::Failure(ErrorText(errno));
+  std::vector<char> buffer(32 * 1024);  // as much as readdir asks for at a time
+  std::u16string name;                  // reused for every entry
   while (true) {
-    errno = 0;
-    const dirent* entry = readdir(dir.get());
-    if (entry == nullptr) break;
-    if (entry->d_name[0] == '.') continue;
-    EntryKind kind = EntryKind::File;
-    if (!KindOf(dir_fd, *entry, kind)) continue;
-    NameFromBytesInto(entry->d_name, name);
-    take(name, kind);
+    const ssize_t got = getdents64(dir.get(), buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Status::Failure(ErrorText(errno));
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] == '.') continue;
+      EntryKind kind = EntryKind::File;
+      if (!KindOf(dir.get(), *entry, kind)) continue;
+      NameFromBytesInto(entry->d_name, name);
+      take(name, kind);
+    }
   }
-  return errno == 0 ? Status() : Status::Failure(ErrorText(errno));
+  return {};
 }
 
 Status RealFileSystem::CanList(const std::u16string& folder) {

@@ -9,13 +9,13 @@ namespace {
 // Thrown by the visitor to end the folder's reading when the user stops it.
 struct ListingStopped {};
 
-}  // namespace
-
 // Each entry becomes a row as it is read: a large folder's listing holds no
-// list of its entries besides the rows.
-ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
-                         bool has_record, FileSystem& fs, RenameRowStore& rows,
-                         WorkProgress* progress) {
+// list of its entries besides the rows. `read_entries` passes the folder's entries
+// to the visitor it is given.
+template <typename Read>
+ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bool renames_only,
+                       bool has_record, RenameRowStore& rows, WorkProgress* progress,
+                       const Read& read_entries) {
   ListingResult result;
   rows.Clear();
   if (!folder.empty()) {
@@ -51,7 +51,7 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
     };
     Status read;
     try {
-      read = fs.VisitFolder(folder, add);
+      read = read_entries(add);
     } catch (const ListingStopped&) {
       result.stopped = true;
     }
@@ -67,6 +67,32 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
   }
   result.availability = ComputeAvailability(folder, rows.Count(), has_record);
   return result;
+}
+
+}  // namespace
+
+ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
+                         bool has_record, FileSystem& fs, RenameRowStore& rows,
+                         WorkProgress* progress) {
+  return ListWith(folder, table, renames_only, has_record, rows, progress,
+                  [&](const FileSystem::EntryVisitor& add) { return fs.VisitFolder(folder, add); });
+}
+
+void ReadEntries::Add(std::u16string_view name, EntryKind kind) {
+  packed_ += static_cast<char16_t>(kind);
+  packed_ += static_cast<char16_t>(name.size() >> 16);
+  packed_ += static_cast<char16_t>(name.size() & 0xFFFF);
+  packed_ += name;
+  ++count_;
+}
+
+ListingResult ListReadFolder(const std::u16string& folder, const ReadEntries& entries,
+                             const SubstTable& table, bool renames_only, bool has_record,
+                             RenameRowStore& rows) {
+  return ListWith(folder, table, renames_only, has_record, rows, nullptr, [&](const auto& add) {
+    entries.ForEach(add);
+    return Status();
+  });
 }
 
 }  // namespace glyphwash

@@ -34,4 +34,33 @@ ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, 
                          bool has_record, FileSystem& fs, RenameRowStore& rows,
                          WorkProgress* progress = nullptr);
 
+// A folder's entries as FileSystem::VisitFolder passed them, kept in one
+// string (each entry's kind, length and name), so that a walk can keep a
+// whole tree's without an allocation per name.
+class ReadEntries {
+ public:
+  void Add(std::u16string_view name, EntryKind kind);
+  std::size_t Count() const { return count_; }
+  // Passes each entry to `take(name, kind)`, in the order they were added.
+  template <typename Take>
+  void ForEach(const Take& take) const {
+    for (std::size_t at = 0; at < packed_.size();) {
+      const auto kind = static_cast<EntryKind>(packed_[at]);
+      const std::size_t length = (std::size_t{packed_[at + 1]} << 16) | packed_[at + 2];
+      take(std::u16string_view(packed_).substr(at + 3, length), kind);
+      at += 3 + length;
+    }
+  }
+
+ private:
+  std::u16string packed_;
+  std::size_t count_ = 0;
+};
+
+// ListFolder on the folder's entries as a walk just read them, without
+// reading the folder again.
+ListingResult ListReadFolder(const std::u16string& folder, const ReadEntries& entries,
+                             const SubstTable& table, bool renames_only, bool has_record,
+                             RenameRowStore& rows);
+
 }  // namespace glyphwash

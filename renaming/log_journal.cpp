@@ -35,7 +35,8 @@ Status LogJournal::Begin(std::u16string folder) {
   // no record); it makes way for the new one.
   if (log_.HasSection(folder_)) {
     log_.EraseRecord(folder_);
-    return Open();
+    if (Status opened = Open(); !opened.ok()) return opened;
+    close_pending_ = false;  // the save wrote the file whole
   }
   return {};
 }
@@ -43,13 +44,22 @@ Status LogJournal::Begin(std::u16string folder) {
 Status LogJournal::EndSection() {
   if (!heading_written_) return SyncIfDue();
   heading_written_ = false;
+  // The empty line that closes the section goes with the next section's
+  // first write, or with Finish: one write a folder, not two.
+  close_pending_ = true;
+  return SyncIfDue();
+}
+
+Status LogJournal::WriteClose() {
+  if (!close_pending_) return {};
+  close_pending_ = false;
   if (const Status closed = file_->Append("\r\n"); !closed.ok()) {
     // The file reads the same without it; the save that ends the work adds it.
     file_matches_ = false;
     return Status::Failure(log_.CannotCreate(closed.message()));
   }
   if (file_matches_) log_.NoteFileMatchesMemory();
-  return SyncIfDue();
+  return {};
 }
 
 Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
@@ -58,6 +68,8 @@ Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
   if (entries_.empty()) {
     buffer_.clear();
     keys_.clear();
+    close_in_buffer_ = close_pending_;
+    if (close_in_buffer_) buffer_ += "\r\n";
   }
   const std::uint64_t offset = file_->Size() + buffer_.size();
   if (!heading_written_ && first_with_heading_ == SIZE_MAX) {
@@ -74,10 +86,13 @@ Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
 Status LogJournal::Write() {
   if (entries_.empty()) return {};
   if (const Status appended = file_->Append(buffer_); !appended.ok()) {
-    // Memory must not hold what the file lacks; Append cut off what it wrote.
+    // Memory must not hold what the file lacks; Append cut off what it wrote,
+    // the previous section's close too, which stays to be written.
+    entries_.front().offset = file_->Size();
     RetractFrom(0);
     return Status::Failure(log_.CannotCreate(appended.message()));
   }
+  if (close_in_buffer_) close_pending_ = false;
   if (first_with_heading_ != SIZE_MAX) heading_written_ = true;
   if (Status synced = SyncIfDue(); !synced.ok()) {
     RetractFrom(0);  // the batch stops before its first rename
@@ -124,6 +139,7 @@ Status LogJournal::SyncIfDue() {
 
 Status LogJournal::Finish() {
   if (const Status closed = EndSection(); !closed.ok()) return closed;
+  if (const Status closed = WriteClose(); !closed.ok()) return closed;
   return Sync();
 }
 

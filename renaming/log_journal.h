@@ -47,8 +47,9 @@ class LogJournal {
   // file. The user's message on failure.
   Status Begin(std::u16string folder);
   // Closes the folder's section as a save does (an empty line after its
-  // lines) and syncs when the interval has passed. The user's message on
-  // failure; the file still reads the same then, and Finish saves it.
+  // lines, written with the next section's first batch or by Finish) and
+  // syncs when the interval has passed. The user's message on failure; the
+  // file still reads the same then, and Finish saves it.
   Status EndSection();
 
   // Adds the entry to the log and to the batch to be written. A key the
@@ -82,6 +83,8 @@ class LogJournal {
   LogJournal(RenameLogFile& log, FileSystem& fs, std::unique_ptr<AppendFile> file);
   void EndBatch();
   Status Open();
+  // Writes the empty line that closes the last section, when it is due.
+  Status WriteClose();
 
   struct Entry {
     std::uint64_t offset;  // where its bytes begin in the file (its heading's, for the first)
@@ -97,6 +100,8 @@ class LogJournal {
   std::unique_ptr<AppendFile> file_;
   std::u16string folder_;
   bool heading_written_ = false;
+  bool close_pending_ = false;    // the last section's empty line is still to be written
+  bool close_in_buffer_ = false;  // the batch's bytes begin with it
   bool file_matches_ = true;
   std::string buffer_;                         // the batch's bytes
   std::vector<Entry> entries_;                 // the batch's entries, in order

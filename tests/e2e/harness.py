@@ -99,6 +99,11 @@ class Sandbox:
         bin_folder.mkdir()
         self.binary = bin_folder / "glyphwash"
         shutil.copy2(binary, self.binary)
+        # The window is a module the program loads from beside itself.
+        module = Path(binary).parent / "window" / "glyphwash-window.so"
+        if module.exists():
+            (bin_folder / "window").mkdir()
+            shutil.copy2(module, bin_folder / "window" / module.name)
         shutil.copy2(table, bin_folder / "glyphwash.ini")
 
     @property

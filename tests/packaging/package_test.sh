@@ -191,6 +191,8 @@ check_link "$root/usr/bin/glyphwash" "$root/usr/lib/glyphwash/glyphwash"
 if [ ! -f "$root/usr/lib/glyphwash/glyphwash" ] || [ ! -x "$root/usr/lib/glyphwash/glyphwash" ]; then
   fail "the package has no program in /usr/lib/glyphwash"
 fi
+[ -f "$root/usr/lib/glyphwash/window/glyphwash-window.so" ] \
+  || fail "the package has no window module beside the program"
 check_absolute_link "$root/usr/lib/glyphwash/glyphwash.ini" "$root" /etc/glyphwash/glyphwash.ini
 check "the package's table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"

@@ -97,7 +97,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
-void InstallProgram(const std::string& built, const std::string& path) {
+namespace {
+
+void InstallFile(const std::string& built, const std::string& path) {
   if (link(built.c_str(), path.c_str()) == 0) return;
   std::ifstream in(built, std::ios::binary);
   std::ofstream out(path, std::ios::binary);
@@ -106,6 +108,22 @@ void InstallProgram(const std::string& built, const std::string& path) {
   if (!in || !out || chmod(path.c_str(), 0755) != 0) {
     throw std::runtime_error("cannot copy " + built + " to " + path);
   }
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+}  // namespace
+
+// The window's module goes beside the program, where the program loads it.
+void InstallProgram(const std::string& built, const std::string& path) {
+  InstallFile(built, path);
+  const std::string module = FolderOf(built) + "window/glyphwash-window.so";
+  if (access(module.c_str(), F_OK) != 0) return;
+  const std::string folder = FolderOf(path) + "window";
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw std::runtime_error("cannot make " + folder);
+  }
+  InstallFile(module, folder + "/glyphwash-window.so");
 }
 
 }  // namespace glyphwash::testing
