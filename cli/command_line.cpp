@@ -294,8 +294,8 @@ Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16stri
 ListingResult Runner::ListRows(const std::u16string& folder, const ReadEntries* entries,
                                bool renames_only, RenameRowStore& rows) {
   const bool has_record = log_.HasRecord(folder);
-  if (!entries) return ListFolder(folder, table_, renames_only, has_record, fs_, rows);
-  return ListReadFolder(folder, *entries, table_, renames_only, has_record, rows);
+  if (!entries) return ListRenameRows(folder, table_, renames_only, has_record, fs_, rows);
+  return ListRenameRows(folder, *entries, table_, renames_only, has_record, rows);
 }
 
 void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, bool heading) {
@@ -566,17 +566,13 @@ int Runner::Finish(std::size_t folders) {
   if (failed_folders_ == 0) return marked_rows_ > 0 || log_failed_ ? kExitFailed : kExitDone;
   std::u16string summary =
       DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
-  switch (options_.command) {
-    case Command::List:
-      summary += u" could not be listed";
-      break;
-    case Command::Apply:
-      summary += u" failed; " + DecimalText(failed_entries_) + u" entries were not renamed";
-      break;
-    case Command::Rollback:
-    case Command::Log:
-      summary += u" failed; " + DecimalText(failed_entries_) + u" entries were not restored";
-      break;
+  // list, apply or rollback: the log's commands end without a count.
+  if (options_.command == Command::List) {
+    summary += u" could not be listed";
+  } else {
+    summary += u" failed; " + DecimalText(failed_entries_) +
+               (options_.command == Command::Apply ? u" entries were not renamed"
+                                                   : u" entries were not restored");
   }
   Say(summary);
   return kExitFailed;

@@ -4,16 +4,7 @@
 
 namespace glyphwash {
 
-Status FileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
-  std::vector<FolderEntry> entries;
-  Status listed = ListFolder(folder, entries);
-  if (listed.ok()) {
-    for (const FolderEntry& entry : entries) take(entry.name, entry.kind);
-  }
-  return listed;
-}
-
-Status FileSystem::ListByVisiting(const std::u16string& folder, std::vector<FolderEntry>& entries) {
+Status FileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
     entries.push_back({std::u16string(name), kind});

@@ -304,10 +304,6 @@ RealFileSystem::FolderRenames& RealFileSystem::RenamesIn(const std::u16string& f
   return *renames_;
 }
 
-Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  return ListByVisiting(folder, entries);
-}
-
 // Read with getdents64 on a descriptor of the folder, as readdir does, but
 // without opendir's fstat: one system call less for every folder of a tree.
 Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {

@@ -190,10 +190,6 @@ class Win32FileLock : public FileLock {
 
 }  // namespace
 
-Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  return ListByVisiting(folder, entries);
-}
-
 namespace {
 
 // Starts a search of `folder`'s entries: the first one is in `data`. Fails
