@@ -228,19 +228,8 @@ void MainWindow::CreateMenu() {
 
 void MainWindow::AfterConstruction() {
   log_ = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
-  if (paths_.executable.empty()) {
-    startup_failure_ = Status::Failure(std::u16string(kUnknownExecutableMessage));
-    return;
-  }
-  if (Status created = fs_.CreateFolderPath(paths_.data_folder); !created.ok()) {
-    ShowUserMessage(nullptr,
-                    DataFolderFailedMessage(paths_.data_folder, std::move(created).message()));
-    // The program ends once the window is built; nothing is saved on the way.
-    termination_requested_ = true;
-  }
-  // Without its folder there is no log to read: it stays empty.
-  if (!termination_requested_ && !(startup_failure_ = log_->Load()).ok()) return;
-  if (!(startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, subst_table_)).ok()) return;
+  // On a failure the window is never shown, and nothing is saved.
+  if ((startup_failure_ = StartProgram(paths_, fs_, true, *log_, &subst_table_))) return;
 
   RestoreLayout();  // puts the tree back on the last folder
   const std::u16string restored = tree_->Path();
@@ -332,7 +321,7 @@ void MainWindow::SaveOnClose() {
   // they go, and Apply's entries reach it before their renames, so memory
   // holds nothing the file lacks. A save now could only overwrite what
   // another window recorded since.
-  if (!termination_requested_) SaveLayout();
+  if (!startup_failure_) SaveLayout();
 }
 
 // Enter that no control took is the default button's: Apply.

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "renamelist/listing.h"
 #include "renamelist/subst_table.h"
 #include "renaming/rename_log_file.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 #include "util/user_message.h"
 
 class QAction;
@@ -41,12 +42,10 @@ class MainWindow : public QMainWindow {
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The log or the table file exists but cannot be read: the window is not
+  // The program cannot start (its own file is unknown, the data folder
+  // cannot be made, the log or the table cannot be read): the window is not
   // to be shown, and the program ends with this message.
-  const Status& StartupFailure() const { return startup_failure_; }
-  // The data folder could not be created (the user has been told): the
-  // program ends instead of running.
-  bool TerminationRequested() const { return termination_requested_; }
+  const std::optional<UserMessage>& StartupFailure() const { return startup_failure_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -108,8 +107,7 @@ class MainWindow : public QMainWindow {
   bool close_requested_ = false;
 
   bool constructing_ = true;
-  bool termination_requested_ = false;
-  Status startup_failure_;
+  std::optional<UserMessage> startup_failure_;
   std::vector<UserMessage> deferred_messages_;
 
   // Each control's object name, set where it is made, is its key in the

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 namespace glyphwash {
 

@@ -9,11 +9,10 @@ namespace glyphwash {
 
 int RunGlyphwash(const AppPaths& paths, FileSystem& fs, const std::u16string& start_folder) {
   MainWindow window(paths, fs, start_folder);
-  if (const Status& failure = window.StartupFailure(); !failure.ok()) {
-    ShowError(nullptr, failure.message());
+  if (const std::optional<UserMessage>& failure = window.StartupFailure()) {
+    ShowUserMessage(nullptr, *failure);
     return 1;
   }
-  if (window.TerminationRequested()) return 1;
   window.show();
   return QApplication::exec();
 }

@@ -264,7 +264,7 @@ class LayoutPersistenceTest : public QObject {
     {
       const testing::HangGuard guard(20);  // a FIFO must not block the start
       MainWindow window(sandbox.paths, fs);
-      QVERIFY(window.StartupFailure().ok());
+      QVERIFY(!window.StartupFailure());
       QCOMPARE(window.pos(), QPoint(534, 243));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
       QVERIFY(ShowActive(window));

@@ -298,7 +298,7 @@ class MainWindowTest : public QObject {
     fs.SetComparison(NameComparison::CaseInsensitive);
     ModalAnswerer answerer;
     MainWindow window(sandbox.paths, fs);
-    QVERIFY(window.StartupFailure().ok());
+    QVERIFY(!window.StartupFailure());
     QCOMPARE(answerer.Texts(), QStringList());  // nothing during construction
     window.show();
     QTRY_COMPARE(answerer.Texts().size(), 1);

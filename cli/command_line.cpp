@@ -25,7 +25,7 @@
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
 #include "renaming/apply_renames.h"
-#include "renaming/log_location.h"
+#include "renaming/program_files.h"
 #include "renaming/move_record.h"
 #include "renaming/rename_log_file.h"
 #include "renaming/rollback_renames.h"
@@ -241,30 +241,15 @@ UserMessage RecordedMessage() {
 }
 
 bool Runner::Start() {
-  if (files_.executable.empty()) {
-    Say(std::u16string(kUnknownExecutableMessage));
-    return false;
-  }
+  // Only a command that writes the log needs its folder, and only one that
+  // proposes names needs the table.
   const bool changes =
       options_.command == Command::Apply || options_.command == Command::Rollback || options_.move;
-  // Only a command that writes the log needs its folder; the window makes
-  // it at start with the same message.
-  Status created = changes ? fs_.CreateFolderPath(files_.data_folder) : Status();
-  if (!created.ok()) {
-    Say(DataFolderFailedMessage(files_.data_folder, std::move(created).message()));
-    return false;
-  }
-  if (const Status loaded = log_.Load(); !loaded.ok()) {
-    Say(loaded.message());
-    return false;
-  }
-  if (options_.command == Command::List || options_.command == Command::Apply) {
-    if (const Status loaded = LoadSubstTable(fs_, files_.subst_table, table_); !loaded.ok()) {
-      Say(loaded.message());
-      return false;
-    }
-  }
-  return true;
+  const bool proposes = options_.command == Command::List || options_.command == Command::Apply;
+  const std::optional<UserMessage> failure =
+      StartProgram(files_, fs_, changes, log_, proposes ? &table_ : nullptr);
+  if (failure) Say(*failure);
+  return !failure;
 }
 
 bool Runner::Listable(const std::u16string& folder) {

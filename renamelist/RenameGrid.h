@@ -7,7 +7,7 @@
 #include <string>
 
 #include "renamelist/RenameListModel.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 class QLineEdit;
 

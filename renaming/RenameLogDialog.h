@@ -7,7 +7,7 @@
 #include <string>
 
 #include "renaming/rename_log_file.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 class QAction;
 class QListWidget;

@@ -11,7 +11,7 @@
 #include "renaming/rename_log_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_helpers.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 namespace glyphwash {
 

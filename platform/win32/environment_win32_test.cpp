@@ -4,7 +4,7 @@
 #include "platform/environment.h"
 #include "platform/path_syntax.h"
 #include "renamelist/subst_table.h"
-#include "renaming/log_location.h"
+#include "renaming/program_files.h"
 #include "tests/support/fake_environment.h"
 #include "platform/name_compare.h"
 
