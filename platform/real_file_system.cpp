@@ -19,6 +19,7 @@
 
 #include "platform/medium_rules.h"
 #include "platform/name_codec.h"
+#include "platform/posix_handles.h"
 #include "platform/rename_no_replace.h"
 
 namespace glyphwash {
@@ -51,33 +52,6 @@ Status RenameSystemPaths(NoReplaceRenamer& renamer, const std::string& from,
 
 // The system has no error number for it; worded as its texts are.
 constexpr char16_t kNotRegularFile[] = u"Not a regular file";
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  // Hands the descriptor to a new owner.
-  void Release() { fd_ = -1; }
-  // Closes now so that the caller sees the error close reports.
-  int Close() {
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 template <typename Entry>  // dirent or dirent64
 bool KindOf(int dir_fd, const Entry& entry, EntryKind& kind) {

@@ -12,6 +12,7 @@
 
 #include "platform/name_codec.h"
 #include "platform/name_compare.h"
+#include "platform/posix_handles.h"
 
 #if !defined(RENAME_NOREPLACE)
 #include <linux/fs.h>
@@ -66,17 +67,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return NamesEqual(NameFromBytes(a), NameFromBytes(b), NameComparison::CaseInsensitive);
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 }  // namespace
 
 int SystemRenameCalls::RenameNoReplace(const std::string& from, const std::string& to) {
@@ -129,17 +119,19 @@ int SystemRenameCalls::HasEntrySpelled(const std::string& folder, std::string_vi
 
 int SystemRenameCalls::SameContent(const std::string& a, const std::string& b, bool& same) {
   same = false;
-  const FdCloser file_a{openat(folder_, a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (file_a.fd < 0) return errno;
-  const FdCloser file_b{openat(folder_, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (file_b.fd < 0) return errno;
+  const FileDescriptor file_a(
+      openat(folder_, a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file_a.get() < 0) return errno;
+  const FileDescriptor file_b(
+      openat(folder_, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file_b.get() < 0) return errno;
   constexpr std::size_t kChunk = 1 << 16;
   const std::unique_ptr<char[]> buffer_a(new char[kChunk]);
   const std::unique_ptr<char[]> buffer_b(new char[kChunk]);
   // Both read in chunks of one size, so a regular file's reads line up.
   while (true) {
-    const ssize_t read_a = read(file_a.fd, buffer_a.get(), kChunk);
-    const ssize_t read_b = read(file_b.fd, buffer_b.get(), kChunk);
+    const ssize_t read_a = read(file_a.get(), buffer_a.get(), kChunk);
+    const ssize_t read_b = read(file_b.get(), buffer_b.get(), kChunk);
     if (read_a < 0 || read_b < 0) return errno;
     if (read_a != read_b ||
         std::memcmp(buffer_a.get(), buffer_b.get(), static_cast<std::size_t>(read_a)) != 0) {
