@@ -20,10 +20,8 @@ constexpr std::size_t kUserDirsSizeLimit = std::size_t{1} << 20;
 // XDG_DESKTOP_DIR="$HOME/Desktop" or with an absolute path.
 std::optional<std::u16string> ConfiguredDesktop(const Environment& environment, FileSystem& fs,
                                                 const std::u16string& home) {
-  std::u16string config = environment.Variable("XDG_CONFIG_HOME");
-  if (!config.starts_with(u'/')) config = JoinPath(home, u".config");
   const Result<std::string> file =
-      fs.ReadFile(JoinPath(config, u"user-dirs.dirs"), kUserDirsSizeLimit);
+      fs.ReadFile(JoinPath(ConfigFolder(environment), u"user-dirs.dirs"), kUserDirsSizeLimit);
   if (!file.ok()) return std::nullopt;
   constexpr std::u16string_view kKey = u"XDG_DESKTOP_DIR=\"";
   for (const std::u16string& line : SplitLines(DecodeText(*file))) {

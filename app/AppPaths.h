@@ -4,7 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "renaming/log_location.h"
+#include "renaming/program_files.h"
 
 namespace glyphwash {
 

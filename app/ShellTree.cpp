@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "platform/folder_path.h"
 #include "platform/path_syntax.h"
 #include "util/NameOrder.h"
 #include "util/encoded_name.h"
-#include "util/folder_path.h"
 
 namespace glyphwash {
 
@@ -24,30 +24,12 @@ std::u16string PathOf(const QTreeWidgetItem* item) {
   return item->data(0, kPathRole).toString().toStdU16String();
 }
 
-// True when `path` is `folder` or lies below it.
-bool IsWithin(const std::u16string& path, const std::u16string& folder) {
-  if (folder.empty() || !path.starts_with(folder)) return false;
-  return path.size() == folder.size() || folder.back() == u'/' || path[folder.size()] == u'/';
-}
-
-std::vector<std::u16string> PathParts(std::u16string_view rest) {
-  std::vector<std::u16string> parts;
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    const std::size_t slash = std::min(rest.find(u'/', start), rest.size());
-    if (slash > start) parts.emplace_back(rest.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
-const std::u16string TShellTreeView::kComputerPath = u"computer:///";
+const std::u16string ShellTree::kComputerPath = u"computer:///";
 
-TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16string home,
-                               QWidget* parent)
-    : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingSlash(std::move(home))) {
+ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent)
+    : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
   QFont font;
   font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
   setFont(font);
@@ -68,22 +50,22 @@ TShellTreeView::TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16s
   }
   setPalette(colours);
 
-  desktop_ =
-      AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingSlash(desktop), NodeKind::Desktop);
+  desktop_ = AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop),
+                     NodeKind::Desktop);
   Populate(desktop_);
   desktop_->setExpanded(true);
   setCurrentItem(desktop_);
 
-  connect(this, &QTreeWidget::itemExpanded, this, &TShellTreeView::EnsurePopulated);
+  connect(this, &QTreeWidget::itemExpanded, this, &ShellTree::EnsurePopulated);
   change_delay_.setSingleShot(true);
   change_delay_.setInterval(7);
-  connect(&change_delay_, &QTimer::timeout, this, &TShellTreeView::Changed);
+  connect(&change_delay_, &QTimer::timeout, this, &ShellTree::Changed);
   // Connected after the desktop node is selected: creating the tree is not a change.
   connect(this, &QTreeWidget::itemSelectionChanged, &change_delay_, qOverload<>(&QTimer::start));
 }
 
-QTreeWidgetItem* TShellTreeView::AddNode(QTreeWidgetItem* parent, const QString& label,
-                                         const std::u16string& path, NodeKind kind) {
+QTreeWidgetItem* ShellTree::AddNode(QTreeWidgetItem* parent, const QString& label,
+                                    const std::u16string& path, NodeKind kind) {
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
   item->setText(0, label);
   item->setData(0, kPathRole, QString::fromStdU16String(path));
@@ -113,7 +95,7 @@ QTreeWidgetItem* TShellTreeView::AddNode(QTreeWidgetItem* parent, const QString&
   return item;
 }
 
-void TShellTreeView::Populate(QTreeWidgetItem* item) {
+void ShellTree::Populate(QTreeWidgetItem* item) {
   qDeleteAll(item->takeChildren());
   const auto kind = static_cast<NodeKind>(item->data(0, kKindRole).toInt());
   const std::u16string path = PathOf(item);
@@ -140,16 +122,16 @@ void TShellTreeView::Populate(QTreeWidgetItem* item) {
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-void TShellTreeView::EnsurePopulated(QTreeWidgetItem* item) {
+void ShellTree::EnsurePopulated(QTreeWidgetItem* item) {
   if (!item->data(0, kPopulatedRole).toBool()) Populate(item);
 }
 
-std::u16string TShellTreeView::Path() const {
+std::u16string ShellTree::Path() const {
   const QList<QTreeWidgetItem*> selected = selectedItems();
   return selected.isEmpty() ? std::u16string() : PathOf(selected.first());
 }
 
-QTreeWidgetItem* TShellTreeView::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) {
+QTreeWidgetItem* ShellTree::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) {
   EnsurePopulated(parent);
   for (int i = 0; i < parent->childCount(); ++i) {
     QTreeWidgetItem* child = parent->child(i);
@@ -160,12 +142,12 @@ QTreeWidgetItem* TShellTreeView::ChildOfKind(QTreeWidgetItem* parent, NodeKind k
 
 // The node a folder's path is found from: whichever of the desktop, Home and
 // File System holds it most closely.
-QTreeWidgetItem* TShellTreeView::StartOfWay(const std::u16string& path) {
+QTreeWidgetItem* ShellTree::StartOfWay(const std::u16string& path) {
   QTreeWidgetItem* computer = ChildOfKind(desktop_, NodeKind::Computer);
   QTreeWidgetItem* best = nullptr;
   for (QTreeWidgetItem* root : {desktop_, ChildOfKind(desktop_, NodeKind::Home),
                                 ChildOfKind(computer, NodeKind::FileSystem)}) {
-    if (root && IsWithin(path, PathOf(root)) &&
+    if (root && IsWithinFolder(path, PathOf(root)) &&
         (!best || PathOf(root).size() > PathOf(best).size())) {
       best = root;
     }
@@ -173,16 +155,16 @@ QTreeWidgetItem* TShellTreeView::StartOfWay(const std::u16string& path) {
   return best;
 }
 
-bool TShellTreeView::SetPath(const std::u16string& path) {
+bool ShellTree::SetPath(const std::u16string& path) {
   QTreeWidgetItem* node = nullptr;
   if (path == kComputerPath) {
     node = ChildOfKind(desktop_, NodeKind::Computer);
   } else {
-    const std::u16string target = WithoutTrailingSlash(path);
+    const std::u16string target = WithoutTrailingDelimiter(path);
     node = StartOfWay(target);
     if (!node) return false;
-    for (const std::u16string& part :
-         PathParts(std::u16string_view(target).substr(PathOf(node).size()))) {
+    for (const std::u16string_view part :
+         PathNames(std::u16string_view(target).substr(PathOf(node).size()))) {
       EnsurePopulated(node);
       QTreeWidgetItem* next = nullptr;
       for (int i = 0; i < node->childCount() && !next; ++i) {
@@ -205,7 +187,7 @@ bool TShellTreeView::SetPath(const std::u16string& path) {
   return true;
 }
 
-void TShellTreeView::RefreshSelected() {
+void ShellTree::RefreshSelected() {
   const QList<QTreeWidgetItem*> selected = selectedItems();
   if (selected.isEmpty()) return;
   QTreeWidgetItem* item = selected.first();
@@ -223,7 +205,7 @@ void TShellTreeView::RefreshSelected() {
   }
 }
 
-void TShellTreeView::mousePressEvent(QMouseEvent* event) {
+void ShellTree::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) setCurrentItem(item);
     event->accept();

@@ -5,23 +5,22 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 namespace glyphwash {
 
-// The folder tree `tvShell`: folders only, read from the file system when a
+// The folder tree `tree_`: folders only, read from the file system when a
 // node is first expanded and never watched afterwards. The root is the
 // desktop node; under it come the desktop's sub-folders, "Home" and the
 // virtual "Computer" node with its child "File System" (/).
-class TShellTreeView : public QTreeWidget, public FolderTreeState {
+class ShellTree : public QTreeWidget, public FolderTreeState {
   Q_OBJECT
 
  public:
   // The identifier the virtual computer node reports as its path.
   static const std::u16string kComputerPath;
 
-  TShellTreeView(FileSystem& fs, std::u16string desktop, std::u16string home,
-                 QWidget* parent = nullptr);
+  ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent = nullptr);
 
   // The selected node's path; empty when nothing is selected.
   std::u16string Path() const;

@@ -2,18 +2,17 @@
 
 #include <QApplication>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
 
 int RunGlyphwash(const AppPaths& paths, FileSystem& fs, const std::u16string& start_folder) {
-  TfoMain window(paths, fs, start_folder);
-  if (const Status& failure = window.StartupFailure(); !failure.ok()) {
-    ShowError(nullptr, failure.message());
+  MainWindow window(paths, fs, start_folder);
+  if (const std::optional<UserMessage>& failure = window.StartupFailure()) {
+    ShowUserMessage(nullptr, *failure);
     return 1;
   }
-  if (window.TerminationRequested()) return 1;
   window.show();
   return QApplication::exec();
 }

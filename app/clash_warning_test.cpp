@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
@@ -44,7 +44,7 @@ class Window {
   QString Note() { return Find<QLabel>(window, "lblClashes").text(); }
 
   RealFileSystem fs;
-  TfoMain window;
+  MainWindow window;
 };
 
 const QColor kWhite(255, 255, 255);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
@@ -53,7 +53,7 @@ class CommandLineWindowTest : public QObject {
     sandbox.root.MakeFolder("desktop/work/d\xC3\xA9");
     sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -89,7 +89,7 @@ class CommandLineWindowTest : public QObject {
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "platform/real_file_system.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
@@ -41,7 +41,7 @@ class FirstWindowTest : public QObject {
     testing::Sandbox sandbox;
     RealFileSystem fs;
     testing::ModalAnswerer answerer;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     QVERIFY(testing::ShowActive(window));
     QCOMPARE(window.pos(), expected->place);
     QCOMPARE(window.centralWidget()->size(), QSize(825, 491));

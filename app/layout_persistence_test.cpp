@@ -12,7 +12,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ShellTree.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
@@ -89,7 +89,7 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       Find<QWidget>(window, "tvShell").setFocus();
       window.close();
@@ -112,7 +112,7 @@ class LayoutPersistenceTest : public QObject {
 
     // The dialog's keys come once it has been opened and closed.
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       answerer.OnDialog([](QDialog& dialog) { dialog.accept(); });
       Find<QAction>(window, "acOpenLog").trigger();
@@ -135,7 +135,7 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       window.move(40, 30);
       window.resize(720, 560);
@@ -145,7 +145,7 @@ class LayoutPersistenceTest : public QObject {
       QTest::mouseRelease(&splitter, Qt::LeftButton, {}, QPoint(49, 20));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 300);
       QTest::mouseClick(&Find<QCheckBox>(window, "cbRenamesOnly"), Qt::LeftButton);
-      auto& tree = Find<TShellTreeView>(window, "tvShell");
+      auto& tree = Find<ShellTree>(window, "tvShell");
       QVERIFY(tree.SetPath(sandbox.Path("desktop/work")));
       auto& grid = Find<RenameGrid>(window, "vlRenameList");
       QTRY_COMPARE(grid.RowCount(), 4);  // the title row and three renames
@@ -156,13 +156,13 @@ class LayoutPersistenceTest : public QObject {
       window.close();
     }
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       QCOMPARE(window.pos(), QPoint(40, 30));
       QCOMPARE(window.size(), QSize(720, 560));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 300);
       QVERIFY(Find<QCheckBox>(window, "cbRenamesOnly").isChecked());
-      QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(), sandbox.Path("desktop/work"));
+      QCOMPARE(Find<ShellTree>(window, "tvShell").Path(), sandbox.Path("desktop/work"));
       auto& grid = Find<RenameGrid>(window, "vlRenameList");
       QCOMPARE(grid.RowCount(), 4);
       QCOMPARE(grid.Row(), 3);
@@ -173,7 +173,7 @@ class LayoutPersistenceTest : public QObject {
     sandbox.root.WriteFile("desktop/work/c\xC3\xA9.txt", "");
     QVERIFY(std::remove(sandbox.root.PathOf("desktop/work/c\xC3\xA9.txt").c_str()) == 0);
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       auto& grid = Find<RenameGrid>(window, "vlRenameList");
       QCOMPARE(grid.RowCount(), 3);
       QCOMPARE(grid.Row(), 2);
@@ -216,15 +216,15 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       Find<QWidget>(window, "pnlShell").resize(300, 100);  // as the splitter would
-      QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
+      QVERIFY(Find<ShellTree>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
       window.close();
     }
     sandbox.WriteLayout(PatchValue(sandbox.Layout(), key, name, line));
 
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     // The layout is loaded twice during construction: once for each restore.
     QCOMPARE(answerer.Boxes().size(), std::size_t(2 * boxes));
     for (const auto& box : answerer.Boxes()) {
@@ -235,7 +235,7 @@ class LayoutPersistenceTest : public QObject {
     const bool shell_damaged = key == "foMain\\pnlShell";
     QCOMPARE(Find<QWidget>(window, "pnlShell").width(), shell_damaged ? 252 : 300);
     const bool tree_damaged = key.endsWith("tvShell");
-    QCOMPARE(Find<TShellTreeView>(window, "tvShell").Path(),
+    QCOMPARE(Find<ShellTree>(window, "tvShell").Path(),
              sandbox.Path(tree_damaged ? "desktop" : "desktop/work"));
   }
 
@@ -263,8 +263,8 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     {
       const testing::HangGuard guard(20);  // a FIFO must not block the start
-      TfoMain window(sandbox.paths, fs);
-      QVERIFY(window.StartupFailure().ok());
+      MainWindow window(sandbox.paths, fs);
+      QVERIFY(!window.StartupFailure());
       QCOMPARE(window.pos(), QPoint(534, 243));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
       QVERIFY(ShowActive(window));
@@ -313,7 +313,7 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     QSize before;
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       window.move(40, 30);
       window.resize(720, 560);
       before = window.size();
@@ -325,7 +325,7 @@ class LayoutPersistenceTest : public QObject {
     }
     sandbox.WriteLayout(layout);
 
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
     QCOMPARE(window.size(), expected.isValid() ? expected : before);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -374,7 +374,7 @@ class LayoutPersistenceTest : public QObject {
                             .toStdString());
     RealFileSystem fs;
     ModalAnswerer answerer;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
     QSize shown;
     answerer.OnDialog([&](QDialog& dialog) {
@@ -404,7 +404,7 @@ class LayoutPersistenceTest : public QObject {
             .toStdString());
     RealFileSystem fs;
     ModalAnswerer answerer;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     QCOMPARE(window.pos(), QPoint(0, 20));
     QCOMPARE(window.size(), QSize(700, 500));
     QVERIFY(answerer.Boxes().empty());

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ShellTree.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
@@ -76,7 +76,7 @@ void When(QObject& owner, std::function<bool()> ready, std::function<void()> act
   poll->start();
 }
 
-QProgressDialog* ShownProgress(TfoMain& window) {
+QProgressDialog* ShownProgress(MainWindow& window) {
   auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progress"));
   return dialog && dialog->isVisible() ? dialog : nullptr;
 }
@@ -129,8 +129,8 @@ class LongWorkTest : public QObject {
   };
 
   // Selects the work folder and waits until its listing is in the list.
-  [[nodiscard]] static bool ListWork(TfoMain& window, SlowWork& work) {
-    auto& tree = Find<TShellTreeView>(window, "tvShell");
+  [[nodiscard]] static bool ListWork(MainWindow& window, SlowWork& work) {
+    auto& tree = Find<ShellTree>(window, "tvShell");
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     return ShowActive(window) && tree.SetPath(work.sandbox.Path("desktop/work")) &&
            QTest::qWaitFor([&] { return grid.model()->rowCount() == kFiles; }, 20000);
@@ -140,7 +140,7 @@ class LongWorkTest : public QObject {
   void theLoopRunsThroughAListingAnApplyAndARollback() {
     SlowWork work;
     work.fs.SlowDown(Op::ListFolder, 2ms);
-    TfoMain window(work.sandbox.paths, work.fs);
+    MainWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
 
@@ -209,7 +209,7 @@ class LongWorkTest : public QObject {
   // record rolls back every one of them.
   void cancelledApplyRollsBackWhatItRenamed() {
     SlowWork work;
-    TfoMain window(work.sandbox.paths, work.fs);
+    MainWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     QVERIFY(ListWork(window, work));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -243,7 +243,7 @@ class LongWorkTest : public QObject {
   // and Rollback stays available for it.
   void escapeStopsRollbackAndKeepsTheRestRecorded() {
     SlowWork work;
-    TfoMain window(work.sandbox.paths, work.fs);
+    MainWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     QVERIFY(ListWork(window, work));
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
@@ -279,7 +279,7 @@ class LongWorkTest : public QObject {
   void closingDuringApplyAsks() {
     QFETCH(bool, stop);
     SlowWork work;
-    TfoMain window(work.sandbox.paths, work.fs);
+    MainWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     answerer.AnswerQuestionsWith(stop ? QMessageBox::Yes : QMessageBox::No);
     QVERIFY(ListWork(window, work));
@@ -322,10 +322,10 @@ class LongWorkTest : public QObject {
     RealFileSystem real;
     FaultyFileSystem fs{real};
     fs.SlowDown(Op::FolderNameRules, 800ms);
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowActive(window));
-    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& tree = Find<ShellTree>(window, "tvShell");
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     auto& note = Find<QLabel>(window, "lblClashes");
     auto& apply = Find<QPushButton>(window, "btRename");
@@ -375,10 +375,10 @@ class LongWorkTest : public QObject {
     work.sandbox.root.MakeFolder("desktop/other");
     work.sandbox.root.WriteFile("desktop/other/one.txt", "");
     work.fs.SlowDown(Op::ListFolder, 5ms);  // 1.5 s for the work folder
-    TfoMain window(work.sandbox.paths, work.fs);
+    MainWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     QVERIFY(ShowActive(window));
-    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& tree = Find<ShellTree>(window, "tvShell");
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     auto& note = Find<QLabel>(window, "lblClashes");
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ShellTree.h"
 #include "app/Startup.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
-#include "renaming/RenameLog.h"
+#include "renaming/RenameLogDialog.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/modal_answerer.h"
@@ -47,7 +47,7 @@ class MainWindowTest : public QObject {
     sandbox.root.MakeFolder("desktop/Photos");
     sandbox.root.WriteFile("desktop/notes.txt", "");
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -99,7 +99,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F5);
     QCOMPARE(GridRows(grid), QStringList({"Music|Music", "Photos|Photos", "work|work",
                                           "new.txt|new.txt", "notes.txt|notes.txt"}));
-    QCOMPARE(ChildTexts(Find<TShellTreeView>(window, "tvShell").topLevelItem(0)),
+    QCOMPARE(ChildTexts(Find<ShellTree>(window, "tvShell").topLevelItem(0)),
              QStringList({"Music", "Photos", "work", "Home", "Computer"}));
   }
 
@@ -113,13 +113,13 @@ class MainWindowTest : public QObject {
       sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
     }
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     auto& apply = Find<QPushButton>(window, "btRename");
     auto& rollback = Find<QPushButton>(window, "btRollback");
-    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& tree = Find<ShellTree>(window, "tvShell");
     const QStringList proposals = {"Zeta|Zeta", "Ärger|Arger", "b.txt|b.txt", "café.txt|cafe.txt",
                                    "Äpfel.txt|Apfel.txt"};
     QTRY_COMPARE(GridRows(grid), proposals);
@@ -173,7 +173,7 @@ class MainWindowTest : public QObject {
     FaultyFileSystem fs(real);
     ModalAnswerer answerer;
     {
-      TfoMain window(sandbox.paths, fs);
+      MainWindow window(sandbox.paths, fs);
       QVERIFY(ShowWork(window, sandbox));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                    QStringList({"bé.txt|be.txt"}));
@@ -207,8 +207,8 @@ class MainWindowTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      TfoMain first(sandbox.paths, fs);
-      TfoMain second(sandbox.paths, fs);
+      MainWindow first(sandbox.paths, fs);
+      MainWindow second(sandbox.paths, fs);
       QVERIFY(ShowWork(second, sandbox));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(second, "vlRenameList")),
                    QStringList({"bé.txt|be.txt"}));
@@ -230,7 +230,7 @@ class MainWindowTest : public QObject {
       QVERIFY(Find<QAction>(second, "acRollback").isEnabled());
       QVERIFY(sandbox.root.Exists("desktop/work/be.txt"));
 
-      auto& tree = Find<TShellTreeView>(second, "tvShell");
+      auto& tree = Find<ShellTree>(second, "tvShell");
       QVERIFY(tree.SetPath(sandbox.Path("desktop/other")));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(second, "vlRenameList")),
                    QStringList({"dé.txt|de.txt"}));
@@ -252,7 +252,7 @@ class MainWindowTest : public QObject {
       sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
     }
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -297,8 +297,8 @@ class MainWindowTest : public QObject {
     FaultyFileSystem fs(real);
     fs.SetComparison(NameComparison::CaseInsensitive);
     ModalAnswerer answerer;
-    TfoMain window(sandbox.paths, fs);
-    QVERIFY(window.StartupFailure().ok());
+    MainWindow window(sandbox.paths, fs);
+    QVERIFY(!window.StartupFailure());
     QCOMPARE(answerer.Texts(), QStringList());  // nothing during construction
     window.show();
     QTRY_COMPARE(answerer.Texts().size(), 1);
@@ -314,13 +314,13 @@ class MainWindowTest : public QObject {
       sandbox.root.WriteFile(file, file);
     }
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     QCOMPARE(GridRows(grid), QStringList({"work|work", "café.txt|cafe.txt"}));
 
     // Apply before the tree has reported the new folder: the desktop's rows
     // must not be applied inside it.
-    QVERIFY(Find<TShellTreeView>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
+    QVERIFY(Find<ShellTree>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
     Find<QAction>(window, "acRename").trigger();
     QVERIFY(sandbox.root.Exists("desktop/caf\xC3\xA9.txt"));
     QVERIFY(sandbox.root.Exists("desktop/work/caf\xC3\xA9.txt"));
@@ -343,7 +343,7 @@ class MainWindowTest : public QObject {
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.WriteFile("desktop/work/\xC3\xA9t\xC3\xA9.txt", "");
     RealFileSystem fs;
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     QVERIFY(ShowWork(window, sandbox));
     QTRY_COMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                  QStringList({"été.txt|ete.txt"}));
@@ -361,7 +361,7 @@ class MainWindowTest : public QObject {
     sandbox.root.WriteFile("desktop/work/x.txt", "");
     RealFileSystem real;
     FaultyFileSystem fs(real);
-    TfoMain window(sandbox.paths, fs);
+    MainWindow window(sandbox.paths, fs);
     QVERIFY(ShowWork(window, sandbox));
     auto& rollback = Find<QPushButton>(window, "btRollback");
     auto& apply = Find<QPushButton>(window, "btRename");
@@ -370,7 +370,7 @@ class MainWindowTest : public QObject {
 
     ModalAnswerer answerer;
     answerer.OnDialog([&](QDialog& dialog) {
-      QVERIFY(qobject_cast<TdlgRenameLog*>(&dialog));
+      QVERIFY(qobject_cast<RenameLogDialog*>(&dialog));
       QCOMPARE(dialog.windowTitle(), QStringLiteral("Renames log"));
       QCOMPARE(dialog.size(), QSize(452, 262));
       auto& list = Find<QListWidget>(dialog, "lbRenameLog");
@@ -467,9 +467,9 @@ class MainWindowTest : public QObject {
     sandbox.root.WriteFile("desktop/note.txt", "");
     RealFileSystem fs;
     {  // the last run: left on "other", far down its list
-      TfoMain last(sandbox.paths, fs);
+      MainWindow last(sandbox.paths, fs);
       QVERIFY(ShowActive(last));
-      auto& tree = Find<TShellTreeView>(last, "tvShell");
+      auto& tree = Find<ShellTree>(last, "tvShell");
       QVERIFY(tree.SetPath(sandbox.Path("desktop/other")));
       QTRY_COMPARE(GridRows(Find<RenameGrid>(last, "vlRenameList")).size(), 40);
       Find<RenameGrid>(last, "vlRenameList").SetPosition({30, 20});
@@ -477,7 +477,7 @@ class MainWindowTest : public QObject {
     }
 
     ModalAnswerer answerer;
-    TfoMain window(sandbox.paths, fs, sandbox.Path(given.toStdString()));
+    MainWindow window(sandbox.paths, fs, sandbox.Path(given.toStdString()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString path = Q(sandbox.Path(given.toStdString()));
@@ -485,7 +485,7 @@ class MainWindowTest : public QObject {
                                   ? QStringList()
                                   : QStringList{"Cannot open folder \"" + path + "\". " + reason};
     QTRY_COMPARE(answerer.Texts(), boxes);
-    auto& tree = Find<TShellTreeView>(window, "tvShell");
+    auto& tree = Find<ShellTree>(window, "tvShell");
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     QCOMPARE(Q(tree.Path()), Q(sandbox.Path(selected.toStdString())));
     const QStringList rows = GridRows(grid);

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
@@ -40,7 +40,7 @@ class Window {
   }
 
   RealFileSystem fs;
-  TfoMain main;
+  MainWindow main;
 };
 
 }  // namespace

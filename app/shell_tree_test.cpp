@@ -43,7 +43,7 @@ class ShellTreeTest : public QObject {
  private slots:
   void startsOnTheExpandedDesktop() {
     Folders folders;
-    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
     QCOMPARE(tree.topLevelItemCount(), 1);
     QTreeWidgetItem* desktop = tree.topLevelItem(0);
     QVERIFY(desktop->isExpanded());
@@ -54,7 +54,7 @@ class ShellTreeTest : public QObject {
     QCOMPARE(tree.indentation(), 19);
 
     tree.setCurrentItem(Child(desktop, "Computer"));
-    QVERIFY(tree.Path() == TShellTreeView::kComputerPath);
+    QVERIFY(tree.Path() == ShellTree::kComputerPath);
     tree.currentItem()->setExpanded(true);
     QCOMPARE(ChildTexts(tree.currentItem()), QStringList({"File System"}));
 
@@ -89,7 +89,7 @@ class ShellTreeTest : public QObject {
       return text.replace(QStringLiteral("<root>/"), root)
           .replace(QStringLiteral("<root>"), root.chopped(1));
     };
-    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
     QCOMPARE(tree.SetPath(resolve(path).toStdU16String()), found);
     QCOMPARE(QString::fromStdU16String(tree.Path()), resolve(selected));
     for (QTreeWidgetItem* above = tree.currentItem()->parent(); above; above = above->parent()) {
@@ -99,8 +99,8 @@ class ShellTreeTest : public QObject {
 
   void changeEventComesAfterTheSelectionSettles() {
     Folders folders;
-    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
-    QSignalSpy changed(&tree, &TShellTreeView::Changed);
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    QSignalSpy changed(&tree, &ShellTree::Changed);
     QVERIFY(tree.SetPath(folders.Path("desktop/Alpha")));
     QVERIFY(tree.SetPath(folders.Path("desktop/beta")));
     QCOMPARE(changed.count(), 0);
@@ -110,7 +110,7 @@ class ShellTreeTest : public QObject {
 
   void refreshReadsTheSelectedNodeAgain() {
     Folders folders;
-    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
     QTreeWidgetItem* desktop = tree.topLevelItem(0);
     Child(desktop, "Alpha")->setExpanded(true);
     folders.root.MakeFolder("desktop/Gamma");
@@ -127,7 +127,7 @@ class ShellTreeTest : public QObject {
 
   void rightClickSelects() {
     Folders folders;
-    TShellTreeView tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     QTreeWidgetItem* beta = Child(tree.topLevelItem(0), "beta");

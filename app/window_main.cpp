@@ -7,7 +7,6 @@
 #include "app/AppPaths.h"
 #include "app/Startup.h"
 #include "cli/command_line.h"
-#include "cli/system.h"
 #include "platform/environment.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"

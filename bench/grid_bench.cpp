@@ -35,7 +35,7 @@ struct ShownGrid {
   ListingResult List() {
     ListingResult result;
     model.Rebuild([&](RenameRowStore& rows) {
-      result = ListFolder(big.folder.Path16(), big.table, false, log.HasRecord(big.folder.Path16()),
+      result = ListRenameRows(big.folder.Path16(), big.table, false, log.HasRecord(big.folder.Path16()),
                           fs, rows);
     });
     return result;

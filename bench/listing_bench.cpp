@@ -31,7 +31,7 @@ void BM_Listing(benchmark::State& state) {
   RenameLogFile log(fs, big.folder.Path16() + u"/none.log");
   RenameRowStore rows;
   for (auto _ : state) {
-    ListingResult result = ListFolder(big.folder.Path16(), big.table, false,
+    ListingResult result = ListRenameRows(big.folder.Path16(), big.table, false,
                                       log.HasRecord(big.folder.Path16()), fs, rows);
     benchmark::DoNotOptimize(result);
     if (rows.Count() != kFileCount) {

@@ -14,7 +14,7 @@
 #include <QEventLoop>
 #include <string>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ShellTree.h"
 #include "bench/big_folder.h"
 #include "platform/name_codec.h"
@@ -45,8 +45,9 @@ struct WindowHome {
 // Selects `folder` in the tree as a click does and serves events until the
 // list shows `rows` rows and has been painted; with `checked`, until Apply is
 // on as well, which waits for the clash check of a large folder's rows.
-bool SelectAndWait(TfoMain& window, const std::u16string& folder, int rows, bool checked = false) {
-  auto* tree = window.findChild<TShellTreeView*>(QStringLiteral("tvShell"));
+bool SelectAndWait(MainWindow& window, const std::u16string& folder, int rows,
+                   bool checked = false) {
+  auto* tree = window.findChild<ShellTree*>(QStringLiteral("tvShell"));
   auto* grid = window.findChild<RenameGrid*>(QStringLiteral("vlRenameList"));
   auto* apply = window.findChild<QAction*>(QStringLiteral("acRename"));
   if (!tree || !grid || !apply || !tree->SetPath(folder)) return false;
@@ -64,7 +65,7 @@ void WindowListing(benchmark::State& state, bool checked) {
   BigFolder& big = BigFolder::Get();
   WindowHome home;
   RealFileSystem fs;
-  TfoMain window(home.sandbox.paths, fs);
+  MainWindow window(home.sandbox.paths, fs);
   window.show();
   QCoreApplication::processEvents();
   const std::u16string empty = home.sandbox.Path("desktop/work");

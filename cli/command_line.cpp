@@ -14,7 +14,8 @@
 #endif
 
 #include "cli/progress.h"
-#include "cli/system.h"
+#include "platform/environment.h"
+#include "platform/folder_path.h"
 #include "platform/name_codec.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
@@ -24,7 +25,7 @@
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
 #include "renaming/apply_renames.h"
-#include "renaming/log_location.h"
+#include "renaming/program_files.h"
 #include "renaming/move_record.h"
 #include "renaming/rename_log_file.h"
 #include "renaming/rollback_renames.h"
@@ -240,34 +241,19 @@ UserMessage RecordedMessage() {
 }
 
 bool Runner::Start() {
-  if (files_.executable.empty()) {
-    Say(std::u16string(kUnknownExecutableMessage));
-    return false;
-  }
+  // Only a command that writes the log needs its folder, and only one that
+  // proposes names needs the table.
   const bool changes =
       options_.command == Command::Apply || options_.command == Command::Rollback || options_.move;
-  // Only a command that writes the log needs its folder; the window makes
-  // it at start with the same message.
-  Status created = changes ? fs_.CreateFolderPath(files_.data_folder) : Status();
-  if (!created.ok()) {
-    Say(DataFolderFailedMessage(files_.data_folder, std::move(created).message()));
-    return false;
-  }
-  if (const Status loaded = log_.Load(); !loaded.ok()) {
-    Say(loaded.message());
-    return false;
-  }
-  if (options_.command == Command::List || options_.command == Command::Apply) {
-    if (const Status loaded = LoadSubstTable(fs_, files_.subst_table, table_); !loaded.ok()) {
-      Say(loaded.message());
-      return false;
-    }
-  }
-  return true;
+  const bool proposes = options_.command == Command::List || options_.command == Command::Apply;
+  const std::optional<UserMessage> failure =
+      StartProgram(files_, fs_, changes, log_, proposes ? &table_ : nullptr);
+  if (failure) Say(*failure);
+  return !failure;
 }
 
 bool Runner::Listable(const std::u16string& folder) {
-  const Status access = FolderAccess(folder);
+  const Status access = fs_.CanList(folder);
   if (access.ok()) return true;
   Say(FolderUnreadableMessage(folder, access.message()), folder);
   return false;
@@ -293,8 +279,8 @@ Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16stri
 ListingResult Runner::ListRows(const std::u16string& folder, const ReadEntries* entries,
                                bool renames_only, RenameRowStore& rows) {
   const bool has_record = log_.HasRecord(folder);
-  if (!entries) return ListFolder(folder, table_, renames_only, has_record, fs_, rows);
-  return ListReadFolder(folder, *entries, table_, renames_only, has_record, rows);
+  if (!entries) return ListRenameRows(folder, table_, renames_only, has_record, fs_, rows);
+  return ListRenameRows(folder, *entries, table_, renames_only, has_record, rows);
 }
 
 void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, bool heading) {
@@ -308,7 +294,7 @@ void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, b
   // What Apply would stumble on, as the window marks it.
   const ClashReport marks = FindClashes(rows, listing.unlisted, fs_.FolderNameRules(folder));
   for (std::size_t i = 0; i < rows.Count(); ++i) {
-    std::string line = Shown(DecodeName(rows.At(i).name)) + "\t" + Shown(rows.At(i).value);
+    std::string line = Shown(rows.At(i).OldName()) + "\t" + Shown(rows.At(i).value);
     if (const RowClash* mark = marks.Find(i)) line += "\t" + Shown(ClashReason(*mark));
     Out(line + "\n");
   }
@@ -459,7 +445,7 @@ int Runner::ListOrApply(const std::vector<std::u16string>& targets) {
       ++failed_folders_;
       continue;
     }
-    walked.depth = FolderPathDepth(folder);
+    walked.depth = FolderDepth(folder);
     walked.path = std::move(folder);
     folders.push_back(std::move(walked));
   }
@@ -491,7 +477,7 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
   // is looked for, and below it is found under the names of the records.
   std::stable_sort(targets.begin(), targets.end(),
                    [](const std::u16string& a, const std::u16string& b) {
-                     return FolderPathDepth(a) < FolderPathDepth(b);
+                     return FolderDepth(a) < FolderDepth(b);
                    });
   std::set<std::u16string> named(targets.begin(), targets.end());
   std::set<std::u16string> seen;
@@ -565,17 +551,13 @@ int Runner::Finish(std::size_t folders) {
   if (failed_folders_ == 0) return marked_rows_ > 0 || log_failed_ ? kExitFailed : kExitDone;
   std::u16string summary =
       DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
-  switch (options_.command) {
-    case Command::List:
-      summary += u" could not be listed";
-      break;
-    case Command::Apply:
-      summary += u" failed; " + DecimalText(failed_entries_) + u" entries were not renamed";
-      break;
-    case Command::Rollback:
-    case Command::Log:
-      summary += u" failed; " + DecimalText(failed_entries_) + u" entries were not restored";
-      break;
+  // list, apply or rollback: the log's commands end without a count.
+  if (options_.command == Command::List) {
+    summary += u" could not be listed";
+  } else {
+    summary += u" failed; " + DecimalText(failed_entries_) +
+               (options_.command == Command::Apply ? u" entries were not renamed"
+                                                   : u" entries were not restored");
   }
   Say(summary);
   return kExitFailed;

@@ -73,12 +73,8 @@ class CommandLineTest : public ::testing::Test {
     EXPECT_EQ(chmod(program_->Path().c_str(), 0755), 0);
     EXPECT_EQ(chmod(program_->PathOf("bin").c_str(), 0755), 0);
     args.insert(args.begin(), program_->PathOf("bin/glyphwash"));
-    if (geteuid() == 0) {
-      args.insert(args.begin(),
-                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    }
     return testing::RunProcess(args, {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"},
-                               root_.Path());
+                               root_.Path(), testing::ProcessUser::Unprivileged);
   }
 
   std::string Log() const {

@@ -28,7 +28,7 @@ class NoFileSystem : public FileSystem {
   explicit NoFileSystem(NameComparison comparison = NameComparison::Exact)
       : comparison_(comparison) {}
 
-  Status ListFolder(const std::u16string&, std::vector<FolderEntry>&) override {
+  Status VisitFolder(const std::u16string&, const EntryVisitor&) override {
     return Status::Failure(kRefusal);
   }
   Status Rename(const std::u16string&, const std::u16string&) override {

@@ -4,16 +4,7 @@
 
 namespace glyphwash {
 
-Status FileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
-  std::vector<FolderEntry> entries;
-  Status listed = ListFolder(folder, entries);
-  if (listed.ok()) {
-    for (const FolderEntry& entry : entries) take(entry.name, entry.kind);
-  }
-  return listed;
-}
-
-Status FileSystem::ListByVisiting(const std::u16string& folder, std::vector<FolderEntry>& entries) {
+Status FileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   Status listed = VisitFolder(folder, [&entries](std::u16string_view name, EntryKind kind) {
     entries.push_back({std::u16string(name), kind});
@@ -38,6 +29,10 @@ NameRules FileSystem::FolderNameRules(const std::u16string&) {
 
 Status FileSystem::DropExtraName(const std::u16string&, std::u16string_view, std::u16string_view) {
   return Status::Failure(u"File exists", StatusCode::Exists);
+}
+
+Status FileSystem::CanList(const std::u16string& folder) {
+  return VisitFolder(folder, [](std::u16string_view, EntryKind) {});
 }
 
 }  // namespace glyphwash

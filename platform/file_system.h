@@ -66,18 +66,20 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Direct entries of `folder` in the order the system returns them, without
-  // ".", "..", hidden entries (names beginning with ".") and system entries
-  // (devices, FIFOs, sockets). Fails when the folder cannot be searched.
-  virtual Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) = 0;
-
-  // The same entries, each passed to `take` as it is read, so that a large
-  // folder's listing needs no list of them. On failure, the entries passed
-  // so far are to be disregarded. By default, ListFolder's list, passed on.
-  // `take` may throw to end the listing early: the folder is closed and the
-  // exception passes on.
+  // Reads the direct entries of `folder` in the order the system returns
+  // them, without ".", "..", hidden entries (names beginning with ".") and
+  // system entries (devices, FIFOs, sockets), and passes each to `take` as it
+  // is read, so that a large folder's listing needs no list of them. Fails
+  // when the folder cannot be searched; on failure, the entries passed so far
+  // are to be disregarded. `take` may throw to end the listing early: the
+  // folder is closed and the exception passes on.
   using EntryVisitor = std::function<void(std::u16string_view name, EntryKind kind)>;
-  virtual Status VisitFolder(const std::u16string& folder, const EntryVisitor& take);
+  virtual Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) = 0;
+  // The same entries in a list; none when the folder cannot be read.
+  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries);
+  // Succeeds when the folder can be opened for listing, else the system's
+  // reason; reads no entry where the system allows. This default lists it.
+  virtual Status CanList(const std::u16string& folder);
 
   // Renames a file or folder. Fails when `to` exists, with code Exists: an
   // existing entry is never replaced. A failure carries the system's reason
@@ -133,11 +135,6 @@ class FileSystem {
   // The rules of the medium that holds `folder`. By default, Comparison()
   // and names of up to 255 bytes.
   virtual NameRules FolderNameRules(const std::u16string& folder);
-
- protected:
-  // ListFolder for a file system that reads folders in VisitFolder: the
-  // entries it passes, and none when it fails.
-  Status ListByVisiting(const std::u16string& folder, std::vector<FolderEntry>& entries);
 };
 
 }  // namespace glyphwash

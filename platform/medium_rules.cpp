@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/posix_handles.h"
+
 namespace glyphwash {
 
 namespace {
@@ -25,10 +27,6 @@ constexpr long kSmbMagic = 0x517B;
 constexpr long kCifsMagic = static_cast<long>(0xFF534D42);
 constexpr long kSmb2Magic = static_cast<long>(0xFE534D42);
 constexpr long kFuseMagic = 0x65735546;
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 // The block device behind a FUSE mount of the folder's device ("fuseblk":
 // exFAT and NTFS drivers), from the mount table; empty for any other.

@@ -1,5 +1,7 @@
 #include "platform/path_syntax.h"
 
+#include <algorithm>
+
 namespace glyphwash {
 
 namespace {
@@ -22,6 +24,28 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
 
 std::u16string FileNameOf(std::u16string_view path) {
   return std::u16string(path.substr(FileNameStart(path)));
+}
+
+std::u16string_view FolderPartOf(std::u16string_view path) {
+  const std::size_t delimiter = path.find_last_of(kPathDelimiters);
+  return delimiter == std::u16string_view::npos ? std::u16string_view() : path.substr(0, delimiter);
+}
+
+std::vector<std::u16string_view> PathNames(std::u16string_view path) {
+  std::vector<std::u16string_view> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find_first_of(kPathDelimiters, start), path.size());
+    if (end > start) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+bool IsWithinFolder(std::u16string_view path, std::u16string_view folder) {
+  if (folder.empty() || !path.starts_with(folder)) return false;
+  return path.size() == folder.size() || IsPathDelimiter(folder.back()) ||
+         IsPathDelimiter(path[folder.size()]);
 }
 
 std::u16string WithoutExtension(std::u16string_view path) {

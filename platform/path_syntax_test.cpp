@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace glyphwash {
 namespace {
@@ -37,6 +38,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"TrailingDelimiter", u"/folder/", u"", u"/folder/"},
                       PathCase{"Empty", u"", u"", u""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The tree's paths are split and compared by their delimiters, never by a
+// shared beginning of a name.
+TEST(PathSyntaxTest, SplitsAndComparesFolderPathsByTheirDelimiters) {
+  using Names = std::vector<std::u16string_view>;
+  EXPECT_EQ(PathNames(u"/home//u/Música/"), (Names{u"home", u"u", u"Música"}));
+  EXPECT_EQ(PathNames(u"/"), Names{});
+  EXPECT_EQ(PathNames(u""), Names{});
+  EXPECT_EQ(FolderPartOf(u"/home/u/hkcu.reg"), u"/home/u");
+  EXPECT_EQ(FolderPartOf(u"/hkcu.reg"), u"");
+  EXPECT_EQ(FolderPartOf(u"hkcu.reg"), u"");
+  EXPECT_TRUE(IsWithinFolder(u"/home/u", u"/home/u"));
+  EXPECT_TRUE(IsWithinFolder(u"/home/u/a", u"/home/u"));
+  EXPECT_TRUE(IsWithinFolder(u"/home", u"/"));
+  EXPECT_FALSE(IsWithinFolder(u"/home/user", u"/home/u"));
+  EXPECT_FALSE(IsWithinFolder(u"/home", u"/home/u"));
+  EXPECT_FALSE(IsWithinFolder(u"/home", u""));
+}
 
 }  // namespace
 }  // namespace glyphwash

@@ -19,6 +19,7 @@
 
 #include "platform/medium_rules.h"
 #include "platform/name_codec.h"
+#include "platform/posix_handles.h"
 #include "platform/rename_no_replace.h"
 
 namespace glyphwash {
@@ -51,33 +52,6 @@ Status RenameSystemPaths(NoReplaceRenamer& renamer, const std::string& from,
 
 // The system has no error number for it; worded as its texts are.
 constexpr char16_t kNotRegularFile[] = u"Not a regular file";
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  // Hands the descriptor to a new owner.
-  void Release() { fd_ = -1; }
-  // Closes now so that the caller sees the error close reports.
-  int Close() {
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 template <typename Entry>  // dirent or dirent64
 bool KindOf(int dir_fd, const Entry& entry, EntryKind& kind) {
@@ -304,10 +278,6 @@ RealFileSystem::FolderRenames& RealFileSystem::RenamesIn(const std::u16string& f
   return *renames_;
 }
 
-Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  return ListByVisiting(folder, entries);
-}
-
 // Read with getdents64 on a descriptor of the folder, as readdir does, but
 // without opendir's fstat: one system call less for every folder of a tree.
 Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
@@ -335,6 +305,13 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
     }
   }
   return {};
+}
+
+Status RealFileSystem::CanList(const std::u16string& folder) {
+  std::string path;
+  if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  return dir ? Status() : Status::Failure(ErrorText(errno));
 }
 
 Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {

@@ -22,8 +22,8 @@ class RealFileSystem : public FileSystem {
   RealFileSystem(const RealFileSystem&) = delete;
   RealFileSystem& operator=(const RealFileSystem&) = delete;
 
-  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override;
+  Status CanList(const std::u16string& folder) override;
   Status Rename(const std::u16string& from, const std::u16string& to) override;
   Status RenameInFolder(const std::u16string& folder, std::u16string_view from,
                         std::u16string_view to) override;

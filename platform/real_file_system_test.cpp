@@ -15,6 +15,7 @@
 #include "platform/name_codec.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace glyphwash {
 namespace {
@@ -87,15 +88,24 @@ TEST_F(RealFileSystemTest, ListingFailsWhereFolderCannotBeSearched) {
                                      std::u16string(u"computer:///"), std::u16string()}) {
     EXPECT_FALSE(fs.ListFolder(path, entries).ok()) << NameToBytes(path);
     EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(fs.CanList(path).ok()) << NameToBytes(path);
   }
 }
 
 TEST_F(RealFileSystemTest, ListingFailsForUnreadableFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   folder.MakeFolder("locked");
   ASSERT_EQ(chmod(folder.PathOf("locked").c_str(), 0), 0);
-  std::vector<FolderEntry> entries;
-  EXPECT_FALSE(fs.ListFolder(P("locked"), entries).ok());
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);  // only "locked" is refused
+  const int status = testing::RunUnprivileged([&] {
+    std::vector<FolderEntry> entries;
+    return fs.ListFolder(folder.Path16(), entries).ok() && fs.CanList(folder.Path16()).ok() &&
+                   !fs.ListFolder(P("locked"), entries).ok() && !fs.CanList(P("locked")).ok()
+               ? 0
+               : 1;
+  });
+  ASSERT_NE(status, testing::kCannotBecomeUnprivileged) << "cannot become an unprivileged user";
+  EXPECT_EQ(status, 0) << "the locked folder was listed, or its parent was not";
+  chmod(folder.PathOf("locked").c_str(), 0700);
 }
 
 TEST_F(RealFileSystemTest, RenamesFileAndFolderWithContent) {

@@ -1,12 +1,11 @@
 #include "platform/registry.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "platform/name_codec.h"
+#include "platform/name_compare.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "platform/registry_values.h"
@@ -18,18 +17,9 @@ namespace {
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kRoot = u"HKEY_CURRENT_USER";
 
-// The registry compares names by upper-casing each UTF-16 unit.
+// The registry compares key and value names as Windows compares file names.
 std::u16string Fold(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& unit : out) {
-    if (unit < 0x80) {
-      if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - (u'a' - u'A'));
-    } else if (!U_IS_SURROGATE(unit)) {
-      const UChar32 upper = u_toupper(unit);
-      if (U_IS_BMP(upper)) unit = static_cast<char16_t>(upper);
-    }
-  }
-  return out;
+  return NameKey(text, NameComparison::CaseInsensitive);
 }
 
 // Reads a quoted text starting at `pos` (on the opening quote), undoing the
@@ -212,9 +202,8 @@ void RegistryStore::Load() {
 Status RegistryStore::Save() {
   if (!changed_) return {};
   if (unreadable_) return Status::Failure(u"The registry file could not be read.");
-  const std::size_t slash = file_path_.rfind(u'/');
-  if (slash != std::u16string::npos && slash > 0 &&
-      !file_system_.CreateFolderPath(file_path_.substr(0, slash)).ok()) {
+  const std::u16string folder(FolderPartOf(file_path_));
+  if (!folder.empty() && !file_system_.CreateFolderPath(folder).ok()) {
     return Status::Failure(u"The registry folder could not be created.");
   }
   Status result = file_system_.WriteFileAtomic(file_path_, Serialize());
@@ -362,9 +351,7 @@ std::string RegistryStore::Serialize() const {
 }
 
 std::u16string RegistryFilePath(const Environment& environment) {
-  std::u16string folder = environment.Variable("XDG_CONFIG_HOME");
-  if (!folder.starts_with(u'/')) folder = JoinPath(environment.Variable("HOME"), u".config");
-  return JoinPath(folder, u"Korvane/hkcu.reg");
+  return JoinPath(ConfigFolder(environment), u"Korvane/hkcu.reg");
 }
 
 }  // namespace glyphwash

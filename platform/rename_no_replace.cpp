@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/syscall.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,8 @@
 #include <memory>
 
 #include "platform/name_codec.h"
+#include "platform/name_compare.h"
+#include "platform/posix_handles.h"
 
 #if !defined(RENAME_NOREPLACE)
 #include <linux/fs.h>
@@ -62,27 +62,10 @@ bool SameTimes(const struct stat& a, const struct stat& b) {
   return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Names equal but for letter case, by Unicode's default case folding.
+// Names equal but for letter case, as the media that ignore it compare.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  const std::u16string wide_a = NameFromBytes(a);
-  const std::u16string wide_b = NameFromBytes(b);
-  UErrorCode status = U_ZERO_ERROR;
-  const int order =
-      u_strCaseCompare(wide_a.data(), static_cast<int32_t>(wide_a.size()), wide_b.data(),
-                       static_cast<int32_t>(wide_b.size()), U_FOLD_CASE_DEFAULT, &status);
-  return U_SUCCESS(status) && order == 0;
+  return NamesEqual(NameFromBytes(a), NameFromBytes(b), NameComparison::CaseInsensitive);
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 }  // namespace
 
@@ -136,17 +119,19 @@ int SystemRenameCalls::HasEntrySpelled(const std::string& folder, std::string_vi
 
 int SystemRenameCalls::SameContent(const std::string& a, const std::string& b, bool& same) {
   same = false;
-  const FdCloser file_a{openat(folder_, a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (file_a.fd < 0) return errno;
-  const FdCloser file_b{openat(folder_, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (file_b.fd < 0) return errno;
+  const FileDescriptor file_a(
+      openat(folder_, a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file_a.get() < 0) return errno;
+  const FileDescriptor file_b(
+      openat(folder_, b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file_b.get() < 0) return errno;
   constexpr std::size_t kChunk = 1 << 16;
   const std::unique_ptr<char[]> buffer_a(new char[kChunk]);
   const std::unique_ptr<char[]> buffer_b(new char[kChunk]);
   // Both read in chunks of one size, so a regular file's reads line up.
   while (true) {
-    const ssize_t read_a = read(file_a.fd, buffer_a.get(), kChunk);
-    const ssize_t read_b = read(file_b.fd, buffer_b.get(), kChunk);
+    const ssize_t read_a = read(file_a.get(), buffer_a.get(), kChunk);
+    const ssize_t read_b = read(file_b.get(), buffer_b.get(), kChunk);
     if (read_a < 0 || read_b < 0) return errno;
     if (read_a != read_b ||
         std::memcmp(buffer_a.get(), buffer_b.get(), static_cast<std::size_t>(read_a)) != 0) {

@@ -167,9 +167,8 @@ void RenameGrid::vlRenameListDrawCell(QPainter& canvas, int column, int row, con
     if (column == RenameListModel::NewNameColumn) {
       text = QStringView(rename.value).toString();
     } else {
-      const std::u16string old_name = DecodeName(rename.name);
-      text = QString::fromStdU16String(old_name);
-      if (old_name != rename.value) background = kMoneyGreen;
+      text = QString::fromStdU16String(rename.OldName());
+      if (rename.IsRename()) background = kMoneyGreen;
     }
   }
   if (selected && window()->isActiveWindow() && HasFocusWithin()) {
@@ -294,7 +293,7 @@ bool RenameGrid::ListAvailable() const {
 
 // --- keys ---
 
-void RenameGrid::vlRenameListKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
+void RenameGrid::KeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
   if (!RenameEnabled() || !isEnabled()) return;
   switch (EffectOfKey(key)) {
     case KeyEffect::RowSelect:
@@ -323,7 +322,7 @@ void RenameGrid::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  vlRenameListKeyDown(VirtualKeyCode(event->key()), event->modifiers());
+  KeyDown(VirtualKeyCode(event->key()), event->modifiers());
   GridKey(*event);
 }
 
@@ -369,7 +368,7 @@ bool RenameGrid::EditorKeyPressed(QKeyEvent& event) {
   }
   const QPersistentModelIndex edited = edited_;
   const QString before = value_before_edit_;
-  vlRenameListKeyDown(VirtualKeyCode(key), event.modifiers());
+  KeyDown(VirtualKeyCode(key), event.modifiers());
   switch (key) {
     case Qt::Key_Escape:
       CloseEditorKeepingValue();
@@ -407,7 +406,7 @@ void RenameGrid::inputMethodEvent(QInputMethodEvent* event) {
     QTableView::inputMethodEvent(event);
     return;
   }
-  vlRenameListKeyDown(0 /* a key without a code of its own */, QApplication::keyboardModifiers());
+  KeyDown(0 /* a key without a code of its own */, QApplication::keyboardModifiers());
   if (row_select_ || !edit(currentIndex(), AnyKeyPressed, event)) {
     event->ignore();
     return;

@@ -62,7 +62,7 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const RenameRowView row = rows_.At(static_cast<std::size_t>(index.row()));
-  if (index.column() == OldNameColumn) return QString::fromStdU16String(DecodeName(row.name));
+  if (index.column() == OldNameColumn) return QString::fromStdU16String(row.OldName());
   return QStringView(row.value).toString();
 }
 
@@ -94,7 +94,7 @@ bool RenameListModel::setData(const QModelIndex& index, const QVariant& value, i
 void RenameListModel::RemoveRow(int row) {
   if (held_ || row < 0 || static_cast<std::size_t>(row) >= rows_.Count()) return;
   // The entry stays in the folder, holding its name.
-  unlisted_.push_back(DecodeName(rows_.At(static_cast<std::size_t>(row)).name));
+  unlisted_.push_back(rows_.At(static_cast<std::size_t>(row)).OldName());
   if (rows_.Count() == 1) {
     rows_.Remove(0);
     emit dataChanged(index(0, OldNameColumn), index(0, NewNameColumn));

@@ -8,7 +8,7 @@
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "util/encoded_name.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 #include "util/position_index.h"
 
 namespace glyphwash {
@@ -40,7 +40,7 @@ class Names {
   explicit Names(NameComparison comparison) : comparison_(comparison) {}
 
   std::u16string_view Decoded(std::u16string_view encoded) {
-    if (encoded.find_first_of(u":\\") == std::u16string_view::npos) return encoded;
+    if (DecodesAsItIs(encoded)) return encoded;
     return kept_.emplace_back(DecodeName(encoded));
   }
   std::u16string_view Key(std::u16string_view name) {

@@ -22,7 +22,6 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
     std::u16string proposal;  // both reused for every entry
     std::u16string escaped;
     const auto add = [&](std::u16string_view name, EntryKind kind) {
-      if (name == u"." || name == u"..") return;
       if (progress) {
         if (progress->Stopped()) throw ListingStopped{};
         progress->Step(rows.Count() + result.unlisted.size(), 0, name);
@@ -71,7 +70,7 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
 
 }  // namespace
 
-ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
+ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table, bool renames_only,
                          bool has_record, FileSystem& fs, RenameRowStore& rows,
                          WorkProgress* progress) {
   return ListWith(folder, table, renames_only, has_record, rows, progress,
@@ -86,7 +85,7 @@ void ReadEntries::Add(std::u16string_view name, EntryKind kind) {
   ++count_;
 }
 
-ListingResult ListReadFolder(const std::u16string& folder, const ReadEntries& entries,
+ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
                              RenameRowStore& rows) {
   return ListWith(folder, table, renames_only, has_record, rows, nullptr, [&](const auto& add) {

@@ -30,7 +30,7 @@ struct ListingResult {
 // proposal equals their name are left out. `has_record`: the rename log
 // holds a record for the folder. `progress`, when given, hears of each entry
 // read and can stop the listing between two entries.
-ListingResult ListFolder(const std::u16string& folder, const SubstTable& table, bool renames_only,
+ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table, bool renames_only,
                          bool has_record, FileSystem& fs, RenameRowStore& rows,
                          WorkProgress* progress = nullptr);
 
@@ -59,7 +59,7 @@ class ReadEntries {
 
 // ListFolder on the folder's entries as a walk just read them, without
 // reading the folder again.
-ListingResult ListReadFolder(const std::u16string& folder, const ReadEntries& entries,
+ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
                              RenameRowStore& rows);
 

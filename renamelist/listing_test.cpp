@@ -39,7 +39,7 @@ class ListingTest : public ::testing::Test {
   }
 
   ListingResult List(bool renames_only, const std::u16string& folder) {
-    return ListFolder(folder, table_, renames_only, has_record_, fs_, rows_);
+    return ListRenameRows(folder, table_, renames_only, has_record_, fs_, rows_);
   }
   ListingResult List(bool renames_only) { return List(renames_only, folder_.Path16()); }
 
@@ -117,7 +117,7 @@ TEST_F(ListingTest, FolderThatFailsPartWayGivesEmptyDisabledList) {
   FailingPartWay fs(fs_);
   List(false);
   ASSERT_GT(rows_.Count(), 0u);
-  const ListingResult result = ListFolder(folder_.Path16(), table_, false, false, fs, rows_);
+  const ListingResult result = ListRenameRows(folder_.Path16(), table_, false, false, fs, rows_);
   EXPECT_EQ(rows_.Count(), 0u);
   EXPECT_TRUE(result.unlisted.empty());
   EXPECT_TRUE(result.refusal.ok());
@@ -140,7 +140,7 @@ TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
   fs.ListInNameOrder();  // so that the clash happens at a known entry
   RenameRowStore rows(NameComparison::CaseInsensitive);
   const ListingResult result =
-      ListFolder(folder.Path16(), SubstTable({u"x=a"}), false, false, fs, rows);
+      ListRenameRows(folder.Path16(), SubstTable({u"x=a"}), false, false, fs, rows);
   EXPECT_EQ(result.refusal.message(), u"A key with the name of \"a.txt\" already exists");
   EXPECT_EQ(Rows(rows),
             (std::vector<RenameRow>{{u"B", u"B", kFolder}, {u"A.txt", u"A.txt", kFile}}));

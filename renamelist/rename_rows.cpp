@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "util/encoded_name.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 
@@ -313,14 +313,19 @@ void RenameRowStore::Sort() {
   index_.RenumberAll([&](Position from) { return moved_to[from]; });
 }
 
+std::u16string RenameRowView::OldName() const { return DecodeName(name); }
+
+void RenameRowView::OldNameInto(std::u16string& out) const { DecodeNameInto(name, out); }
+
+bool RenameRowView::IsRename() const {
+  // Nearly every name is stored as it is, and needs no decoding to compare.
+  if (DecodesAsItIs(name)) return name != value;
+  return DecodeName(name) != value;
+}
+
 std::size_t ChangedRowCount(const RenameRowStore& rows) {
   std::size_t changed = 0;
-  std::u16string old_name;  // reused for every row
-  for (std::size_t i = 0; i < rows.Count(); ++i) {
-    const RenameRowView row = rows.At(i);
-    DecodeNameInto(row.name, old_name);
-    if (old_name != row.value) ++changed;
-  }
+  for (std::size_t i = 0; i < rows.Count(); ++i) changed += rows.At(i).IsRename();
   return changed;
 }
 

@@ -26,9 +26,16 @@ struct RenameRow {
 // A row as the store holds it: views of the store's text, good until the
 // store next changes.
 struct RenameRowView {
-  std::u16string_view name;
-  std::u16string_view value;
+  std::u16string_view name;   // encoded old name
+  std::u16string_view value;  // new name, not encoded
   EntryKind kind = EntryKind::File;
+
+  // The old name as on disk.
+  std::u16string OldName() const;
+  // The same into `out`, replacing what it held: one buffer serves a batch.
+  void OldNameInto(std::u16string& out) const;
+  // Whether the row renames its entry: the new name is not the old one.
+  bool IsRename() const;
 
   RenameRow Copy() const { return {std::u16string(name), std::u16string(value), kind}; }
   friend bool operator==(const RenameRowView&, const RenameRowView&) = default;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
+#include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
@@ -97,6 +98,28 @@ TEST(RenameRowStore, RefusedReplaceLeavesTheOldRowGone) {
   EXPECT_EQ(store.Replace(1, File(u"c")).message(), u"A key with the name of \"c\" already exists");
   EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"a", u"c"}));
   EXPECT_TRUE(store.Add(File(u"b")).ok());
+}
+
+// A row's old name is stored encoded; whether it renames anything is a
+// question of the name on disk, escapes and all.
+TEST(RenameRowView, TellsTheOldNameAndWhetherItRenames) {
+  struct Case {
+    std::u16string old_name;
+    std::u16string new_name;
+    bool renames;
+  };
+  const Case cases[] = {{u"Été.txt", u"Ete.txt", true},  {u"plain.txt", u"plain.txt", false},
+                        {u"a=b", u"a=b", false},         {u"c=d", u"c:d", true},
+                        {u"a:b", u"a:b", false},         {u"back\\slash", u"back\\slash", false},
+                        {u" spaced ", u" spaced ", false}, {u" gap ", u"gap", true}};
+  RenameRowStore store;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store.Add({EncodeName(c.old_name), c.new_name, EntryKind::File}).ok());
+    const RenameRowView row = store.At(store.Count() - 1);
+    EXPECT_EQ(row.OldName(), c.old_name) << "row " << store.Count();
+    EXPECT_EQ(row.IsRename(), c.renames) << "row " << store.Count();
+  }
+  EXPECT_EQ(ChangedRowCount(store), 3u);
 }
 
 // Every operation in a random mix, checked against the plain rule: a name

@@ -5,6 +5,7 @@
 
 #include "platform/path_syntax.h"
 #include "platform/text_decoding.h"
+#include "util/user_message.h"
 
 namespace glyphwash {
 
@@ -129,7 +130,7 @@ Status LoadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& ta
   table = SubstTable();
   const Result<std::string> read = fs.ReadFile(path, kSubstTableSizeLimit);
   if (read.code() == StatusCode::Missing) return {};
-  if (!read.ok()) return Status::Failure(u"Cannot open file \"" + path + u"\". " + read.message());
+  if (!read.ok()) return Status::Failure(CannotOpenFileText(path, read.message()));
   table = SubstTable(SplitLines(DecodeText(*read)));
   return {};
 }

@@ -45,8 +45,8 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
     batch.clear();
     for (; next < count && batch.size() < LogJournal::kBatchSize; ++next) {
       const RenameRowView row = rows.At(next);
-      DecodeNameInto(row.name, old_name);
-      if (old_name == row.value) continue;
+      if (!row.IsRename()) continue;
+      row.OldNameInto(old_name);
       EncodeNameInto(row.value, new_encoded);
       if (Status staged = journal.Stage(new_encoded, row.name); !staged.ok()) {
         // Names with "/" can take a key an earlier row recorded, since earlier
@@ -64,7 +64,7 @@ std::vector<UserMessage> RenameRows(const std::u16string& folder, RenameRowStore
       for (; done < batch.size(); ++done) {
         const std::size_t i = batch[done];
         const RenameRowView row = rows.At(i);
-        DecodeNameInto(row.name, old_name);
+        row.OldNameInto(old_name);
         const std::u16string_view new_name = row.value;  // good until SetName below
         if (progress) {
           if (progress->Stopped()) {

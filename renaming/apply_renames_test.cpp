@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "renaming/rollback_renames.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -542,20 +542,13 @@ TEST_F(ApplyRenamesTest, AReadOnlyDataFolderRenamesNothing) {
   const std::vector<UserMessage> expected = {
       Error("Cannot create file \"" + data_.PathOf("glyphwash.log") + "\". Permission denied")};
 
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+  const int status = testing::RunUnprivileged([&] {
     RealFileSystem fs;
     RenameLogFile log(fs, log_.Path());
-    _exit(ApplyRenames(Folder(), rows_, log, fs).messages == expected ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become an unprivileged user";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "not the message expected";
+    return ApplyRenames(Folder(), rows_, log, fs).messages == expected ? 0 : 1;
+  });
+  ASSERT_NE(status, testing::kCannotBecomeUnprivileged) << "cannot become an unprivileged user";
+  EXPECT_EQ(status, 0) << "not the message expected";
   EXPECT_EQ(OnDisk(), (Contents{{"a", "A"}}));
   EXPECT_FALSE(data_.Exists("glyphwash.log"));
   chmod(data_.Path().c_str(), 0700);

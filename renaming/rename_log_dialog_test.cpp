@@ -7,11 +7,11 @@
 
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
-#include "renaming/RenameLog.h"
+#include "renaming/RenameLogDialog.h"
 #include "renaming/rename_log_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_helpers.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 namespace glyphwash {
 
@@ -31,7 +31,7 @@ class RenameLogDialogTest : public QObject {
     QVERIFY(log.Load().ok());
     LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
 
-    TdlgRenameLog dialog(log, layout, [] {});
+    RenameLogDialog dialog(log, layout, [] {});
     dialog.ListFolders();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -73,7 +73,7 @@ class RenameLogDialogTest : public QObject {
     QVERIFY(log.Load().ok());
     LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
     int updates = 0;
-    TdlgRenameLog dialog(log, layout, [&updates] { ++updates; });
+    RenameLogDialog dialog(log, layout, [&updates] { ++updates; });
     std::u16string asked;
     dialog.SetFolderChooser([&](const std::u16string& folder) {
       asked = folder;

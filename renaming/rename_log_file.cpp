@@ -9,7 +9,7 @@
 
 #include "platform/name_codec.h"
 #include "platform/number_text.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 #include "util/position_index.h"
 #include "util/user_message.h"
 
@@ -552,7 +552,7 @@ Status RenameLogFile::Load() {
       Parse({});
       return {};
     }
-    return Status::Failure(u"Cannot open file \"" + path_ + u"\". " + read.message());
+    return Status::Failure(CannotOpenFileText(path_, read.message()));
   }
   bytes_ = std::move(read).value();
   ParseBytes();

@@ -10,15 +10,20 @@
 #include "platform/path_syntax.h"
 #include "platform/real_file_system.h"
 #include "platform/win32/wine_detect.h"
+#include "renamelist/rename_rows.h"
+#include "renamelist/subst_table.h"
 #include "renaming/apply_renames.h"
+#include "renaming/program_files.h"
 #include "renaming/rollback_renames.h"
+#include "tests/support/fake_environment.h"
 #include "tests/support/temp_folder.h"
 #include "util/encoded_name.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {
 
+using testing::FakeEnvironment;
 using testing::TempFolder;
 using Contents = std::map<std::u16string, std::string>;  // name -> content ("" for a folder)
 
@@ -136,6 +141,24 @@ TEST_F(Win32RenamingTest, ARecordUnderAnotherSpellingOfTheFolderBlocksApply) {
   const CommandResult second = ApplyRenames(Upper(Folder()), again, log_, fs_);
   EXPECT_FALSE(second.messages.empty());
   EXPECT_EQ(OnDisk(), Keyed({{u"Cafe.txt", "1"}}));
+}
+
+TEST(Win32ProgramFilesTest, TheDataFolderAndLogUseBackslashes) {
+  const FakeEnvironment environment({{"LOCALAPPDATA", u"C:\\Users\\Ann\\AppData\\Local\\"}},
+                                    u"C:\\Tools\\My.Tool.exe");
+  EXPECT_EQ(DataFolderPath(environment), u"C:\\Users\\Ann\\AppData\\Local\\My.Tool\\");
+  EXPECT_EQ(LogFilePath(environment), u"C:\\Users\\Ann\\AppData\\Local\\My.Tool\\My.Tool.log");
+  EXPECT_EQ(SubstTablePath(u"C:\\Tools\\My.Tool.exe"), u"C:\\Tools\\My.Tool.ini");
+  EXPECT_EQ(SubstTablePath(u"C:\\v1.2\\glyphwash"), u"C:\\v1.2\\glyphwash.ini");
+}
+
+TEST(Win32RowStoreTest, RefusesNamesThatDifferOnlyByCase) {
+  RenameRowStore rows(NameComparison::CaseInsensitive);
+  ASSERT_TRUE(rows.Add({u"Photo.jpg", u"Photo.jpg", EntryKind::File}).ok());
+  const Status refusal = rows.Add({u"PHOTO.JPG", u"x", EntryKind::File});
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.message(), u"A key with the name of \"PHOTO.JPG\" already exists");
+  EXPECT_TRUE(rows.Add({u"Photo.jpeg", u"x", EntryKind::File}).ok());
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(StopAndProgressTest, AStoppedListingGivesNoRows) {
   RenameRowStore rows;
 
   RecordingProgress whole;
-  const ListingResult listed = ListFolder(Folder(), table, false, false, fs_, rows, &whole);
+  const ListingResult listed = ListRenameRows(Folder(), table, false, false, fs_, rows, &whole);
   EXPECT_FALSE(listed.stopped);
   EXPECT_EQ(rows.Count(), 5u);
   ASSERT_EQ(whole.steps.size(), 5u);
@@ -177,7 +177,7 @@ TEST_F(StopAndProgressTest, AStoppedListingGivesNoRows) {
   EXPECT_EQ(std::get<1>(whole.steps.back()), 0u);  // a listing knows no total
 
   RecordingProgress stopped(2);
-  const ListingResult partial = ListFolder(Folder(), table, false, false, fs_, rows, &stopped);
+  const ListingResult partial = ListRenameRows(Folder(), table, false, false, fs_, rows, &stopped);
   EXPECT_TRUE(partial.stopped);
   EXPECT_EQ(rows.Count(), 0u);
   EXPECT_FALSE(partial.availability.list);

@@ -130,6 +130,37 @@ class LogJournalCrashTest : public ::testing::Test {
     EXPECT_FALSE(log.HasRecord(Folder()));
   }
 
+  static std::vector<int> SpreadOver(int calls) {
+    std::vector<int> points;
+    for (int n = 0; n < kKills; ++n) points.push_back(KillPoint(n, calls));
+    return points;
+  }
+
+  // Runs `command` as a fresh program after `prepare`, killed before each
+  // of `points` of its `calls` system calls. After each kill every renamed
+  // file is recorded, and a fresh Rollback puts everything back without a
+  // warning. Returns how many kills fell inside the batch (some files
+  // renamed, not all).
+  int KillAtEach(const std::vector<int>& points, int calls, const std::string& what,
+                 const std::function<bool()>& prepare, const std::function<bool()>& command) {
+    int partial = 0;
+    for (const int point : points) {
+      SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
+                   std::to_string(calls));
+      EXPECT_TRUE(prepare());
+      const TracedRun run = RunTraced(command, point);
+      if (!run.killed) {
+        EXPECT_EQ(run.exit_status, 0) << what << " failed";
+      }
+      const int renamed = RenamedAndRecorded();
+      partial += renamed > 0 && renamed < kFiles;
+      EXPECT_EQ(RunChild([this] { return Rollback(); }), 0) << "the Rollback after the kill warned";
+      ExpectAllRestored();
+      if (::testing::Test::HasFailure()) break;
+    }
+    return partial;
+  }
+
   TempFolder folder_;
   TempFolder data_;
   RealFileSystem fs_;
@@ -144,28 +175,14 @@ TEST_F(LogJournalCrashTest, ApplyKilledBeforeAnyOfItsSystemCallsLeavesEveryRenam
   ExpectAllRestored();
 
   // Spread over the whole run, and at the edges of the journal's batches.
-  std::vector<int> points;
-  for (int n = 0; n < kKills; ++n) points.push_back(KillPoint(n, whole.calls));
+  std::vector<int> points = SpreadOver(whole.calls);
   const std::vector<int> edges = BatchEdges(whole.numbers);
   ASSERT_GE(edges.size(), 12u) << "the batches' writes were not found";
   points.insert(points.end(), edges.begin(), edges.end());
-  int partial = 0;
-  for (const int point : points) {
-    SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
-                 std::to_string(whole.calls));
-    const TracedRun run = RunTraced([this] { return Apply(); }, point);
-    if (!run.killed) {
-      ASSERT_EQ(run.exit_status, 0) << "Apply failed";
-    }
-    const int renamed = RenamedAndRecorded();
-    partial += renamed > 0 && renamed < kFiles;
-    // A fresh program rolls everything back, and warns of nothing.
-    ASSERT_EQ(RunChild([this] { return Rollback(); }), 0) << "the Rollback after the kill warned";
-    ExpectAllRestored();
-    if (HasFailure()) return;
-  }
   // The batch is nearly all of Apply's system calls.
-  EXPECT_GE(partial, kKills * 3 / 4) << "the kills missed the batch";
+  EXPECT_GE(KillAtEach(points, whole.calls, "Apply", [] { return true; }, [this] { return Apply(); }),
+            kKills * 3 / 4)
+      << "the kills missed the batch";
 }
 
 TEST_F(LogJournalCrashTest, RollbackKilledBeforeAnyOfItsSystemCallsFinishesOnTheNextRun) {
@@ -175,23 +192,10 @@ TEST_F(LogJournalCrashTest, RollbackKilledBeforeAnyOfItsSystemCallsFinishesOnThe
   ASSERT_EQ(whole.exit_status, 0) << "Rollback warned";
   ExpectAllRestored();
 
-  int partial = 0;
-  for (int n = 0; n < kKills; ++n) {
-    const int point = KillPoint(n, whole.calls);
-    SCOPED_TRACE("killed before system call " + std::to_string(point) + " of " +
-                 std::to_string(whole.calls));
-    ASSERT_TRUE(Apply());
-    const TracedRun run = RunTraced([this] { return Rollback(); }, point);
-    if (!run.killed) {
-      ASSERT_EQ(run.exit_status, 0) << "Rollback warned";
-    }
-    const int renamed = RenamedAndRecorded();
-    partial += renamed > 0 && renamed < kFiles;
-    ASSERT_EQ(RunChild([this] { return Rollback(); }), 0) << "the next Rollback warned";
-    ExpectAllRestored();
-    if (HasFailure()) return;
-  }
-  EXPECT_GE(partial, kKills * 3 / 4) << "the kills missed the rollback";
+  EXPECT_GE(KillAtEach(SpreadOver(whole.calls), whole.calls, "Rollback",
+                       [this] { return Apply(); }, [this] { return Rollback(); }),
+            kKills * 3 / 4)
+      << "the kills missed the rollback";
 }
 
 // Two programs apply in two folders at the same time: both records stay. A

@@ -10,7 +10,7 @@
 #include <QSplitter>
 #include <algorithm>
 
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 #include "util/layout_values.h"
 
 namespace glyphwash {

@@ -9,7 +9,7 @@ class QWidget;
 namespace glyphwash {
 
 // The values the layout store keeps for each kind of control (the table in
-// ControlTree.h), written and read in a fixed order.
+// LayoutStore.h), written and read in a fixed order.
 enum class ControlKind { None, Window, Panel, CheckBox, Edit, ListBox, Grid, ListView, FolderTree };
 
 ControlKind KindOfControl(QWidget* control);

@@ -98,10 +98,14 @@ std::u16string DecodeName(std::u16string_view encoded) {
   return out;
 }
 
+bool DecodesAsItIs(std::u16string_view encoded) {
+  return std::none_of(encoded.begin(), encoded.end(),
+                      [](char16_t c) { return c == u':' || c == kEscape; });
+}
+
 void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
-  if (std::none_of(encoded.begin(), encoded.end(),
-                   [](char16_t c) { return c == u':' || c == kEscape; })) {
-    out.assign(encoded);  // nothing encoded in it
+  if (DecodesAsItIs(encoded)) {
+    out.assign(encoded);
     return;
   }
   out.clear();

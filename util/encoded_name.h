@@ -17,6 +17,9 @@ std::u16string DecodeName(std::u16string_view encoded);
 // Whether EncodeName gives the name back unchanged, as it does for almost
 // every name: nothing to escape.
 bool EncodesAsItIs(std::u16string_view name);
+// Whether DecodeName gives the encoded name back unchanged: it holds no ":"
+// and no escape.
+bool DecodesAsItIs(std::u16string_view encoded);
 // The same into `out`, replacing what it held: a buffer used again for every
 // row of a batch costs no allocation.
 void EncodeNameInto(std::u16string_view name, std::u16string& out);

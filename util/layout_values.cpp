@@ -4,7 +4,7 @@
 
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 

@@ -83,6 +83,14 @@ UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason
                  std::move(reason));
 }
 
+std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason) {
+  std::u16string text = u"Cannot open file \"";
+  text += path;
+  text += u"\". ";
+  text += reason;
+  return text;
+}
+
 std::u16string BoxText(const UserMessage& message) {
   using Kind = UserMessage::Kind;
   switch (message.kind) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glyphwash {
@@ -55,6 +56,10 @@ UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason
 // `done` of `total` entries went back.
 UserMessage ApplyStoppedMessage(std::size_t done, std::size_t total);
 UserMessage RollbackStoppedMessage(std::size_t done, std::size_t total);
+
+// `Cannot open file "<path>". <reason>`: a file the program reads (the log,
+// the table) that is there but cannot be read.
+std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason);
 
 // The text of the window's message box; "\r" breaks its lines.
 std::u16string BoxText(const UserMessage& message);

@@ -1,9 +1,11 @@
+#include <io.h>
 #include <shlobj.h>
 #include <windows.h>
 
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/folder_path.h"
 #include "platform/win32/win32_text.h"
 
 namespace glyphwash {
@@ -51,5 +53,25 @@ std::u16string LocalAppDataFolder(const Environment& environment) {
   CoTaskMemFree(path);
   return folder;
 }
+
+std::u16string ConfigFolder(const Environment& environment) {
+  return environment.Variable("APPDATA");
+}
+
+// Windows gives each process one working folder and no shell name for it.
+std::u16string CurrentFolder(const Environment&) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return WithoutTrailingDelimiter(win32::FromWide(buffer));
+    }
+    buffer.resize(length);
+  }
+}
+
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 }  // namespace glyphwash

@@ -3,10 +3,8 @@
 
 #include "platform/environment.h"
 #include "platform/path_syntax.h"
-#include "renamelist/subst_table.h"
-#include "renaming/log_location.h"
+#include "platform/name_compare.h"
 #include "tests/support/fake_environment.h"
-#include "util/name_compare.h"
 
 namespace glyphwash {
 namespace {
@@ -30,13 +28,7 @@ TEST(Win32EnvironmentTest, WithoutTheVariableTheShellsFolderIsUsed) {
   }
 }
 
-TEST(Win32EnvironmentTest, TheDataFolderAndLogUseBackslashes) {
-  const FakeEnvironment environment({{"LOCALAPPDATA", u"C:\\Users\\Ann\\AppData\\Local\\"}},
-                                    u"C:\\Tools\\My.Tool.exe");
-  EXPECT_EQ(DataFolderPath(environment), u"C:\\Users\\Ann\\AppData\\Local\\My.Tool\\");
-  EXPECT_EQ(LogFilePath(environment), u"C:\\Users\\Ann\\AppData\\Local\\My.Tool\\My.Tool.log");
-  EXPECT_EQ(SubstTablePath(u"C:\\Tools\\My.Tool.exe"), u"C:\\Tools\\My.Tool.ini");
-  EXPECT_EQ(SubstTablePath(u"C:\\v1.2\\glyphwash"), u"C:\\v1.2\\glyphwash.ini");
+TEST(Win32EnvironmentTest, FileNamesEndAtEitherDelimiter) {
   EXPECT_EQ(FileNameOf(u"C:\\Tools/sub\\Glyphwash.exe"), u"Glyphwash.exe");
 }
 

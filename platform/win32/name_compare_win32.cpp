@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 

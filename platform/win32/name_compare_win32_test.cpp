@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "renamelist/rename_rows.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {
@@ -49,15 +48,6 @@ TEST(Win32NameCompareTest, KeysAgreeWithTheSystemsComparison) {
     }
   }
   EXPECT_GT(checked, 500000);
-}
-
-TEST(Win32NameCompareTest, TheRowStoreRefusesNamesThatDifferOnlyByCase) {
-  RenameRowStore rows(kIgnoreCase);
-  ASSERT_TRUE(rows.Add({u"Photo.jpg", u"Photo.jpg", EntryKind::File}).ok());
-  const Status refusal = rows.Add({u"PHOTO.JPG", u"x", EntryKind::File});
-  ASSERT_FALSE(refusal.ok());
-  EXPECT_EQ(refusal.message(), u"A key with the name of \"PHOTO.JPG\" already exists");
-  EXPECT_TRUE(rows.Add({u"Photo.jpeg", u"x", EntryKind::File}).ok());
 }
 
 }  // namespace

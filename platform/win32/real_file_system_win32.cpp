@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -61,12 +62,12 @@ bool IsMissing(DWORD error) {
 }
 
 std::u16string WithDelimiter(std::u16string path) {
-  if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += u'\\';
+  if (!path.empty() && !IsPathDelimiter(path.back())) path += kPathDelimiter;
   return path;
 }
 
 std::u16string FolderOf(const std::u16string& path) {
-  const std::size_t slash = path.find_last_of(u"\\/");
+  const std::size_t slash = path.find_last_of(kPathDelimiters);
   return slash == std::u16string::npos ? u"." : path.substr(0, slash + 1);
 }
 
@@ -189,23 +190,37 @@ class Win32FileLock : public FileLock {
 
 }  // namespace
 
-Status RealFileSystem::ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
-  return ListByVisiting(folder, entries);
+namespace {
+
+// Starts a search of `folder`'s entries: the first one is in `data`. Fails
+// with the system's reason; succeeds with no search (an invalid handle) for
+// a drive's empty root, which has no "." entry and so finds nothing at all.
+Status FindFirstEntry(const std::u16string& folder, WIN32_FIND_DATAW& data,
+                      std::unique_ptr<FindHandle>& find) {
+  if (folder.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
+  // Basic information (no short names) in large fetches: what a big folder
+  // needs and nothing more.
+  find = std::make_unique<FindHandle>(
+      FindFirstFileExW(SystemPath(WithDelimiter(folder) + u"*").c_str(), FindExInfoBasic, &data,
+                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (find->get() != INVALID_HANDLE_VALUE) return {};
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND ? Status() : Status::Failure(ErrorText(error));
+}
+
+}  // namespace
+
+Status RealFileSystem::CanList(const std::u16string& folder) {
+  WIN32_FIND_DATAW data;
+  std::unique_ptr<FindHandle> find;
+  return FindFirstEntry(folder, data, find);
 }
 
 Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
-  if (folder.empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   WIN32_FIND_DATAW data;
-  // Basic information (no short names) in large fetches: what a big folder
-  // needs and nothing more.
-  FindHandle find(FindFirstFileExW(SystemPath(WithDelimiter(folder) + u"*").c_str(),
-                                   FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH));
-  if (find.get() == INVALID_HANDLE_VALUE) {
-    // A drive's root has no "." entry, so an empty one finds nothing at all.
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? Status() : Status::Failure(ErrorText(error));
-  }
+  std::unique_ptr<FindHandle> find;
+  if (Status first = FindFirstEntry(folder, data, find); !first.ok()) return first;
+  if (find->get() == INVALID_HANDLE_VALUE) return {};
   std::u16string name16;  // reused for every entry
   do {
     const std::wstring_view name = data.cFileName;
@@ -216,7 +231,7 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
     win32::FromWideInto(name, name16);
     take(name16, kind);
-  } while (FindNextFileW(find.get(), &data));
+  } while (FindNextFileW(find->get(), &data));
   if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
     return Status::Failure(ErrorText(error));
   }
@@ -275,10 +290,10 @@ Status RealFileSystem::CreateFolderPath(const std::u16string& path) {
   if (SystemPath(path).empty()) return Status::Failure(ErrorText(ERROR_INVALID_NAME));
   // Each parent in turn; a drive, a share or a parent that exists already
   // fails harmlessly, and whether the whole path is a folder is checked last.
-  for (std::size_t slash = path.find_first_of(u"\\/", 1); slash != std::u16string::npos;
-       slash = path.find_first_of(u"\\/", slash + 1)) {
+  for (std::size_t slash = path.find_first_of(kPathDelimiters, 1); slash != std::u16string::npos;
+       slash = path.find_first_of(kPathDelimiters, slash + 1)) {
     const char16_t before = path[slash - 1];
-    if (before != u'\\' && before != u'/' && before != u':') {
+    if (!IsPathDelimiter(before) && before != u':') {
       CreateDirectoryW(SystemPath(path.substr(0, slash)).c_str(), nullptr);
     }
   }

@@ -8,7 +8,7 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/wine_detect.h"
 #include "tests/support/temp_folder.h"
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {

@@ -222,8 +222,8 @@ notice=$(python3 -c '
 import re, sys
 source = open(sys.argv[1], encoding="utf-8").read()
 match = re.search(r"\"mnCopyright\",\s*QStringLiteral\(\"([^\"]*)\"\)", source)
-print(match.group(1).encode().decode("unicode_escape") if match else "")' "$source/app/Main.cpp")
-[ -n "$notice" ] || fail "the About menu's notice was not found in app/Main.cpp"
+print(match.group(1).encode().decode("unicode_escape") if match else "")' "$source/app/MainWindow.cpp")
+[ -n "$notice" ] || fail "the About menu's notice was not found in app/MainWindow.cpp"
 grep -qF " $notice" "$doc/copyright" || fail "the copyright file does not hold the About notice \"$notice\""
 version=$(dpkg-deb -f "$deb" Version)
 changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)

@@ -85,28 +85,23 @@ void FaultyFileSystem::Pause(Op op) const {
   }
 }
 
-// As the base class visits, with the slow medium's pause before each entry.
+// The inner listing, in name order when asked, with the slow medium's pause
+// before each entry.
 Status FaultyFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
-  std::vector<FolderEntry> entries;
-  Status listed = ListFolder(folder, entries);
-  if (listed.ok()) {
-    for (const FolderEntry& entry : entries) {
-      Pause(Op::ListFolder);
-      take(entry.name, entry.kind);
-    }
-  }
-  return listed;
-}
-
-Status FaultyFileSystem::ListFolder(const std::u16string& folder,
-                                    std::vector<FolderEntry>& entries) {
   if (const Fault* fault = Begin(Op::ListFolder, folder)) return Status::Failure(fault->error);
+  std::vector<FolderEntry> entries;
   Status listed = inner_.ListFolder(folder, entries);
   if (listed.ok() && list_in_name_order_) {
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   }
   End(listed.ok());
+  if (listed.ok()) {
+    for (const FolderEntry& entry : entries) {
+      Pause(Op::ListFolder);
+      take(entry.name, entry.kind);
+    }
+  }
   return listed;
 }
 

@@ -84,7 +84,6 @@ class FaultyFileSystem : public FileSystem {
   // The renames that went through, {from, to}, in order.
   std::vector<std::pair<std::u16string, std::u16string>> DoneRenames() const;
 
-  Status ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) override;
   Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override;
   Status Rename(const std::u16string& from, const std::u16string& to) override;
   Status DropExtraName(const std::u16string& folder, std::u16string_view extra,

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/unprivileged.h"
+
 namespace glyphwash::testing {
 
 namespace {
@@ -39,24 +41,52 @@ std::string TempPath() {
   return path;
 }
 
+// posix_spawn cannot change the user, so an unprivileged child is forked and
+// set up by hand, as the file actions below would set it up.
+pid_t ForkUnprivileged(char* const* args, char* const* env, const std::string& out_path,
+                       const std::string& err_path, const std::string& folder) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+  const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+      chdir(folder.c_str()) != 0) {
+    _exit(127);
+  }
+  if (!BecomeUnprivileged()) _exit(kCannotBecomeUnprivileged);
+  execve(args[0], args, env);
+  _exit(127);
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment, const std::string& folder) {
+                         const std::vector<std::string>& environment, const std::string& folder,
+                         ProcessUser user) {
   const std::string out_path = TempPath();
   const std::string err_path = TempPath();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> env = Pointers(environment);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("posix_spawn " + argv[0] + ": " + strerror(spawned));
+  if (user == ProcessUser::Unprivileged) {
+    // The child must be able to write its output files.
+    chmod(out_path.c_str(), 0666);
+    chmod(err_path.c_str(), 0666);
+    pid = ForkUnprivileged(args.data(), env.data(), out_path, err_path, folder);
+    if (pid < 0) throw std::runtime_error("fork: " + std::string(strerror(errno)));
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("posix_spawn " + argv[0] + ": " + strerror(spawned));
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ShellTree.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/sandbox.h"
@@ -47,9 +47,9 @@ bool ShowActive(QWidget& window) {
   return QTest::qWaitForWindowActive(&window);
 }
 
-bool ShowWork(TfoMain& window, const Sandbox& sandbox) {
+bool ShowWork(MainWindow& window, const Sandbox& sandbox) {
   if (!ShowActive(window)) return false;
-  auto& tree = Find<TShellTreeView>(window, "tvShell");
+  auto& tree = Find<ShellTree>(window, "tvShell");
   const std::u16string work = sandbox.Path("desktop/work");
   return tree.SetPath(work) && QTest::qWaitFor([&] { return tree.Path() == work; });
 }

@@ -14,7 +14,7 @@ class QWidget;
 namespace glyphwash {
 
 class RenameGrid;
-class TfoMain;
+class MainWindow;
 
 namespace testing {
 
@@ -49,7 +49,7 @@ void Type(const QString& text);
 
 // Shows the main window active and selects the sandbox's work folder in its
 // folder tree.
-[[nodiscard]] bool ShowWork(TfoMain& window, const Sandbox& sandbox);
+[[nodiscard]] bool ShowWork(MainWindow& window, const Sandbox& sandbox);
 
 }  // namespace testing
 }  // namespace glyphwash

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/environment.h"
+#include "platform/file_system.h"
+#include "util/user_message.h"
 
 namespace glyphwash {
 
@@ -34,5 +37,17 @@ ProgramFiles ProgramFilesFor(const Environment& environment);
 
 inline constexpr std::u16string_view kUnknownExecutableMessage =
     u"Cannot find the program's own file, beside which the substitution table is kept.";
+
+class RenameLogFile;
+class SubstTable;
+
+// The first steps of every way into the program, the window and the command
+// line alike, in this order: its own file must be known; the data folder is
+// made where `make_data_folder` (the window always, a command when it writes
+// the log); the log is read; and the table, where `table` is given. Stops at
+// the first step that fails, with what to tell the user.
+std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& fs,
+                                        bool make_data_folder, RenameLogFile& log,
+                                        SubstTable* table);
 
 }  // namespace glyphwash

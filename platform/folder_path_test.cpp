@@ -1,4 +1,4 @@
-#include "util/folder_path.h"
+#include "platform/folder_path.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@ struct NormalCase {
   std::u16string normal;  // with the current folder /home/u/Música
 };
 
-class NormalFolderPathTest : public ::testing::TestWithParam<NormalCase> {};
+class FullFolderPathTest : public ::testing::TestWithParam<NormalCase> {};
 
-TEST_P(NormalFolderPathTest, GivesThePathTheFolderTreeReports) {
-  EXPECT_EQ(NormalFolderPath(GetParam().path, u"/home/u/Música"), GetParam().normal);
+TEST_P(FullFolderPathTest, GivesThePathTheFolderTreeReports) {
+  EXPECT_EQ(FullFolderPath(GetParam().path, u"/home/u/Música"), GetParam().normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NormalFolderPathTest,
+    Cases, FullFolderPathTest,
     ::testing::Values(NormalCase{"Dot", u".", u"/home/u/Música"},
                       NormalCase{"Relative", u"Álbum", u"/home/u/Música/Álbum"},
                       NormalCase{"TrailingSlash", u"Álbum/", u"/home/u/Música/Álbum"},
@@ -40,9 +40,9 @@ TEST(FolderPathTest, DepthCountsTheNamesBelowTheRoot) {
 }
 
 TEST(FolderPathTest, TrailingSlashesGoButTheRootStays) {
-  EXPECT_EQ(WithoutTrailingSlash(u"/home/u//"), u"/home/u");
-  EXPECT_EQ(WithoutTrailingSlash(u"/"), u"/");
-  EXPECT_EQ(WithoutTrailingSlash(u"//"), u"/");
+  EXPECT_EQ(WithoutTrailingDelimiter(u"/home/u//"), u"/home/u");
+  EXPECT_EQ(WithoutTrailingDelimiter(u"/"), u"/");
+  EXPECT_EQ(WithoutTrailingDelimiter(u"//"), u"/");
 }
 
 }  // namespace

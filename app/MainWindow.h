@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "renamelist/listing.h"
 #include "renamelist/subst_table.h"
 #include "renaming/rename_log_file.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 #include "util/user_message.h"
 
 class QAction;
@@ -25,7 +26,7 @@ class DockArea;
 class PanelSplitter;
 class RenameGrid;
 class RenameListModel;
-class TShellTreeView;
+class ShellTree;
 class WorkRunner;
 
 // The main window `foMain`: the folder tree on the left, the rename list on
@@ -33,20 +34,18 @@ class WorkRunner;
 // Building it makes sure of the data folder, opens the rename log, loads the
 // substitution table and lists the selected folder: `start_folder` when one
 // is given (absolute, in the tree's form), else the one the layout restores.
-class TfoMain : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_folder = {},
-          QWidget* parent = nullptr);
-  ~TfoMain() override;
+  MainWindow(const AppPaths& paths, FileSystem& fs, std::u16string start_folder = {},
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  // The log or the table file exists but cannot be read: the window is not
+  // The program cannot start (its own file is unknown, the data folder
+  // cannot be made, the log or the table cannot be read): the window is not
   // to be shown, and the program ends with this message.
-  const Status& StartupFailure() const { return startup_failure_; }
-  // The data folder could not be created (the user has been told): the
-  // program ends instead of running.
-  bool TerminationRequested() const { return termination_requested_; }
+  const std::optional<UserMessage>& StartupFailure() const { return startup_failure_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -65,13 +64,13 @@ class TfoMain : public QMainWindow {
   void RestoreLayout();
   void SaveLayout();
 
-  void FormClose();
-  void tvShellChange();
-  void cbRenamesOnlyClick();
-  void acRenameExecute();
-  void acRollbackExecute();
-  void acOpenLogExecute();
-  void acRefreshExecute();
+  void SaveOnClose();
+  void FolderChanged();
+  void RenamesOnlyClicked();
+  void RunApply();
+  void RunRollback();
+  void OpenLog();
+  void Refresh();
 
   void SetAvailability(const Availability& availability);
   // While work runs nothing can start a second command: Apply, Rollback and
@@ -96,9 +95,9 @@ class TfoMain : public QMainWindow {
   const std::u16string start_folder_;
   LayoutStore layout_;
 
-  SubstTable FslSubstTable;
-  std::unique_ptr<RenameLogFile> FifLog;
-  std::u16string FsLastPath;
+  SubstTable subst_table_;
+  std::unique_ptr<RenameLogFile> log_;
+  std::u16string last_path_;
 
   WorkRunner* work_ = nullptr;
   // Rows for the next listing to fill on the worker while the list shows its
@@ -108,26 +107,27 @@ class TfoMain : public QMainWindow {
   bool close_requested_ = false;
 
   bool constructing_ = true;
-  bool termination_requested_ = false;
-  Status startup_failure_;
+  std::optional<UserMessage> startup_failure_;
   std::vector<UserMessage> deferred_messages_;
 
+  // Each control's object name, set where it is made, is its key in the
+  // stored layout and keeps its spelling; the names here are the code's own.
   RenameListModel* rename_rows_ = nullptr;
   DockArea* client_area_ = nullptr;
-  QFrame* pnlShell = nullptr;
-  TShellTreeView* tvShell = nullptr;
-  PanelSplitter* spltFiles = nullptr;
-  RenameGrid* vlRenameList = nullptr;
-  QFrame* pnlToolbar = nullptr;
-  QCheckBox* cbRenamesOnly = nullptr;
-  QPushButton* btRename = nullptr;
-  QPushButton* btRollback = nullptr;
-  QLabel* lblClashes = nullptr;
+  QFrame* tree_panel_ = nullptr;
+  ShellTree* tree_ = nullptr;
+  PanelSplitter* splitter_ = nullptr;
+  RenameGrid* grid_ = nullptr;
+  QFrame* toolbar_ = nullptr;
+  QCheckBox* renames_only_ = nullptr;
+  QPushButton* apply_button_ = nullptr;
+  QPushButton* rollback_button_ = nullptr;
+  QLabel* clash_note_ = nullptr;
 
-  QAction* acRename = nullptr;
-  QAction* acRollback = nullptr;
-  QAction* acOpenLog = nullptr;
-  QAction* acRefresh = nullptr;
+  QAction* apply_action_ = nullptr;
+  QAction* rollback_action_ = nullptr;
+  QAction* open_log_action_ = nullptr;
+  QAction* refresh_action_ = nullptr;
 };
 
 }  // namespace glyphwash

@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,7 +24,7 @@
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
-#include "renaming/RenameLog.h"
+#include "renaming/RenameLogDialog.h"
 #include "renaming/apply_renames.h"
 #include "renaming/rollback_renames.h"
 #include "util/ControlValues.h"
@@ -95,8 +95,8 @@ OnExit(Undo) -> OnExit<Undo>;
 
 }  // namespace
 
-TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_folder,
-                 QWidget* parent)
+MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::u16string start_folder,
+                       QWidget* parent)
     : QMainWindow(parent),
       paths_(paths),
       fs_(fs),
@@ -118,94 +118,94 @@ TfoMain::TfoMain(const AppPaths& paths, FileSystem& fs, std::u16string start_fol
   PlaceWindowOnScreen(this, QRect(kDesignedLeft, kDesignedTop, kClientWidth,
                                   kClientHeight + menuBar()->sizeHint().height()));
 
-  connect(cbRenamesOnly, &QCheckBox::stateChanged, this, &TfoMain::cbRenamesOnlyClick);
+  connect(renames_only_, &QCheckBox::stateChanged, this, &MainWindow::RenamesOnlyClicked);
   AfterConstruction();
 }
 
 // A clash check still running reads the list's rows: it ends before they go.
-TfoMain::~TfoMain() { delete work_; }
+MainWindow::~MainWindow() { delete work_; }
 
-void TfoMain::CreateActions() {
-  acRename = NewAction(this, "acRename", QStringLiteral("Apply renames"));
-  acRename->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  acRollback = NewAction(this, "acRollback", QStringLiteral("Rollback renames"));
-  acRollback->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  acOpenLog = NewAction(this, "acOpenLog", QStringLiteral("Open log"));
-  acRefresh = NewAction(this, "acRefresh", QStringLiteral("Refresh"));
+void MainWindow::CreateActions() {
+  apply_action_ = NewAction(this, "acRename", QStringLiteral("Apply renames"));
+  apply_action_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  rollback_action_ = NewAction(this, "acRollback", QStringLiteral("Rollback renames"));
+  rollback_action_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  open_log_action_ = NewAction(this, "acOpenLog", QStringLiteral("Open log"));
+  refresh_action_ = NewAction(this, "acRefresh", QStringLiteral("Refresh"));
   // The key is taken through the menu item, which shows it; the action itself
   // is on no widget, so F5 is never claimed twice.
-  acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+  refresh_action_->setShortcut(QKeySequence(Qt::Key_F5));
 
-  connect(acRename, &QAction::triggered, this, &TfoMain::acRenameExecute);
-  connect(acRollback, &QAction::triggered, this, &TfoMain::acRollbackExecute);
-  connect(acOpenLog, &QAction::triggered, this, &TfoMain::acOpenLogExecute);
-  connect(acRefresh, &QAction::triggered, this, &TfoMain::acRefreshExecute);
+  connect(apply_action_, &QAction::triggered, this, &MainWindow::RunApply);
+  connect(rollback_action_, &QAction::triggered, this, &MainWindow::RunRollback);
+  connect(open_log_action_, &QAction::triggered, this, &MainWindow::OpenLog);
+  connect(refresh_action_, &QAction::triggered, this, &MainWindow::Refresh);
 }
 
-void TfoMain::CreateControls() {
+void MainWindow::CreateControls() {
   auto* client = new DockArea(this);  // a helper without a name of its own
   client_area_ = client;
   setCentralWidget(client);
 
-  pnlShell = new QFrame(client);
-  pnlShell->setObjectName(QStringLiteral("pnlShell"));
-  pnlShell->setFrameShape(QFrame::NoFrame);
-  pnlShell->resize(kShellPanelWidth, pnlShell->height());
-  tvShell = new TShellTreeView(fs_, paths_.desktop, paths_.home, pnlShell);
-  tvShell->setObjectName(QStringLiteral("tvShell"));
-  auto* shell_layout = new QVBoxLayout(pnlShell);
+  tree_panel_ = new QFrame(client);
+  tree_panel_->setObjectName(QStringLiteral("pnlShell"));
+  tree_panel_->setFrameShape(QFrame::NoFrame);
+  tree_panel_->resize(kShellPanelWidth, tree_panel_->height());
+  tree_ = new ShellTree(fs_, paths_.desktop, paths_.home, tree_panel_);
+  tree_->setObjectName(QStringLiteral("tvShell"));
+  auto* shell_layout = new QVBoxLayout(tree_panel_);
   shell_layout->setContentsMargins(0, 0, 0, 0);
-  shell_layout->addWidget(tvShell);
+  shell_layout->addWidget(tree_);
 
-  spltFiles = new PanelSplitter(pnlShell, kSplitterWidth, client);
-  spltFiles->setObjectName(QStringLiteral("spltFiles"));
+  splitter_ = new PanelSplitter(tree_panel_, kSplitterWidth, client);
+  splitter_->setObjectName(QStringLiteral("spltFiles"));
 
   rename_rows_ = new RenameListModel(fs_.Comparison(), this);
-  vlRenameList = new RenameGrid(*rename_rows_, client);
-  vlRenameList->setObjectName(QStringLiteral("vlRenameList"));
-  // The list's handlers (vlRenameListKeyDown, vlRenameListMouseDown,
+  grid_ = new RenameGrid(*rename_rows_, client);
+  grid_->setObjectName(QStringLiteral("vlRenameList"));
+  // The list's handlers (KeyDown, vlRenameListMouseDown,
   // vlRenameListEnter, ...) ask the window whether Apply is available and
   // which folder is listed.
-  vlRenameList->BindWindow(
-      {[this] { return acRename->isEnabled(); }, [this] { return tvShell->Path(); }});
+  grid_->BindWindow(
+      {[this] { return apply_action_->isEnabled(); }, [this] { return tree_->Path(); }});
 
-  pnlToolbar = new QFrame(client);
-  pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
-  pnlToolbar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  pnlToolbar->resize(pnlToolbar->width(), kToolbarHeight);
+  toolbar_ = new QFrame(client);
+  toolbar_->setObjectName(QStringLiteral("pnlToolbar"));
+  toolbar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  toolbar_->resize(toolbar_->width(), kToolbarHeight);
 
-  cbRenamesOnly = new QCheckBox(QStringLiteral("Show only renames"), pnlToolbar);
-  cbRenamesOnly->setObjectName(QStringLiteral("cbRenamesOnly"));
-  cbRenamesOnly->setGeometry(8, 10, 217, 17);
-  btRename = new QPushButton(pnlToolbar);
-  btRename->setObjectName(QStringLiteral("btRename"));
-  btRename->setGeometry(231, 5, 191, 28);
-  BindButton(btRename, acRename);
-  btRollback = new QPushButton(pnlToolbar);
-  btRollback->setObjectName(QStringLiteral("btRollback"));
-  btRollback->setGeometry(428, 5, 189, 28);
-  BindButton(btRollback, acRollback);
+  renames_only_ = new QCheckBox(QStringLiteral("Show only renames"), toolbar_);
+  renames_only_->setObjectName(QStringLiteral("cbRenamesOnly"));
+  renames_only_->setGeometry(8, 10, 217, 17);
+  apply_button_ = new QPushButton(toolbar_);
+  apply_button_->setObjectName(QStringLiteral("btRename"));
+  apply_button_->setGeometry(231, 5, 191, 28);
+  BindButton(apply_button_, apply_action_);
+  rollback_button_ = new QPushButton(toolbar_);
+  rollback_button_->setObjectName(QStringLiteral("btRollback"));
+  rollback_button_->setGeometry(428, 5, 189, 28);
+  BindButton(rollback_button_, rollback_action_);
   // A focused button takes Enter itself, as push buttons do.
-  for (QPushButton* button : {btRename, btRollback}) button->setAutoDefault(true);
+  for (QPushButton* button : {apply_button_, rollback_button_}) button->setAutoDefault(true);
   // What Apply would stumble on; the rows' tooltips tell the details.
-  lblClashes = new QLabel(pnlToolbar);
-  lblClashes->setObjectName(QStringLiteral("lblClashes"));
-  lblClashes->setGeometry(625, 10, 192, 17);  // level with the check box
+  clash_note_ = new QLabel(toolbar_);
+  clash_note_->setObjectName(QStringLiteral("lblClashes"));
+  clash_note_->setGeometry(625, 10, 192, 17);  // level with the check box
   // Bound to the label, not the window: closing the window commits an open
   // cell editor, and with it a last check, after the window's own part is gone.
-  connect(rename_rows_, &RenameListModel::ClashesChanged, lblClashes,
-          [note = lblClashes, rows = rename_rows_] {
+  connect(rename_rows_, &RenameListModel::ClashesChanged, clash_note_,
+          [note = clash_note_, rows = rename_rows_] {
             note->setText(QString::fromStdU16String(ClashNote(rows->Clashes())));
           });
 
-  client->Dock(pnlToolbar, pnlShell, spltFiles, vlRenameList);
-  setTabOrder(tvShell, vlRenameList);
-  setTabOrder(vlRenameList, cbRenamesOnly);
-  setTabOrder(cbRenamesOnly, btRename);
-  setTabOrder(btRename, btRollback);
+  client->Dock(toolbar_, tree_panel_, splitter_, grid_);
+  setTabOrder(tree_, grid_);
+  setTabOrder(grid_, renames_only_);
+  setTabOrder(renames_only_, apply_button_);
+  setTabOrder(apply_button_, rollback_button_);
 }
 
-void TfoMain::CreateMenu() {
+void MainWindow::CreateMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
 
@@ -213,12 +213,12 @@ void TfoMain::CreateMenu() {
   // find them; the window itself never goes back to them.
   QMenu* renames = bar->addMenu(QStringLiteral("Renames"));
   renames->setObjectName(QStringLiteral("N1"));
-  AddMenuItem(renames, "mnRename", QStringLiteral("Apply"), acRename);
-  AddMenuItem(renames, "mnRollback", QStringLiteral("Rollback"), acRollback);
+  AddMenuItem(renames, "mnRename", QStringLiteral("Apply"), apply_action_);
+  AddMenuItem(renames, "mnRollback", QStringLiteral("Rollback"), rollback_action_);
   renames->addSeparator()->setObjectName(QStringLiteral("N2"));
-  AddMenuItem(renames, "mnLog", QStringLiteral("Open log"), acOpenLog);
-  AddMenuItem(renames, "mnRefresh", QStringLiteral("Refresh"), acRefresh)
-      ->setShortcut(acRefresh->shortcut());
+  AddMenuItem(renames, "mnLog", QStringLiteral("Open log"), open_log_action_);
+  AddMenuItem(renames, "mnRefresh", QStringLiteral("Refresh"), refresh_action_)
+      ->setShortcut(refresh_action_->shortcut());
 
   QMenu* about = bar->addMenu(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("mnAbout"));
@@ -226,34 +226,23 @@ void TfoMain::CreateMenu() {
       about, "mnCopyright", QStringLiteral("Glyphwash \u00A9 2026 Korvane. All rights reserved.")));
 }
 
-void TfoMain::AfterConstruction() {
-  FifLog = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
-  if (paths_.executable.empty()) {
-    startup_failure_ = Status::Failure(std::u16string(kUnknownExecutableMessage));
-    return;
-  }
-  if (Status created = fs_.CreateFolderPath(paths_.data_folder); !created.ok()) {
-    ShowUserMessage(nullptr,
-                    DataFolderFailedMessage(paths_.data_folder, std::move(created).message()));
-    // The program ends once the window is built; nothing is saved on the way.
-    termination_requested_ = true;
-  }
-  // Without its folder there is no log to read: it stays empty.
-  if (!termination_requested_ && !(startup_failure_ = FifLog->Load()).ok()) return;
-  if (!(startup_failure_ = LoadSubstTable(fs_, paths_.subst_table, FslSubstTable)).ok()) return;
+void MainWindow::AfterConstruction() {
+  log_ = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
+  // On a failure the window is never shown, and nothing is saved.
+  if ((startup_failure_ = StartProgram(paths_, fs_, true, *log_, &subst_table_))) return;
 
   RestoreLayout();  // puts the tree back on the last folder
-  const std::u16string restored = tvShell->Path();
-  const bool elsewhere = SelectStartFolder() && tvShell->Path() != restored;
-  tvShellChange();
+  const std::u16string restored = tree_->Path();
+  const bool elsewhere = SelectStartFolder() && tree_->Path() != restored;
+  FolderChanged();
   RestoreLayout();  // again, so that the saved list position lands on the filled list
   if (elsewhere) {
     // The saved position belongs to the last folder; the one given at start
     // shows from its top, as when the user picks it.
-    tvShell->SetPath(FsLastPath);
-    vlRenameList->SetPosition(PositionAfterListing(false, {}, vlRenameList->GridRowCount()));
+    tree_->SetPath(last_path_);
+    grid_->SetPosition(PositionAfterListing(false, {}, grid_->GridRowCount()));
   }
-  connect(tvShell, &TShellTreeView::Changed, this, &TfoMain::tvShellChange);
+  connect(tree_, &ShellTree::Changed, this, &MainWindow::FolderChanged);
 
   constructing_ = false;
   if (!deferred_messages_.empty()) {
@@ -262,7 +251,7 @@ void TfoMain::AfterConstruction() {
   }
 }
 
-bool TfoMain::SelectStartFolder() {
+bool MainWindow::SelectStartFolder() {
   if (start_folder_.empty()) return false;
   // The tree's own listing says nothing when a folder cannot be read. Its
   // first entry proves it can: the rest is the listing's to read.
@@ -277,7 +266,7 @@ bool TfoMain::SelectStartFolder() {
     Report(FolderUnreadableMessage(start_folder_, readable.message()));
     return false;
   }
-  if (!tvShell->SetPath(start_folder_)) {
+  if (!tree_->SetPath(start_folder_)) {
     Report(FolderUnreadableMessage(
         start_folder_, u"The folder tree shows no hidden folders and no links to folders"));
     return false;
@@ -285,18 +274,18 @@ bool TfoMain::SelectStartFolder() {
   return true;
 }
 
-void TfoMain::RestoreLayout() {
+void MainWindow::RestoreLayout() {
   LoadControlTree(layout_, this, QString());
   // The panels were restored before the window's own size; they are fitted
   // to the client area of the size it has now.
   client_area_->FitDocked(QSize(width(), height() - menuBar()->sizeHint().height()));
 }
 
-void TfoMain::SaveLayout() { SaveControlTree(layout_, this, QString()); }
+void MainWindow::SaveLayout() { SaveControlTree(layout_, this, QString()); }
 
-void TfoMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!work_->Running()) {
-    FormClose();
+    SaveOnClose();
     QMainWindow::closeEvent(event);
     return;
   }
@@ -321,32 +310,32 @@ void TfoMain::closeEvent(QCloseEvent* event) {
   work_->Stop();
 }
 
-void TfoMain::CloseIfAsked() {
+void MainWindow::CloseIfAsked() {
   if (close_requested_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TfoMain::FormClose() {
+void MainWindow::SaveOnClose() {
   // A listing still pending in the tree must not run on a closed window.
-  disconnect(tvShell, &TShellTreeView::Changed, this, nullptr);
+  disconnect(tree_, &ShellTree::Changed, this, nullptr);
   // The log is not saved here: commands write the file under its lock as
   // they go, and Apply's entries reach it before their renames, so memory
   // holds nothing the file lacks. A save now could only overwrite what
   // another window recorded since.
-  if (!termination_requested_) SaveLayout();
+  if (!startup_failure_) SaveLayout();
 }
 
 // Enter that no control took is the default button's: Apply.
-void TfoMain::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    if (acRename->isEnabled()) acRename->trigger();
+    if (apply_action_->isEnabled()) apply_action_->trigger();
     event->accept();
     return;
   }
   QMainWindow::keyPressEvent(event);
 }
 
-void TfoMain::Report(const UserMessage& message) {
+void MainWindow::Report(const UserMessage& message) {
   if (constructing_) {
     deferred_messages_.push_back(message);
   } else {
@@ -354,28 +343,28 @@ void TfoMain::Report(const UserMessage& message) {
   }
 }
 
-void TfoMain::SetAvailability(const Availability& availability) {
-  vlRenameList->setEnabled(availability.list);
-  acRollback->setEnabled(availability.rollback);
-  acRename->setEnabled(availability.rename);
+void MainWindow::SetAvailability(const Availability& availability) {
+  grid_->setEnabled(availability.list);
+  rollback_action_->setEnabled(availability.rollback);
+  apply_action_->setEnabled(availability.rename);
   // Clashes matter only to an Apply that can run.
   rename_rows_->SetClashCheck(availability.rename);
 }
 
-void TfoMain::SetBusy(bool busy, bool batch) {
+void MainWindow::SetBusy(bool busy, bool batch) {
   if (busy) {
-    acRename->setEnabled(false);
-    acRollback->setEnabled(false);
+    apply_action_->setEnabled(false);
+    rollback_action_->setEnabled(false);
   }
-  acOpenLog->setEnabled(!busy);
-  acRefresh->setEnabled(!busy);
+  open_log_action_->setEnabled(!busy);
+  refresh_action_->setEnabled(!busy);
   if (batch) {
-    tvShell->setEnabled(!busy);
-    cbRenamesOnly->setEnabled(!busy);
+    tree_->setEnabled(!busy);
+    renames_only_->setEnabled(!busy);
   }
 }
 
-void TfoMain::tvShellChange() {
+void MainWindow::FolderChanged() {
   if (work_->Running()) {
     // A listing that runs is for a folder no longer wanted: it stops, and
     // the new one follows. A batch runs to its end first.
@@ -390,19 +379,19 @@ void TfoMain::tvShellChange() {
   CloseIfAsked();
 }
 
-void TfoMain::ListSelectedFolder() {
+void MainWindow::ListSelectedFolder() {
   ListingResult result;
   std::u16string folder;
   bool check = false;
   {
     CursorGuard hourglass;
-    folder = tvShell->Path();
-    const GridPosition remembered = vlRenameList->Position();
+    folder = tree_->Path();
+    const GridPosition remembered = grid_->Position();
     // Another window or command may have changed the log since; a log that
     // cannot be read now keeps what was read before.
-    FifLog->Load().IgnoreError();
-    const bool has_record = FifLog->HasRecord(folder);
-    const bool renames_only = cbRenamesOnly->isChecked();
+    log_->Load().IgnoreError();
+    const bool has_record = log_->HasRecord(folder);
+    const bool renames_only = renames_only_->isChecked();
     // The clash check waits for the whole listing and its availability.
     rename_rows_->SetClashCheck(false);
     // The worker fills rows of its own, the spare ones; the list shows its
@@ -417,8 +406,7 @@ void TfoMain::ListSelectedFolder() {
     const OnExit idle{[&] { SetBusy(false, false); }};
     work_->Run(
         WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
-          result =
-              ListFolder(folder, FslSubstTable, renames_only, has_record, fs_, rows, &progress);
+          result = ListRenameRows(folder, subst_table_, renames_only, has_record, fs_, rows, &progress);
           if (result.availability.rename && rows.Count() < kCheckAfterShowingRows) {
             rules = fs_.FolderNameRules(folder);
             clashes = FindClashes(rows, result.unlisted, rules);
@@ -430,24 +418,23 @@ void TfoMain::ListSelectedFolder() {
     rename_rows_->TakeListing(rows, std::move(result.unlisted), rules, std::move(clashes));
     // The rows shown before: their room serves the next listing.
     rows.Clear();
-    const bool same_folder = folder == FsLastPath;
-    FsLastPath = folder;
-    vlRenameList->SetPosition(
-        PositionAfterListing(same_folder, remembered, vlRenameList->GridRowCount()));
+    const bool same_folder = folder == last_path_;
+    last_path_ = folder;
+    grid_->SetPosition(PositionAfterListing(same_folder, remembered, grid_->GridRowCount()));
     Availability shown = result.availability;
     shown.rename = shown.rename && !check;
     SetAvailability(shown);
     // A stopped listing says so where the clashes are noted otherwise.
-    lblClashes->setText(
-        result.stopped ? QStringLiteral("Listing stopped: F5 reads the folder again")
-        : check        ? QStringLiteral("Checking the new names...")
-                       : QString::fromStdU16String(ClashNote(rename_rows_->Clashes())));
+    clash_note_->setText(result.stopped
+                             ? QStringLiteral("Listing stopped: F5 reads the folder again")
+                         : check ? QStringLiteral("Checking the new names...")
+                                 : QString::fromStdU16String(ClashNote(rename_rows_->Clashes())));
   }
   if (check) CheckListedRows(folder, result.availability);
   if (!result.refusal.ok()) Report({UserMessage::Icon::Error, result.refusal.message()});
 }
 
-void TfoMain::CheckListedRows(const std::u16string& folder, const Availability& availability) {
+void MainWindow::CheckListedRows(const std::u16string& folder, const Availability& availability) {
   rename_rows_->HoldForCheck();
   SetBusy(true, false);
   struct Found {
@@ -471,29 +458,29 @@ void TfoMain::CheckListedRows(const std::u16string& folder, const Availability& 
         SetAvailability(availability);
         // The tree or the check box changed meanwhile: their listing follows.
         if (std::exchange(relist_pending_, false) && !close_requested_) {
-          tvShellChange();
+          FolderChanged();
           return;
         }
         CloseIfAsked();
       });
 }
 
-void TfoMain::cbRenamesOnlyClick() { tvShellChange(); }
+void MainWindow::RenamesOnlyClicked() { FolderChanged(); }
 
-void TfoMain::acRenameExecute() {
+void MainWindow::RunApply() {
   if (work_->Running()) return;
   // The rows belong to the last listing. The tree reports a new selection a
   // moment after it happens; a batch started in between would rename rows of
   // the previous folder inside the new one. The new folder is listed instead.
-  if (tvShell->Path() != FsLastPath) {
-    tvShellChange();
+  if (tree_->Path() != last_path_) {
+    FolderChanged();
     return;
   }
   CommandResult result;
   {
     CursorGuard hourglass;
-    const std::u16string folder = tvShell->Path();
-    const GridPosition position = vlRenameList->Position();
+    const std::u16string folder = tree_->Path();
+    const GridPosition position = grid_->Position();
     rename_rows_->SetClashCheck(false);
     // The batch works on a copy of the rows, which it changes in place (a
     // row the list refuses leaves it); the list goes on showing its own
@@ -503,55 +490,55 @@ void TfoMain::acRenameExecute() {
     SetBusy(true, true);
     const OnExit idle{[&] { SetBusy(false, true); }};
     work_->Run(WorkRunner::Kind::Apply, {}, [&](WorkProgress& progress) {
-      result = ApplyRenames(folder, rows, *FifLog, fs_, &progress);
+      result = ApplyRenames(folder, rows, *log_, fs_, &progress);
     });
     rename_rows_->Rebuild([&](RenameRowStore& shown) { std::swap(shown, rows); });
     rows.Clear();
-    vlRenameList->SetPosition(PositionAfterListing(true, position, vlRenameList->GridRowCount()));
-    tvShell->RefreshSelected();
-    acRollback->setEnabled(result.availability.rollback);
-    acRename->setEnabled(result.availability.rename);
+    grid_->SetPosition(PositionAfterListing(true, position, grid_->GridRowCount()));
+    tree_->RefreshSelected();
+    rollback_action_->setEnabled(result.availability.rollback);
+    apply_action_->setEnabled(result.availability.rename);
     rename_rows_->SetClashCheck(result.availability.rename);
   }
   ShowUserMessages(this, result.messages);
-  if (std::exchange(relist_pending_, false) && !close_requested_) tvShellChange();
+  if (std::exchange(relist_pending_, false) && !close_requested_) FolderChanged();
   CloseIfAsked();
 }
 
-void TfoMain::acRollbackExecute() {
+void MainWindow::RunRollback() {
   if (work_->Running()) return;
   std::vector<UserMessage> messages;
   {
     CursorGuard hourglass;
-    const std::u16string folder = tvShell->Path();
+    const std::u16string folder = tree_->Path();
     SetBusy(true, true);
     const OnExit idle{[&] { SetBusy(false, true); }};
     work_->Run(WorkRunner::Kind::Rollback, {}, [&](WorkProgress& progress) {
-      messages = RollbackRenames(folder, *FifLog, fs_, &progress).messages;
+      messages = RollbackRenames(folder, *log_, fs_, &progress).messages;
     });
-    tvShell->RefreshSelected();
+    tree_->RefreshSelected();
     // The listing that follows gives the availability; a window about to
     // close needs none.
-    if (!close_requested_) tvShellChange();
+    if (!close_requested_) FolderChanged();
   }
   ShowUserMessages(this, messages);
   CloseIfAsked();
 }
 
-void TfoMain::acOpenLogExecute() {
+void MainWindow::OpenLog() {
   // As other windows may have left it; one that cannot be read shows what was
   // read before.
-  FifLog->Load().IgnoreError();
-  TdlgRenameLog dialog(
-      *FifLog, layout_, [this] { acRollback->setEnabled(FifLog->HasRecord(tvShell->Path())); },
+  log_->Load().IgnoreError();
+  RenameLogDialog dialog(
+      *log_, layout_, [this] { rollback_action_->setEnabled(log_->HasRecord(tree_->Path())); },
       this);
   dialog.ListFolders();
   dialog.exec();
 }
 
-void TfoMain::acRefreshExecute() {
-  tvShell->RefreshSelected();
-  tvShellChange();
+void MainWindow::Refresh() {
+  tree_->RefreshSelected();
+  FolderChanged();
 }
 
 }  // namespace glyphwash

@@ -22,7 +22,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_helpers.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 namespace glyphwash {
 namespace {
@@ -637,4 +637,4 @@ class ControlTreeTest : public QObject {
 }  // namespace glyphwash
 
 QTEST_MAIN(glyphwash::ControlTreeTest)
-#include "control_tree_test.moc"
+#include "layout_store_test.moc"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "renaming/rename_log_file.h"
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 class QAction;
 class QListWidget;
@@ -18,14 +18,14 @@ namespace glyphwash {
 // The log dialog `dlgRenameLog`: the folders that have sections in the
 // rename log, whose records the user can delete -- to give up a batch that
 // cannot be rolled back, or to make Apply available again.
-class TdlgRenameLog : public QDialog {
+class RenameLogDialog : public QDialog {
   Q_OBJECT
 
  public:
   // `records_deleted` runs as soon as deleted records are saved, so that the
   // main window can update Rollback at once.
-  TdlgRenameLog(RenameLogFile& log, LayoutStore& layout, std::function<void()> records_deleted,
-                QWidget* parent = nullptr);
+  RenameLogDialog(RenameLogFile& log, LayoutStore& layout, std::function<void()> records_deleted,
+                  QWidget* parent = nullptr);
 
   // Fills the list with the log's folder names.
   void ListFolders();
@@ -42,13 +42,13 @@ class TdlgRenameLog : public QDialog {
 
  private:
   void UpdateButtons();
-  void btSelectAllClick();
-  void btDeleteSelectedClick();
-  void acMoveRecordExecute();
+  void SelectAll();
+  void DeleteSelected();
+  void MoveSelectedRecord();
   // The one selected folder whose record may move: it has lines and the
   // folder is gone. Empty otherwise.
   std::u16string MovableSelection() const;
-  void FormClose();
+  void SaveOnClose();
 
   // Where the saved layout of the dialog is restored (after construction,
   // before the list is filled) and saved (on close).
@@ -61,11 +61,13 @@ class TdlgRenameLog : public QDialog {
   std::map<std::u16string, std::uint64_t> shown_records_;
   LayoutStore& layout_;
   std::function<void()> records_deleted_;
-  QListWidget* lbRenameLog;
-  QPushButton* btSelectAll;
-  QPushButton* btDeleteSelected;
+  // The controls' object names, set where they are made, are keys of the
+  // stored layout and keep their spelling.
+  QListWidget* list_;
+  QPushButton* select_all_button_;
+  QPushButton* delete_button_;
   // In the list's context menu, so that the dialog's layout stays as it is.
-  QAction* acMoveRecord;
+  QAction* move_record_action_;
   FolderChooser choose_folder_;
 };
 

@@ -1,4 +1,4 @@
-#include "util/name_compare.h"
+#include "platform/name_compare.h"
 
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
@@ -16,7 +16,7 @@ struct LowerCaseCase {
 
 class LowerCaseTest : public ::testing::TestWithParam<LowerCaseCase> {};
 
-TEST_P(LowerCaseTest, MapsEachCodePoint) {
+TEST_P(LowerCaseTest, MapsEachUnitOfTheBasicPlane) {
   EXPECT_EQ(LowerCase(GetParam().text), GetParam().lower);
 }
 
@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     u"istanbul"},  // no combining dot added
                       LowerCaseCase{"SharpSUnchanged", u"STRAẞE", u"straße"},
                       LowerCaseCase{"GreekSigmaNotFinal", u"ΟΔΟΣ", u"οδοσ"},
-                      LowerCaseCase{"SupplementaryPair", u"\U00010400x", u"\U00010428x"},
+                      LowerCaseCase{"SupplementaryPairKept", u"\U00010400X", u"\U00010400x"},
                       LowerCaseCase{"LoneLeadKept", u"A\xD801", u"a\xD801"},
                       LowerCaseCase{"LoneTrailKept",
                                     u"\xDC80"
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualCase{"DifferentLetters", u"a", u"b", false, false},
                       EqualCase{"PrecomposedVsCombining", u"é", u"e\u0301", false, false},
                       EqualCase{"SharpSIsNotSs", u"ß", u"SS", false, false},
-                      EqualCase{"SupplementaryCase", u"\U00010400", u"\U00010428", false, true},
+                      EqualCase{"SupplementaryKeepsItsCase", u"\U00010400", u"\U00010428", false, false},
                       EqualCase{"LoneSurrogates", u"\xD800", u"\xD800", true, true},
                       EqualCase{"LengthDiffers", u"a", u"aa", false, false}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -7,8 +7,13 @@
 
 namespace glyphwash {
 
-// Lower-case by the Unicode simple mapping, per code point, independent of
-// the process locale. Lone surrogates are kept.
+// Letter case the way Windows and the media that follow its rules (FAT,
+// exFAT, NTFS, SMB shares) map it: each UTF-16 unit by the Unicode simple
+// mapping, independent of the process locale. Surrogates are kept, so
+// letters beyond the Basic Multilingual Plane keep their case; one rule on
+// every system, for names and for the registry's keys alike.
+
+// Lower-case, for orders that ignore case.
 std::u16string LowerCase(std::u16string_view text);
 // The same into `out`, replacing what it held: one buffer serves a whole
 // folder's names.

@@ -1,4 +1,4 @@
-#include "util/ControlTree.h"
+#include "util/LayoutStore.h"
 
 #include <QAction>
 #include <QPointer>

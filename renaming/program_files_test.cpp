@@ -1,4 +1,4 @@
-#include "renaming/log_location.h"
+#include "renaming/program_files.h"
 
 #include <gtest/gtest.h>
 

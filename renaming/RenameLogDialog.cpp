@@ -1,4 +1,4 @@
-#include "renaming/RenameLog.h"
+#include "renaming/RenameLogDialog.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -67,8 +67,8 @@ class FolderDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
-                             std::function<void()> records_deleted, QWidget* parent)
+RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
+                                 std::function<void()> records_deleted, QWidget* parent)
     : QDialog(parent, Qt::Tool),
       log_(log),
       layout_(layout),
@@ -82,30 +82,30 @@ TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
   resize(452, 262);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-  lbRenameLog = new QListWidget(this);
-  lbRenameLog->setObjectName(QStringLiteral("lbRenameLog"));
-  lbRenameLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lbRenameLog->setSortingEnabled(true);
-  lbRenameLog->setUniformItemSizes(true);
-  lbRenameLog->setItemDelegate(new FolderDelegate(lbRenameLog));
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("lbRenameLog"));
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setSortingEnabled(true);
+  list_->setUniformItemSizes(true);
+  list_->setItemDelegate(new FolderDelegate(list_));
 
-  btSelectAll = new QPushButton(QStringLiteral("Select all"), this);
-  btSelectAll->setObjectName(QStringLiteral("btSelectAll"));
-  btSelectAll->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  btDeleteSelected = new QPushButton(QStringLiteral("Delete selected"), this);
-  btDeleteSelected->setObjectName(QStringLiteral("btDeleteSelected"));
-  btDeleteSelected->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-  for (QPushButton* button : {btSelectAll, btDeleteSelected}) button->setAutoDefault(false);
+  select_all_button_ = new QPushButton(QStringLiteral("Select all"), this);
+  select_all_button_->setObjectName(QStringLiteral("btSelectAll"));
+  select_all_button_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  delete_button_ = new QPushButton(QStringLiteral("Delete selected"), this);
+  delete_button_->setObjectName(QStringLiteral("btDeleteSelected"));
+  delete_button_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  for (QPushButton* button : {select_all_button_, delete_button_}) button->setAutoDefault(false);
 
-  connect(btSelectAll, &QPushButton::clicked, this, &TdlgRenameLog::btSelectAllClick);
-  connect(btDeleteSelected, &QPushButton::clicked, this, &TdlgRenameLog::btDeleteSelectedClick);
+  connect(select_all_button_, &QPushButton::clicked, this, &RenameLogDialog::SelectAll);
+  connect(delete_button_, &QPushButton::clicked, this, &RenameLogDialog::DeleteSelected);
 
   // A stick mounted at another path since: its record can follow it.
-  acMoveRecord = new QAction(QStringLiteral("Move record to folder..."), lbRenameLog);
-  acMoveRecord->setObjectName(QStringLiteral("acMoveRecord"));
-  lbRenameLog->addAction(acMoveRecord);
-  lbRenameLog->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(acMoveRecord, &QAction::triggered, this, &TdlgRenameLog::acMoveRecordExecute);
+  move_record_action_ = new QAction(QStringLiteral("Move record to folder..."), list_);
+  move_record_action_->setObjectName(QStringLiteral("acMoveRecord"));
+  list_->addAction(move_record_action_);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(move_record_action_, &QAction::triggered, this, &RenameLogDialog::MoveSelectedRecord);
   choose_folder_ = [this](const std::u16string& gone) {
     return QFileDialog::getExistingDirectory(this, QStringLiteral("Where is ") +
                                                        QString::fromStdU16String(gone) +
@@ -115,37 +115,37 @@ TdlgRenameLog::TdlgRenameLog(RenameLogFile& log, LayoutStore& layout,
 
   RestoreLayout();
   // The buttons follow the list whenever its items or selection change.
-  connect(lbRenameLog, &QListWidget::itemSelectionChanged, this, &TdlgRenameLog::UpdateButtons);
+  connect(list_, &QListWidget::itemSelectionChanged, this, &RenameLogDialog::UpdateButtons);
   UpdateButtons();
 }
 
-void TdlgRenameLog::RestoreLayout() { LoadControlTree(layout_, this, QString()); }
+void RenameLogDialog::RestoreLayout() { LoadControlTree(layout_, this, QString()); }
 
-void TdlgRenameLog::SaveLayout() { SaveControlTree(layout_, this, QString()); }
+void RenameLogDialog::SaveLayout() { SaveControlTree(layout_, this, QString()); }
 
-void TdlgRenameLog::ListFolders() {
+void RenameLogDialog::ListFolders() {
   for (const std::u16string& folder : log_.ListFolders()) {
     shown_records_[folder] = log_.RecordFingerprint(folder);
-    lbRenameLog->addItem(new FolderItem(QString::fromStdU16String(folder)));
+    list_->addItem(new FolderItem(QString::fromStdU16String(folder)));
   }
   UpdateButtons();
 }
 
-void TdlgRenameLog::UpdateButtons() {
-  btSelectAll->setEnabled(lbRenameLog->count() > 0);
-  btDeleteSelected->setEnabled(!lbRenameLog->selectedItems().isEmpty());
-  acMoveRecord->setEnabled(!MovableSelection().empty());
+void RenameLogDialog::UpdateButtons() {
+  select_all_button_->setEnabled(list_->count() > 0);
+  delete_button_->setEnabled(!list_->selectedItems().isEmpty());
+  move_record_action_->setEnabled(!MovableSelection().empty());
 }
 
-std::u16string TdlgRenameLog::MovableSelection() const {
-  const QList<QListWidgetItem*> selected = lbRenameLog->selectedItems();
+std::u16string RenameLogDialog::MovableSelection() const {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
   if (selected.size() != 1) return {};
   const std::u16string folder = selected.front()->text().toStdU16String();
   if (!log_.HasRecord(folder) || log_.Files().Exists(folder)) return {};
   return folder;
 }
 
-void TdlgRenameLog::acMoveRecordExecute() {
+void RenameLogDialog::MoveSelectedRecord() {
   const std::u16string gone = MovableSelection();
   if (gone.empty()) return;
   const std::u16string target = choose_folder_(gone);
@@ -160,19 +160,19 @@ void TdlgRenameLog::acMoveRecordExecute() {
     return;
   }
   records_deleted_();  // the main window's folder may have a record now
-  QListWidgetItem* item = lbRenameLog->selectedItems().front();
+  QListWidgetItem* item = list_->selectedItems().front();
   shown_records_[target] = log_.RecordFingerprint(target);
   item->setText(QString::fromStdU16String(target));
-  lbRenameLog->sortItems();
+  list_->sortItems();
   UpdateButtons();
 }
 
-void TdlgRenameLog::btSelectAllClick() { lbRenameLog->selectAll(); }
+void RenameLogDialog::SelectAll() { list_->selectAll(); }
 
-void TdlgRenameLog::btDeleteSelectedClick() {
+void RenameLogDialog::DeleteSelected() {
   std::vector<int> rows;
-  for (int row = 0; row < lbRenameLog->count(); ++row) {
-    if (lbRenameLog->item(row)->isSelected()) rows.push_back(row);
+  for (int row = 0; row < list_->count(); ++row) {
+    if (list_->item(row)->isSelected()) rows.push_back(row);
   }
   if (rows.empty()) return;
   std::vector<int> deleted;
@@ -187,7 +187,7 @@ void TdlgRenameLog::btDeleteSelectedClick() {
       return;
     }
     for (int row : rows) {
-      const std::u16string folder = lbRenameLog->item(row)->text().toStdU16String();
+      const std::u16string folder = list_->item(row)->text().toStdU16String();
       // A record gone meanwhile is as good as deleted.
       if (log_.HasRecord(folder) && log_.RecordFingerprint(folder) != shown_records_[folder]) {
         changed += u"\r" + folder;
@@ -207,7 +207,7 @@ void TdlgRenameLog::btDeleteSelectedClick() {
   }
   records_deleted_();
   for (auto row = deleted.rbegin(); row != deleted.rend(); ++row) {
-    delete lbRenameLog->takeItem(*row);
+    delete list_->takeItem(*row);
   }
   UpdateButtons();
   if (!changed.empty()) {
@@ -218,19 +218,19 @@ void TdlgRenameLog::btDeleteSelectedClick() {
   }
 }
 
-void TdlgRenameLog::FormClose() { SaveLayout(); }
+void RenameLogDialog::SaveOnClose() { SaveLayout(); }
 
-void TdlgRenameLog::done(int result) {
-  FormClose();
+void RenameLogDialog::done(int result) {
+  SaveOnClose();
   QDialog::done(result);
 }
 
-void TdlgRenameLog::resizeEvent(QResizeEvent* event) {
+void RenameLogDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   const int bar_top = height() - kButtonBarHeight;
-  lbRenameLog->setGeometry(0, 0, width(), bar_top);
-  btSelectAll->setGeometry(8, bar_top + kButtonTopInBar, 137, 25);
-  btDeleteSelected->setGeometry(160, bar_top + kButtonTopInBar, 165, 25);
+  list_->setGeometry(0, 0, width(), bar_top);
+  select_all_button_->setGeometry(8, bar_top + kButtonTopInBar, 137, 25);
+  delete_button_->setGeometry(160, bar_top + kButtonTopInBar, 165, 25);
 }
 
 }  // namespace glyphwash
