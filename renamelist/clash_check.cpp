@@ -10,6 +10,7 @@
 #include "util/encoded_name.h"
 #include "platform/name_compare.h"
 #include "util/position_index.h"
+#include "util/grow_in_place.h"
 
 namespace glyphwash {
 
@@ -194,10 +195,15 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   using Source = Holder::Source;
   const std::size_t count = rows.Count();
   Names names(rules.comparison);
-  std::vector<std::u16string_view> old_names(count);
-  std::vector<std::u16string_view> old_keys(count);
-  std::vector<std::u16string_view> new_keys(count);  // of the rows renamed in the play
-  std::vector<std::u16string_view> unlisted_keys(unlisted.size());
+  // A large folder's views are a few blocks of fresh memory each.
+  GrowInPlace<std::u16string_view> old_names;
+  GrowInPlace<std::u16string_view> old_keys;
+  GrowInPlace<std::u16string_view> new_keys;  // of the rows renamed in the play
+  GrowInPlace<std::u16string_view> unlisted_keys;
+  GrowInPlace<std::size_t> old_hashes;
+  for (auto* views : {&old_names, &old_keys, &new_keys}) views->resize(count);
+  unlisted_keys.resize(unlisted.size());
+  old_hashes.resize(count);
   const auto name_of = [&](Holder holder) {
     switch (holder.source) {
       case Source::OldName:
@@ -218,7 +224,6 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     return
         [&name_of, key](PositionIndex::Position code) { return name_of(Holder::Of(code)) == key; };
   };
-  std::vector<std::size_t> old_hashes(count);
 
   for (std::size_t k = 0; k < unlisted.size(); ++k) {
     unlisted_keys[k] = names.Key(unlisted[k]);

@@ -24,7 +24,7 @@ namespace {
 // order of units, so two keys compare as bytes in the order of rows, and
 // the usual name's key is half as long as two bytes a unit would make it.
 // `lowered` is a buffer used again for each row.
-void AppendSortKey(const RenameRowView& row, std::string& keys, std::u16string& lowered) {
+void AppendSortKey(const RenameRowView& row, GrowInPlace<char>& keys, std::u16string& lowered) {
   // Case maps one character at a time, so a name's ASCII start, which most
   // names have, is lowered here and only the rest goes through the mapping.
   const std::u16string_view name = row.name;
@@ -254,7 +254,7 @@ void RenameRowStore::Clear() {
 void RenameRowStore::Sort() {
   std::size_t units = 0;
   for (const Slot& slot : slots_) units += slot.name.length;
-  std::string keys;
+  GrowInPlace<char> keys;
   keys.reserve(slots_.size() + 2 * units);  // room for a few accents in each name
   std::u16string lowered;
   // Small and side by side, so that sorting them touches neither the rows
@@ -267,11 +267,12 @@ void RenameRowStore::Sort() {
     std::uint32_t length;
     Position row;
   };
-  std::vector<Sorted> sorted(slots_.size());
+  GrowInPlace<Sorted> sorted;
+  sorted.resize(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::size_t begin = keys.size();
     AppendSortKey(At(i), keys, lowered);
-    const std::string_view key = std::string_view(keys).substr(begin);
+    const std::string_view key(keys.data() + begin, keys.size() - begin);
     Sorted& record = sorted[i];
     char head[sizeof record.head] = {};
     std::memcpy(head, key.data(), std::min(key.size(), sizeof head));
@@ -289,12 +290,11 @@ void RenameRowStore::Sort() {
     for (std::size_t k = 0; k < std::size(a.head); ++k) {
       if (a.head[k] != b.head[k]) return a.head[k] < b.head[k];
     }
-    const int order = std::string_view(keys)
-                          .substr(a.begin, a.length)
-                          .compare(std::string_view(keys).substr(b.begin, b.length));
+    const int order = std::string_view(keys.data() + a.begin, a.length)
+                          .compare(std::string_view(keys.data() + b.begin, b.length));
     return order != 0 ? order < 0 : a.row < b.row;
   });
-  keys = {};
+  keys = GrowInPlace<char>();
   // The slots in their new order are written over the records already read
   // (a slot is half a record's size, so place `to` never reaches a record
   // not read yet), then copied back: a sorted copy of a large folder's slots
@@ -302,7 +302,8 @@ void RenameRowStore::Sort() {
   // page fault.
   static_assert(2 * sizeof(Slot) <= sizeof(Sorted) && std::is_trivially_copyable_v<Slot> &&
                 std::is_trivially_copyable_v<Sorted>);
-  std::vector<Position> moved_to(slots_.size());
+  GrowInPlace<Position> moved_to;
+  moved_to.resize(slots_.size());
   auto* const in_order = reinterpret_cast<unsigned char*>(sorted.data());
   for (std::size_t to = 0; to < sorted.size(); ++to) {
     const Position from = sorted[to].row;
@@ -330,12 +331,13 @@ std::size_t ChangedRowCount(const RenameRowStore& rows) {
 }
 
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {
-  std::string key_a;
-  std::string key_b;
+  GrowInPlace<char> key_a;
+  GrowInPlace<char> key_b;
   std::u16string lowered;
   AppendSortKey(rows.At(i), key_a, lowered);
   AppendSortKey(rows.At(j), key_b, lowered);
-  const int order = key_a.compare(key_b);
+  const int order = std::string_view(key_a.data(), key_a.size())
+                        .compare(std::string_view(key_b.data(), key_b.size()));
   return (order > 0) - (order < 0);
 }
 

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 
+#include "platform/memory_block.h"
+
 namespace glyphwash {
 
-// A vector of plain values that grows with realloc. A large buffer lives in
-// pages of its own, and realloc moves those pages rather than their bytes:
-// growing it copies nothing and touches no memory but the new end. A
+// A vector of plain values whose memory is a resizable block. A large
+// buffer lives in pages of its own, which growing moves rather than their
+// bytes: it copies nothing and touches no memory but the new end. A
 // std::vector of the same size copies itself into fresh memory at every
 // growth, and a folder of a million entries then spends most of its listing
 // on copies and on the page faults of memory written once and thrown away.
@@ -39,7 +40,7 @@ class GrowInPlace {
     GrowInPlace(std::move(other)).swap(*this);
     return *this;
   }
-  ~GrowInPlace() { std::free(data_); }
+  ~GrowInPlace() { FreeMemoryBlock(data_, capacity_ * sizeof(T)); }
 
   void swap(GrowInPlace& other) noexcept {
     std::swap(data_, other.data_);
@@ -65,7 +66,7 @@ class GrowInPlace {
   void reserve(std::size_t count) {
     if (count <= capacity_) return;
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* grown = std::realloc(data_, count * sizeof(T));
+    void* grown = ResizeMemoryBlock(data_, capacity_ * sizeof(T), count * sizeof(T));
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<T*>(grown);
     capacity_ = count;
@@ -83,9 +84,10 @@ class GrowInPlace {
     if (count > 0) std::memcpy(data_ + size_, first, count * sizeof(T));
     size_ += count;
   }
-  // Values set to T{}.
+  // Values set to T{}. Growing at least doubles the room, so that a buffer
+  // resized a little at a time stays linear.
   void resize(std::size_t count) {
-    reserve(count);
+    if (count > capacity_) Grow(count - size_);
     std::fill(data_ + std::min(size_, count), data_ + count, T{});
     size_ = count;
   }

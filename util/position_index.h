@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "util/grow_in_place.h"
 
 namespace glyphwash {
 
@@ -109,7 +110,8 @@ class PositionIndex {
   std::size_t Mask() const { return slots_.size() - 1; }
 
   void Rehash(std::size_t capacity) {
-    std::vector<Slot> old(capacity);
+    GrowInPlace<Slot> old;
+    old.resize(capacity);
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (slot.position == kNone) continue;
@@ -119,7 +121,7 @@ class PositionIndex {
     }
   }
 
-  std::vector<Slot> slots_;  // a power of two in size, or empty
+  GrowInPlace<Slot> slots_;  // a power of two in size, or empty
   std::size_t size_ = 0;
 };
 
