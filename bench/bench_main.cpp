@@ -52,6 +52,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
         {"BM_Apply", "BM_RenameFloor"},          {"BM_ApplyWithProgress", "BM_Apply"},
         {"BM_Rollback", "BM_RenameFloor"},       {"BM_GridFill", "BM_Listing"},
         {"BM_WindowListing", "BM_GridFill"},     {"BM_WindowListingChecked", "BM_GridFill"},
+        {"BM_WindowListingLarge", "BM_GridFillLarge"},
         {"BM_LogSave", "BM_LogSaveFloor"},
         {"BM_LogLoad", "BM_LogLoadFloor"},
         {"BM_FilterName", "BM_FilterNameFloor"}, {"BM_FilterNameInto", "BM_FilterNameIntoFloor"},

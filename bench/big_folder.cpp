@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -48,7 +49,7 @@ std::vector<std::u16string> MakeTable() {
 
 // Names of about 20 code units: two words, some with diacritics, a number and
 // an extension.
-std::vector<std::string> MakeNames() {
+std::vector<std::string> MakeNames(int count) {
   static const char* const kWords[] = {
       "Fotografía", "Ñandú",   "Canción", "Año",     "Señal",  "Müller", "Crème", "Façade",
       "Łódź",       "Dvořák",  "Škoda",   "Ålesund", "São",    "Café",   "Niño",  "Zoë",
@@ -59,9 +60,9 @@ std::vector<std::string> MakeNames() {
   std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1);
   std::uniform_int_distribution<std::size_t> extension(0, std::size(kExtensions) - 1);
   std::vector<std::string> names;
-  names.reserve(kFileCount);
-  char number[8];
-  for (int i = 0; i < kFileCount; ++i) {
+  names.reserve(static_cast<std::size_t>(count));
+  char number[12];
+  for (int i = 0; i < count; ++i) {
     std::snprintf(number, sizeof number, "%05d", i);
     names.push_back(std::string(kWords[word(rng)]) + "_" + kWords[word(rng)] + "_" + number +
                     kExtensions[extension(rng)]);
@@ -71,8 +72,8 @@ std::vector<std::string> MakeNames() {
 
 }  // namespace
 
-BigFolder::BigFolder() : table_lines(MakeTable()), table(table_lines) {
-  for (const std::string& name : MakeNames()) {
+BigFolder::BigFolder(int files) : table_lines(MakeTable()), table(table_lines) {
+  for (const std::string& name : MakeNames(files)) {
     const int fd = open(folder.PathOf(name).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
     if (fd < 0) throw std::runtime_error("cannot create " + name);
     close(fd);
@@ -80,9 +81,11 @@ BigFolder::BigFolder() : table_lines(MakeTable()), table(table_lines) {
   }
 }
 
-BigFolder& BigFolder::Get() {
-  static BigFolder instance;
-  return instance;
+BigFolder& BigFolder::Get(int files) {
+  static std::map<int, std::unique_ptr<BigFolder>> made;
+  std::unique_ptr<BigFolder>& folder = made[files];
+  if (!folder) folder = std::make_unique<BigFolder>(files);
+  return *folder;
 }
 
 }  // namespace glyphwash::bench

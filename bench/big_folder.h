@@ -2,7 +2,8 @@
 
 // The folder the benchmarks share: 100,000 files with accented names of about
 // 20 UTF-16 units, and a 60-line table covering about 600 characters. Made
-// once per run in a temporary folder.
+// once per run in a temporary folder. The window's path and its floor are
+// measured over a folder of a million files too, made only when they run.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace glyphwash::bench {
 
 constexpr int kFileCount = 100000;
+constexpr int kLargeFileCount = 1000000;
 
 struct BigFolder {
   testing::TempFolder folder;
@@ -20,8 +22,9 @@ struct BigFolder {
   std::vector<std::u16string> table_lines;  // the table as its file holds it
   SubstTable table;
 
-  BigFolder();
-  static BigFolder& Get();
+  explicit BigFolder(int files);
+  // The folder of `files` files, made on first use.
+  static BigFolder& Get(int files = kFileCount);
 };
 
 }  // namespace glyphwash::bench

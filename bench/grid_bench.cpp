@@ -24,9 +24,9 @@ namespace {
 using bench::BigFolder;
 using bench::kFileCount;
 
-// The grid at the list's designed size, shown, over the big folder.
+// The grid at the list's designed size, shown, over a big folder.
 struct ShownGrid {
-  ShownGrid() {
+  explicit ShownGrid(int files = kFileCount) : big(BigFolder::Get(files)) {
     grid.resize(571, 452);
     grid.show();
   }
@@ -41,7 +41,7 @@ struct ShownGrid {
     return result;
   }
 
-  BigFolder& big = BigFolder::Get();
+  BigFolder& big;
   RealFileSystem fs;
   RenameLogFile log{fs, big.folder.Path16() + u"/none.log"};
   RenameListModel model{NameComparison::Exact};
@@ -50,8 +50,8 @@ struct ShownGrid {
 
 // What the window does on a listing: the rows go into the grid's store
 // inside a model reset, the position is set, and the visible grid is painted.
-void BM_GridFill(benchmark::State& state) {
-  ShownGrid shown;
+void GridFill(benchmark::State& state, int files) {
+  ShownGrid shown(files);
   RenameGrid& grid = shown.grid;
   QCoreApplication::processEvents();
   for (auto _ : state) {
@@ -59,14 +59,20 @@ void BM_GridFill(benchmark::State& state) {
     grid.SetPosition(PositionAfterListing(false, grid.Position(), grid.GridRowCount()));
     grid.repaint();
     benchmark::DoNotOptimize(result);
-    if (grid.GridRowCount() != kFileCount + 1) {
+    if (grid.GridRowCount() != files + 1) {
       state.SkipWithError("wrong row count");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kFileCount);
+  state.SetItemsProcessed(state.iterations() * files);
 }
+
+void BM_GridFill(benchmark::State& state) { GridFill(state, kFileCount); }
 BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond);
+
+// The same with a million entries: the floor of BM_WindowListingLarge.
+void BM_GridFillLarge(benchmark::State& state) { GridFill(state, bench::kLargeFileCount); }
+BENCHMARK(BM_GridFillLarge)->Unit(benchmark::kMillisecond);
 
 // One page down through the filled grid and its repaint.
 void BM_GridScrollPage(benchmark::State& state) {

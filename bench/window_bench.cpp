@@ -1,10 +1,11 @@
 // The window's own path from selecting a folder to the filled list: the real
-// main window, shown, over the big folder of 100,000 files. It includes what
-// the grid's fill measures (BM_GridFill: the listing, the view's reset, a
-// paint) and everything the window adds around it: the tree's delayed change
-// event, the log's reload, the worker thread and the position. Its ratio to
-// BM_GridFill is the window's overhead. The clash check runs after the list
-// is filled; BM_WindowListingChecked waits for it too.
+// main window, shown, over the big folder of 100,000 files (and one of a
+// million). It includes what the grid's fill measures (BM_GridFill: the
+// listing, the view's reset, a paint) and everything the window adds around
+// it: the tree's delayed change event, the log's reload, the worker thread
+// and the position. Its ratio to BM_GridFill is the window's overhead. The
+// clash check runs after the list is filled; BM_WindowListingChecked waits
+// for it too.
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +32,9 @@ using bench::kFileCount;
 // The window's own files in a sandbox: the big folder's table beside a
 // made-up executable, an empty work folder on the desktop.
 struct WindowHome {
-  WindowHome() {
+  explicit WindowHome(const BigFolder& big) {
     std::string table;
-    for (const std::u16string& line : BigFolder::Get().table_lines) {
+    for (const std::u16string& line : big.table_lines) {
       table += NameToBytes(line) + "\r\n";
     }
     sandbox.WriteTable(table);
@@ -61,9 +62,9 @@ bool SelectAndWait(MainWindow& window, const std::u16string& folder, int rows,
   return true;
 }
 
-void WindowListing(benchmark::State& state, bool checked) {
-  BigFolder& big = BigFolder::Get();
-  WindowHome home;
+void WindowListing(benchmark::State& state, int files, bool checked) {
+  BigFolder& big = BigFolder::Get(files);
+  WindowHome home(big);
   RealFileSystem fs;
   MainWindow window(home.sandbox.paths, fs);
   window.show();
@@ -73,20 +74,27 @@ void WindowListing(benchmark::State& state, bool checked) {
     state.PauseTiming();
     const bool emptied = SelectAndWait(window, empty, 1);  // the empty list's blank row
     state.ResumeTiming();
-    if (!emptied || !SelectAndWait(window, big.folder.Path16(), kFileCount, checked)) {
+    if (!emptied || !SelectAndWait(window, big.folder.Path16(), files, checked)) {
       state.SkipWithError("the list was not filled");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kFileCount);
+  state.SetItemsProcessed(state.iterations() * files);
 }
 
-void BM_WindowListing(benchmark::State& state) { WindowListing(state, false); }
+void BM_WindowListing(benchmark::State& state) { WindowListing(state, kFileCount, false); }
 BENCHMARK(BM_WindowListing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same until Apply is on: the clash check that follows the filled list.
-void BM_WindowListingChecked(benchmark::State& state) { WindowListing(state, true); }
+void BM_WindowListingChecked(benchmark::State& state) { WindowListing(state, kFileCount, true); }
 BENCHMARK(BM_WindowListingChecked)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A million entries, against BM_GridFillLarge: the progress dialog of a
+// long listing is part of the path.
+void BM_WindowListingLarge(benchmark::State& state) {
+  WindowListing(state, bench::kLargeFileCount, false);
+}
+BENCHMARK(BM_WindowListingLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace glyphwash
