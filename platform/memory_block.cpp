@@ -45,19 +45,17 @@ void* ResizeMemoryBlock(void* block, std::size_t bytes, std::size_t new_bytes) {
     // realloc frees the block when asked for nothing.
     return std::realloc(block, std::max<std::size_t>(new_bytes, 1));
   }
-  const std::size_t length = MappedLength(new_bytes);
-  if (Mapped(bytes)) {
+  if (Mapped(bytes) && Mapped(new_bytes)) {
     const std::size_t old_length = MappedLength(bytes);
+    const std::size_t length = MappedLength(new_bytes);
     if (length == old_length) return block;
-    if (Mapped(new_bytes)) {
-      void* moved = mremap(block, old_length, length, MREMAP_MAYMOVE);
-      if (moved == MAP_FAILED) return nullptr;
-      PreferLargePages(moved, length);  // the new end too
-      return moved;
-    }
+    void* moved = mremap(block, old_length, length, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) return nullptr;
+    PreferLargePages(moved, length);  // the new end too
+    return moved;
   }
   // Between the heap and a mapping of its own: copied once.
-  void* resized = Mapped(new_bytes) ? NewMapping(length) : std::malloc(new_bytes);
+  void* resized = Mapped(new_bytes) ? NewMapping(MappedLength(new_bytes)) : std::malloc(new_bytes);
   if (resized == nullptr) return nullptr;
   if (block != nullptr) std::memcpy(resized, block, std::min(bytes, new_bytes));
   FreeMemoryBlock(block, bytes);
