@@ -41,10 +41,10 @@ void* NewMapping(std::size_t length) {
 }  // namespace
 
 void* ResizeMemoryBlock(void* block, std::size_t bytes, std::size_t new_bytes) {
-  if (!Mapped(bytes) && !Mapped(new_bytes)) {
-    // realloc frees the block when asked for nothing.
-    return std::realloc(block, std::max<std::size_t>(new_bytes, 1));
-  }
+  // Never asked for nothing: realloc would free the block, and malloc may
+  // answer null, which reads as no memory.
+  const std::size_t heap_bytes = std::max<std::size_t>(new_bytes, 1);
+  if (!Mapped(bytes) && !Mapped(new_bytes)) return std::realloc(block, heap_bytes);
   if (Mapped(bytes) && Mapped(new_bytes)) {
     const std::size_t old_length = MappedLength(bytes);
     const std::size_t length = MappedLength(new_bytes);
@@ -55,7 +55,7 @@ void* ResizeMemoryBlock(void* block, std::size_t bytes, std::size_t new_bytes) {
     return moved;
   }
   // Between the heap and a mapping of its own: copied once.
-  void* resized = Mapped(new_bytes) ? NewMapping(MappedLength(new_bytes)) : std::malloc(new_bytes);
+  void* resized = Mapped(new_bytes) ? NewMapping(MappedLength(new_bytes)) : std::malloc(heap_bytes);
   if (resized == nullptr) return nullptr;
   if (block != nullptr) std::memcpy(resized, block, std::min(bytes, new_bytes));
   FreeMemoryBlock(block, bytes);

@@ -29,11 +29,11 @@ std::size_t FirstWrongByte(const void* block, std::size_t size) {
 // One block through every way it can be resized: within the heap, from the
 // heap to a mapping of its own, a mapping grown and shrunk (its pages moved)
 // and resized within its last large page, and back to the heap from a
-// mapping of a single large page.
+// mapping of a single large page, down to nothing.
 TEST(MemoryBlockTest, KeepsItsContentsThroughEveryResize) {
   constexpr std::size_t kMapped = kMappedBlockFrom;
-  const std::size_t sizes[] = {100,         4000,        kMapped + 1, 3 * kMapped - 5, 3 * kMapped,
-                               7 * kMapped, kMapped,     1000,        0};
+  const std::size_t sizes[] = {100,         4000,    kMapped + 1, 3 * kMapped - 5, 3 * kMapped,
+                               7 * kMapped, kMapped, 1000,        kMapped,         0};
   void* block = nullptr;
   std::size_t size = 0;
   for (const std::size_t new_size : sizes) {
