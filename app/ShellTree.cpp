@@ -74,6 +74,13 @@ QTreeWidgetItem* ShellTree::AddNode(QTreeWidgetItem* parent, const QString& labe
   // Until it is read, a node offers to expand; it drops the offer when it
   // turns out to have no sub-folders.
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  item->setIcon(0, IconOf(kind));
+  return item;
+}
+
+const QIcon& ShellTree::IconOf(NodeKind kind) {
+  QIcon& made = icons_[static_cast<std::size_t>(kind)];
+  if (!made.isNull()) return made;
   QStyle::StandardPixmap icon = QStyle::SP_DirIcon;
   switch (kind) {
     case NodeKind::Desktop:
@@ -91,8 +98,8 @@ QTreeWidgetItem* ShellTree::AddNode(QTreeWidgetItem* parent, const QString& labe
     case NodeKind::Folder:
       break;
   }
-  item->setIcon(0, style()->standardIcon(icon));
-  return item;
+  made = style()->standardIcon(icon);
+  return made;
 }
 
 void ShellTree::Populate(QTreeWidgetItem* item) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <array>
 #include <string>
 
 #include "platform/file_system.h"
@@ -48,6 +50,7 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
 
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& label,
                            const std::u16string& path, NodeKind kind);
+  const QIcon& IconOf(NodeKind kind);
   void Populate(QTreeWidgetItem* item);
   void EnsurePopulated(QTreeWidgetItem* item);
   QTreeWidgetItem* ChildOfKind(QTreeWidgetItem* parent, NodeKind kind);
@@ -57,6 +60,9 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   std::u16string home_;
   QTreeWidgetItem* desktop_ = nullptr;
   QTimer change_delay_;
+  // By NodeKind, each made once: the style makes a new icon at every call,
+  // decoding its images, which a folder of a thousand sub-folders felt.
+  std::array<QIcon, 5> icons_;
 };
 
 }  // namespace glyphwash
