@@ -406,7 +406,8 @@ void MainWindow::ListSelectedFolder() {
     const OnExit idle{[&] { SetBusy(false, false); }};
     work_->Run(
         WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
-          result = ListRenameRows(folder, subst_table_, renames_only, has_record, fs_, rows, &progress);
+          result =
+              ListRenameRows(folder, subst_table_, renames_only, has_record, fs_, rows, &progress);
           if (result.availability.rename && rows.Count() < kCheckAfterShowingRows) {
             rules = fs_.FolderNameRules(folder);
             clashes = FindClashes(rows, result.unlisted, rules);

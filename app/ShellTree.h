@@ -11,7 +11,7 @@
 
 namespace glyphwash {
 
-// The folder tree `tree_`: folders only, read from the file system when a
+// The folder tree `tvShell`: folders only, read from the file system when a
 // node is first expanded and never watched afterwards. The root is the
 // desktop node; under it come the desktop's sub-folders, "Home" and the
 // virtual "Computer" node with its child "File System" (/).

@@ -72,8 +72,7 @@ class WorkRunner : public QObject {
   // anything. Running() holds meanwhile, as during Run, but no progress shows
   // and nothing stops it: for short work that follows a listing, while the
   // window shows what the listing found.
-  void Start(Kind kind, std::function<void()> work,
-             std::function<void(std::exception_ptr)> done);
+  void Start(Kind kind, std::function<void()> work, std::function<void(std::exception_ptr)> done);
 
   bool Running() const { return progress_ != nullptr; }
   Kind RunningKind() const { return kind_; }

@@ -35,8 +35,8 @@ struct ShownGrid {
   ListingResult List() {
     ListingResult result;
     model.Rebuild([&](RenameRowStore& rows) {
-      result = ListRenameRows(big.folder.Path16(), big.table, false, log.HasRecord(big.folder.Path16()),
-                          fs, rows);
+      result = ListRenameRows(big.folder.Path16(), big.table, false,
+                              log.HasRecord(big.folder.Path16()), fs, rows);
     });
     return result;
   }

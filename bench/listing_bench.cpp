@@ -32,7 +32,7 @@ void BM_Listing(benchmark::State& state) {
   RenameRowStore rows;
   for (auto _ : state) {
     ListingResult result = ListRenameRows(big.folder.Path16(), big.table, false,
-                                      log.HasRecord(big.folder.Path16()), fs, rows);
+                                          log.HasRecord(big.folder.Path16()), fs, rows);
     benchmark::DoNotOptimize(result);
     if (rows.Count() != kFileCount) {
       state.SkipWithError("wrong row count");

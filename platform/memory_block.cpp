@@ -16,9 +16,7 @@ bool Mapped(std::size_t bytes) { return bytes >= kMappedBlockFrom; }
 
 // Whole large pages: a mapping of such a length starts on a large page's
 // boundary, so every page of it can be a large one.
-std::size_t MappedLength(std::size_t bytes) {
-  return (bytes + kLargePage - 1) & ~(kLargePage - 1);
-}
+std::size_t MappedLength(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
 
 // Only advice: where the system has no large pages, the mapping keeps
 // small ones.

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualCase{"DifferentLetters", u"a", u"b", false, false},
                       EqualCase{"PrecomposedVsCombining", u"é", u"e\u0301", false, false},
                       EqualCase{"SharpSIsNotSs", u"ß", u"SS", false, false},
-                      EqualCase{"SupplementaryKeepsItsCase", u"\U00010400", u"\U00010428", false, false},
+                      EqualCase{"SupplementaryKeepsItsCase", u"\U00010400", u"\U00010428", false,
+                                false},
                       EqualCase{"LoneSurrogates", u"\xD800", u"\xD800", true, true},
                       EqualCase{"LengthDiffers", u"a", u"aa", false, false}),
     [](const auto& info) { return std::string(info.param.label); });

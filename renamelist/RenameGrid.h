@@ -29,7 +29,7 @@ struct GridPosition {
 // last row); another folder starts at the top.
 GridPosition PositionAfterListing(bool same_folder, GridPosition remembered, int grid_row_count);
 
-// The rename list `grid_`: old name beside new name under the title
+// The rename list `vlRenameList`: old name beside new name under the title
 // row "Old filename" | "New filename". The horizontal header is the title
 // row, so the grid counts rows as the listing does: grid row 0 is the title
 // row and grid row r >= 1 shows rename row r - 1. The two columns always
@@ -43,7 +43,7 @@ class RenameGrid : public QTableView, public ValueListGridState {
   Q_OBJECT
 
  public:
-  // What the grid asks of its window: whether Apply (`apply_action_`) is
+  // What the grid asks of its window: whether Apply (`acRename`) is
   // available, and the folder the rows belong to. Unbound, the grid acts as
   // if Apply were available and a folder selected.
   struct WindowLink {

@@ -5,12 +5,12 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/name_compare.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "util/encoded_name.h"
-#include "platform/name_compare.h"
-#include "util/position_index.h"
 #include "util/grow_in_place.h"
+#include "util/position_index.h"
 
 namespace glyphwash {
 

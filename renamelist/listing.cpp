@@ -10,8 +10,8 @@ namespace {
 struct ListingStopped {};
 
 // Each entry becomes a row as it is read: a large folder's listing holds no
-// list of its entries besides the rows. `read_entries` passes the folder's entries
-// to the visitor it is given.
+// list of its entries besides the rows. `read_entries` passes the folder's
+// entries to the visitor it is given.
 template <typename Read>
 ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bool renames_only,
                        bool has_record, RenameRowStore& rows, WorkProgress* progress,
@@ -70,9 +70,9 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
 
 }  // namespace
 
-ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table, bool renames_only,
-                         bool has_record, FileSystem& fs, RenameRowStore& rows,
-                         WorkProgress* progress) {
+ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
+                             bool renames_only, bool has_record, FileSystem& fs,
+                             RenameRowStore& rows, WorkProgress* progress) {
   return ListWith(folder, table, renames_only, has_record, rows, progress,
                   [&](const FileSystem::EntryVisitor& add) { return fs.VisitFolder(folder, add); });
 }

@@ -30,9 +30,9 @@ struct ListingResult {
 // proposal equals their name are left out. `has_record`: the rename log
 // holds a record for the folder. `progress`, when given, hears of each entry
 // read and can stop the listing between two entries.
-ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table, bool renames_only,
-                         bool has_record, FileSystem& fs, RenameRowStore& rows,
-                         WorkProgress* progress = nullptr);
+ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
+                             bool renames_only, bool has_record, FileSystem& fs,
+                             RenameRowStore& rows, WorkProgress* progress = nullptr);
 
 // A folder's entries as FileSystem::VisitFolder passed them, kept in one
 // string (each entry's kind, length and name), so that a walk can keep a
@@ -57,7 +57,7 @@ class ReadEntries {
   std::size_t count_ = 0;
 };
 
-// ListFolder on the folder's entries as a walk just read them, without
+// The same on the folder's entries as a walk just read them, without
 // reading the folder again.
 ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,

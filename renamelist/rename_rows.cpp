@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "util/encoded_name.h"
 #include "platform/name_compare.h"
+#include "util/encoded_name.h"
 
 namespace glyphwash {
 

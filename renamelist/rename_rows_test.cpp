@@ -108,9 +108,9 @@ TEST(RenameRowView, TellsTheOldNameAndWhetherItRenames) {
     std::u16string new_name;
     bool renames;
   };
-  const Case cases[] = {{u"Été.txt", u"Ete.txt", true},  {u"plain.txt", u"plain.txt", false},
-                        {u"a=b", u"a=b", false},         {u"c=d", u"c:d", true},
-                        {u"a:b", u"a:b", false},         {u"back\\slash", u"back\\slash", false},
+  const Case cases[] = {{u"Été.txt", u"Ete.txt", true},    {u"plain.txt", u"plain.txt", false},
+                        {u"a=b", u"a=b", false},           {u"c=d", u"c:d", true},
+                        {u"a:b", u"a:b", false},           {u"back\\slash", u"back\\slash", false},
                         {u" spaced ", u" spaced ", false}, {u" gap ", u"gap", true}};
   RenameRowStore store;
   for (const Case& c : cases) {

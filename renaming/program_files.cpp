@@ -1,8 +1,8 @@
 #include "renaming/program_files.h"
 
 #include "platform/path_syntax.h"
-#include "renaming/rename_log_file.h"
 #include "renamelist/subst_table.h"
+#include "renaming/rename_log_file.h"
 
 namespace glyphwash {
 

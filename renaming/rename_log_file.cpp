@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "platform/name_codec.h"
-#include "platform/number_text.h"
 #include "platform/name_compare.h"
+#include "platform/number_text.h"
 #include "util/position_index.h"
 #include "util/user_message.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_compare.h"
 #include "platform/path_syntax.h"
 #include "platform/real_file_system.h"
 #include "platform/win32/wine_detect.h"
@@ -18,7 +19,6 @@
 #include "tests/support/fake_environment.h"
 #include "tests/support/temp_folder.h"
 #include "util/encoded_name.h"
-#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {

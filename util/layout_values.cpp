@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/name_compare.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
-#include "platform/name_compare.h"
 
 namespace glyphwash {
 

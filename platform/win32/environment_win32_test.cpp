@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "platform/environment.h"
-#include "platform/path_syntax.h"
 #include "platform/name_compare.h"
+#include "platform/path_syntax.h"
 #include "tests/support/fake_environment.h"
 
 namespace glyphwash {

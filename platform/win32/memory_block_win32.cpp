@@ -1,7 +1,7 @@
-#include "platform/memory_block.h"
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/memory_block.h"
 
 namespace glyphwash {
 

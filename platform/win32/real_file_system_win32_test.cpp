@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_compare.h"
 #include "platform/real_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/wine_detect.h"
 #include "tests/support/temp_folder.h"
-#include "platform/name_compare.h"
 
 namespace glyphwash {
 namespace {

@@ -182,8 +182,8 @@ NameRules FaultyFileSystem::FolderNameRules(const std::u16string& folder) {
 void PrintTo(FaultyFileSystem::Op op, std::ostream* out) {
   // In the order of the enumeration.
   static constexpr const char* kNames[] = {
-      "ListFolder",      "Rename",        "Exists", "CreateFolderPath", "ReadFile",
-      "WriteFileAtomic", "OpenForAppend", "Append", "Truncate",         "Sync",
+      "ListFolder",      "Rename",          "Exists", "CreateFolderPath", "ReadFile",
+      "WriteFileAtomic", "OpenForAppend",   "Append", "Truncate",         "Sync",
       "LockExclusive",   "FolderNameRules",
   };
   static_assert(std::size(kNames) ==
