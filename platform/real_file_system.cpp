@@ -278,12 +278,27 @@ RealFileSystem::FolderRenames& RealFileSystem::RenamesIn(const std::u16string& f
   return *renames_;
 }
 
+namespace {
+
+// A descriptor of `folder` to read its entries from, opened as opendir opens
+// one; -1 with errno set when it cannot be. The listing and the check before
+// a command both open a folder so, and the check refuses what the listing
+// would.
+int OpenFolderToList(const std::u16string& folder) {
+  std::string path;
+  if (!ToSystemPath(folder, path)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
 // Read with getdents64 on a descriptor of the folder, as readdir does, but
 // without opendir's fstat: one system call less for every folder of a tree.
 Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisitor& take) {
-  std::string path;
-  if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
-  const FileDescriptor dir(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor dir(OpenFolderToList(folder));
   if (dir.get() < 0) return Status::Failure(ErrorText(errno));
   std::vector<char> buffer(32 * 1024);  // as much as readdir asks for at a time
   std::u16string name;                  // reused for every entry
@@ -308,10 +323,8 @@ Status RealFileSystem::VisitFolder(const std::u16string& folder, const EntryVisi
 }
 
 Status RealFileSystem::CanList(const std::u16string& folder) {
-  std::string path;
-  if (!ToSystemPath(folder, path)) return Status::Failure(ErrorText(EINVAL));
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-  return dir ? Status() : Status::Failure(ErrorText(errno));
+  const FileDescriptor dir(OpenFolderToList(folder));
+  return dir.get() >= 0 ? Status() : Status::Failure(ErrorText(errno));
 }
 
 Status RealFileSystem::Rename(const std::u16string& from, const std::u16string& to) {
