@@ -1,5 +1,7 @@
 #include "renamelist/listing.h"
 
+#include <optional>
+
 #include "renamelist/name_forms.h"
 #include "util/encoded_name.h"
 
@@ -13,23 +15,67 @@ struct ListingStopped {};
 // Each entry becomes a row as it is read: a large folder's listing holds no
 // list of its entries besides the rows. `read_entries` passes the folder's
 // entries to the visitor it is given.
+// The quick test before IsLegacyName, which most names fail: one compare a
+// unit, which the compiler does many at a time.
+bool HasEscapeUnit(std::u16string_view name) {
+  bool found = false;
+  for (const char16_t c : name) found |= (c >= 0xDC80) & (c <= 0xDCFF);
+  return found;
+}
+
+// What a row proposes for `name`, in `proposal`. `name` is the name as the
+// table should read it; `own` is the entry's name, which a proposal that
+// changes nothing but composition keeps.
+void Propose(const SubstTable& table, std::u16string_view name, std::u16string_view own,
+             std::u16string& room, std::u16string& proposal) {
+  const PreparedName prepared = PrepareName(name, room);
+  table.FilterNameInto(prepared.text, proposal);
+  // A name the table leaves alone once composed keeps its own spelling:
+  // the same letters in another sequence are no rename.
+  if (prepared.only_composed && std::u16string_view(proposal) == prepared.text) {
+    proposal.assign(own);
+  }
+}
+
+// Each entry becomes a row as it is read: a large folder's listing holds no
+// list of its entries besides the rows. `read_entries` passes the folder's
+// entries to the visitor it is given. Names that are not UTF-8 wait for the
+// end of the folder: their code page is chosen from all of them.
 template <typename Read>
 ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bool renames_only,
                        bool has_record, RenameRowStore& rows, WorkProgress* progress,
-                       const Read& read_entries) {
+                       const NameReading& reading, const Read& read_entries) {
   ListingResult result;
   rows.Clear();
   if (!folder.empty()) {
     std::u16string proposal;  // all three reused for every entry
     std::u16string escaped;
     std::u16string prepared_room;
+    std::vector<std::u16string> legacy_names;
+    std::vector<EntryKind> legacy_kinds;
+    // `proposal` holds what the table made of `name`.
+    const auto add_row = [&](std::u16string_view name, std::u16string_view encoded,
+                             EntryKind kind) {
+      if (renames_only && proposal == name) {
+        result.unlisted.emplace_back(name);
+        return;
+      }
+      // A refused row is left as it was.
+      result.refusal = rows.Add(encoded, proposal, kind);
+      if (!result.refusal.ok()) result.unlisted.emplace_back(name);
+    };
     const auto add = [&](std::u16string_view name, EntryKind kind) {
       if (progress) {
         if (progress->Stopped()) throw ListingStopped{};
-        progress->Step(rows.Count() + result.unlisted.size(), 0, name);
+        progress->Step(rows.Count() + result.unlisted.size() + legacy_names.size(), 0, name);
       }
       if (!result.refusal.ok()) {  // no more rows, but the entry is still there
         result.unlisted.emplace_back(name);
+        return;
+      }
+      if (HasEscapeUnit(name) && IsLegacyName(name)) {
+        legacy_names.emplace_back(name);
+        legacy_kinds.push_back(kind);
         return;
       }
       std::u16string_view encoded = name;  // as most names encode
@@ -41,24 +87,31 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       // filtering the name meanwhile hides most of it.
       rows.Prefetch(encoded);
       // One filter call serves both the check and the row.
-      const PreparedName prepared = PrepareName(name, prepared_room);
-      table.FilterNameInto(prepared.text, proposal);
-      // A name the table leaves alone once composed keeps its own spelling:
-      // the same letters in another sequence are no rename.
-      if (prepared.only_composed && std::u16string_view(proposal) == prepared.text) {
-        proposal.assign(name);
+      Propose(table, name, name, prepared_room, proposal);
+      add_row(name, encoded, kind);
+    };
+    const auto add_legacy = [&] {
+      result.code_page = reading.page ? reading.page : ChooseCodePage(legacy_names, reading);
+      for (std::size_t i = 0; i < legacy_names.size(); ++i) {
+        const std::u16string& name = legacy_names[i];
+        if (!result.refusal.ok()) {
+          result.unlisted.push_back(name);
+          continue;
+        }
+        const std::optional<std::u16string> decoded =
+            result.code_page ? DecodeLegacyName(name, *result.code_page) : std::nullopt;
+        result.decoded += decoded.has_value();
+        Propose(table, decoded ? std::u16string_view(*decoded) : std::u16string_view(name), name,
+                prepared_room, proposal);
+        EncodeNameInto(name, escaped);
+        add_row(name, escaped, legacy_kinds[i]);
       }
-      if (renames_only && proposal == name) {
-        result.unlisted.emplace_back(name);
-        return;
-      }
-      // A refused row is left as it was.
-      result.refusal = rows.Add(encoded, proposal, kind);
-      if (!result.refusal.ok()) result.unlisted.emplace_back(name);
+      if (result.decoded == 0) result.code_page = nullptr;
     };
     Status read;
     try {
       read = read_entries(add);
+      if (read.ok() && !legacy_names.empty()) add_legacy();
     } catch (const ListingStopped&) {
       result.stopped = true;
     }
@@ -80,8 +133,9 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
 
 ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
                              bool renames_only, bool has_record, FileSystem& fs,
-                             RenameRowStore& rows, WorkProgress* progress) {
-  return ListWith(folder, table, renames_only, has_record, rows, progress,
+                             RenameRowStore& rows, WorkProgress* progress,
+                             const NameReading& reading) {
+  return ListWith(folder, table, renames_only, has_record, rows, progress, reading,
                   [&](const FileSystem::EntryVisitor& add) { return fs.VisitFolder(folder, add); });
 }
 
@@ -95,8 +149,8 @@ void ReadEntries::Add(std::u16string_view name, EntryKind kind) {
 
 ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
-                             RenameRowStore& rows) {
-  return ListWith(folder, table, renames_only, has_record, rows, nullptr, [&](const auto& add) {
+                             RenameRowStore& rows, const NameReading& reading) {
+  return ListWith(folder, table, renames_only, has_record, rows, nullptr, reading, [&](const auto& add) {
     entries.ForEach(add);
     return Status();
   });

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "renamelist/legacy_names.h"
 #include "renamelist/availability.h"
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
@@ -22,6 +23,11 @@ struct ListingResult {
   std::vector<std::u16string> unlisted;
   // The user stopped the listing (WorkProgress::Stopped): no rows at all.
   bool stopped = false;
+  // The page the folder's names that are not UTF-8 were read with, and how
+  // many of them it read; null when the folder has none or no page reads
+  // them. A name it could not read keeps its bytes as they are.
+  const CodePage* code_page = nullptr;
+  std::size_t decoded = 0;
 };
 
 // Fills `rows` with the folder's direct entries, old name beside the proposed
@@ -29,10 +35,12 @@ struct ListingResult {
 // searched gives no rows and no error. With `renames_only`, entries whose
 // proposal equals their name are left out. `has_record`: the rename log
 // holds a record for the folder. `progress`, when given, hears of each entry
-// read and can stop the listing between two entries.
+// read and can stop the listing between two entries. A name that is not
+// UTF-8 is proposed as `reading` reads it; its row keeps the name's bytes.
 ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
                              bool renames_only, bool has_record, FileSystem& fs,
-                             RenameRowStore& rows, WorkProgress* progress = nullptr);
+                             RenameRowStore& rows, WorkProgress* progress = nullptr,
+                             const NameReading& reading = NameReading{});
 
 // A folder's entries as FileSystem::VisitFolder passed them, kept in one
 // string (each entry's kind, length and name), so that a walk can keep a
@@ -61,6 +69,6 @@ class ReadEntries {
 // reading the folder again.
 ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
-                             RenameRowStore& rows);
+                             RenameRowStore& rows, const NameReading& reading = NameReading{});
 
 }  // namespace glyphwash
