@@ -45,9 +45,9 @@ std::u16string DesktopFolder(const Environment& environment, FileSystem& fs) {
   const std::u16string home = HomeFolder(environment);
   for (const std::optional<std::u16string>& candidate :
        {ConfiguredDesktop(environment, fs, home), std::optional(JoinPath(home, u"Desktop"))}) {
-    std::vector<FolderEntry> entries;
-    // A folder that can be listed is one the tree can show.
-    if (candidate && fs.ListFolder(*candidate, entries).ok()) return *candidate;
+    // A folder that can be listed is one the tree can show; opening it
+    // says so without reading a desktop of many entries.
+    if (candidate && fs.CanList(*candidate).ok()) return *candidate;
   }
   return home;
 }
