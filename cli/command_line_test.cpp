@@ -131,8 +131,12 @@ TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
                 "caf\xE9 e.txt=caf\xE9 \xC3\xA9.txt\r\ntab\\x09e.txt=tab\\x09\xC3\xA9.txt\r\n"
                 "x\\:e.txt=x\\:\xC3\xA9.txt\r\n\r\n");
 
-  // Nothing is left to rename: a second run changes nothing and is content.
-  EXPECT_EQ(Run({"apply", "work"}).exit_status, 0);
+  // The name left with a byte that is not UTF-8 now reads as a name of a
+  // legacy code page: a second run would rename it, and is refused while
+  // the folder's renames are recorded. It changes nothing.
+  const ProcessResult again = Run({"apply", "work"});
+  EXPECT_EQ(again.exit_status, 1);
+  EXPECT_NE(again.err.find("renames are recorded for this folder"), std::string::npos) << again.err;
   const ProcessResult log = Run({"log"});
   EXPECT_EQ(log.exit_status, 0);
   EXPECT_EQ(log.out, root_.PathOf("work") + "\n");

@@ -174,8 +174,30 @@ std::optional<std::u16string> ReadBytes(UConverter* converter, std::string_view 
   return text;
 }
 
+// Whether the name holds a character that UTF-8 spells in more than one byte.
+bool HasMultiByteCharacter(std::u16string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char16_t c) { return c >= 0x80 && (c < 0xDC80 || c > 0xDCFF); });
+}
+
+int WordBadness(std::u16string_view word);
+template <typename Take>
+void ForEachWord(std::u16string_view text, const Take& take);
+
+// A name of a legacy page seldom holds bytes that happen to be valid UTF-8
+// as well ("ВІ" in CP1251 is "²" in UTF-8); a name holding such characters
+// beside bytes that are not UTF-8 is more often UTF-8 with a stray byte
+// (cut short, or garbage), whose characters must stay. So such a name is
+// read through the page only when that gives a name without a single sign
+// of a wrong reading.
 std::optional<std::u16string> Decode(UConverter* converter, std::u16string_view name) {
-  return ReadBytes(converter, NameToBytes(name));
+  std::optional<std::u16string> text = ReadBytes(converter, NameToBytes(name));
+  if (!text || !HasMultiByteCharacter(name)) return text;
+  const NameSigns signs = ExamineName(*text, true);
+  int badness = signs.badness;
+  ForEachWord(*text, [&](std::u16string_view word) { badness += WordBadness(word); });
+  if (signs.forbidden || badness > 0) return std::nullopt;
+  return text;
 }
 
 bool IsVowel(UChar32 c) {
