@@ -51,13 +51,11 @@ class NameOrderTest : public QObject {
         << std::vector<std::u16string>{u"ia", u"\u0130b", u"ic", u"z", u"\u0131"};
     QTest::newRow("sharp s after every ASCII letter, not as ss")
         << std::vector<std::u16string>{u"ss", u"St", u"zz", u"\u00DF"};
-    QTest::newRow("accented capitals as their small letters")
-        << std::vector<std::u16string>{u"z", u"\u00C9a", u"\u00EAb", u"\u00D6", u"\u00F8",
-                                       u"\u0142a", u"\u0141b", u"\u0142c"};
-    QTest::newRow("all of them")
-        << std::vector<std::u16string>{u"ia", u"\u0130b", u"ss", u"St", u"ta", u"\u00DF",
-                                       u"\u00C9a", u"\u00D6", u"\u0131", u"\u0141b",
-                                       u"\u017Fa", u"\u03C2z", u"\u03C3a", u"\u03A3b"};
+    QTest::newRow("accented capitals as their small letters") << std::vector<std::u16string>{
+        u"z", u"\u00C9a", u"\u00EAb", u"\u00D6", u"\u00F8", u"\u0142a", u"\u0141b", u"\u0142c"};
+    QTest::newRow("all of them") << std::vector<std::u16string>{
+        u"ia",     u"\u0130b", u"ss",      u"St",      u"ta",      u"\u00DF",  u"\u00C9a",
+        u"\u00D6", u"\u0131",  u"\u0141b", u"\u017Fa", u"\u03C2z", u"\u03C3a", u"\u03A3b"};
   }
 
   void theThreeViewsShareOneOrder() {
