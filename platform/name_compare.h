@@ -23,6 +23,12 @@ constexpr char16_t LowerCaseAscii(char16_t unit) {
   return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
 }
 
+// The order of names wherever the program lists them (the rename list, the
+// folder tree, the log's folders): the lower-cased names by UTF-16 code
+// unit, a prefix first. Negative, zero or positive; zero for names that
+// differ in case alone.
+int CompareNamesIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 // A form of the name that is equal for exactly the names the file system
 // treats as the same: the name itself (Exact) or its ordinal case fold.
 std::u16string NameKey(std::u16string_view name, NameComparison comparison);

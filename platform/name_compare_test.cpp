@@ -83,6 +83,41 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualCase{"LengthDiffers", u"a", u"aa", false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct OrderCase {
+  const char* label;
+  std::u16string a;
+  std::u16string b;
+  int order;  // of a against b
+};
+
+class NameOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+// Both ways round, and as the lower-cased names compare: the order is one
+// rule whichever side a name is on.
+TEST_P(NameOrderTest, ComparesTheLowerCasedUnits) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(CompareNamesIgnoringCase(c.a, c.b), c.order);
+  EXPECT_EQ(CompareNamesIgnoringCase(c.b, c.a), -c.order);
+  const int lowered = LowerCase(c.a).compare(LowerCase(c.b));
+  EXPECT_EQ((lowered > 0) - (lowered < 0), c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameOrderTest,
+    ::testing::Values(OrderCase{"CaseAlone", u"Photo.JPG", u"photo.jpg", 0},
+                      OrderCase{"CaseThenLetter", u"B", u"a", 1},
+                      OrderCase{"PrefixFirst", u"photo", u"Photo1", -1},
+                      OrderCase{"LongSAfterZ", u"\u017Fa", u"za", 1},
+                      OrderCase{"FinalSigmaBeforeCapitalSigma", u"\u03C2", u"\u03A3", -1},
+                      OrderCase{"DottedCapitalIAsI", u"\u0130b", u"ia", 1},
+                      OrderCase{"DotlessIAfterZ", u"\u0131", u"Z", 1},
+                      OrderCase{"SharpSAfterSs", u"\u00DF", u"SS", 1},
+                      OrderCase{"AccentedCapitalAsItsSmall", u"\u00C9", u"\u00EA", -1},
+                      OrderCase{"SurrogatesBeforeHalfwidth", u"\U0001F600", u"\uFF5A", -1},
+                      OrderCase{"SupplementaryKeepsItsCase", u"\U00010400", u"\U00010428", -1},
+                      OrderCase{"Empty", u"", u"a", -1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(NameKey, ExactIsTheNameItself) {
   EXPECT_EQ(NameKey(u"MiXed\xDC80", NameComparison::Exact), u"MiXed\xDC80");
 }

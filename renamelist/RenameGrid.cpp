@@ -293,7 +293,7 @@ bool RenameGrid::ListAvailable() const {
 
 // --- keys ---
 
-void RenameGrid::KeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
+void RenameGrid::KeyDown(Qt::Key key, Qt::KeyboardModifiers /*modifiers*/) {
   if (!RenameEnabled() || !isEnabled()) return;
   switch (EffectOfKey(key)) {
     case KeyEffect::RowSelect:
@@ -322,7 +322,7 @@ void RenameGrid::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  KeyDown(VirtualKeyCode(event->key()), event->modifiers());
+  KeyDown(static_cast<Qt::Key>(event->key()), event->modifiers());
   GridKey(*event);
 }
 
@@ -368,7 +368,7 @@ bool RenameGrid::EditorKeyPressed(QKeyEvent& event) {
   }
   const QPersistentModelIndex edited = edited_;
   const QString before = value_before_edit_;
-  KeyDown(VirtualKeyCode(key), event.modifiers());
+  KeyDown(static_cast<Qt::Key>(key), event.modifiers());
   switch (key) {
     case Qt::Key_Escape:
       CloseEditorKeepingValue();
@@ -406,7 +406,7 @@ void RenameGrid::inputMethodEvent(QInputMethodEvent* event) {
     QTableView::inputMethodEvent(event);
     return;
   }
-  KeyDown(0 /* a key without a code of its own */, QApplication::keyboardModifiers());
+  KeyDown(Qt::Key_unknown, QApplication::keyboardModifiers());
   if (row_select_ || !edit(currentIndex(), AnyKeyPressed, event)) {
     event->ignore();
     return;

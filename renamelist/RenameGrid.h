@@ -79,8 +79,8 @@ class RenameGrid : public QTableView, public ValueListGridState {
                             bool selected) const;
   // The text in the cell editor changed.
   void vlRenameListSetEditText(int column, int row, const QString& text);
-  // Mode switching on keys; `key` is a code of RenameListKeys.h.
-  void KeyDown(int key, Qt::KeyboardModifiers shift);
+  // Mode switching on keys (EffectOfKey in RenameListKeys.h).
+  void KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   // Mode switching on clicks; `double_click` for the second press of one.
   void vlRenameListMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool double_click,
                              QPoint position);

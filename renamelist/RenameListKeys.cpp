@@ -1,108 +1,51 @@
 #include "renamelist/RenameListKeys.h"
 
-#include <Qt>
-
 namespace glyphwash {
 
-namespace {
-
-struct KeyCode {
-  int qt_key;
-  int code;
-};
-
-// Qt's keys that have a code of their own, besides letters, digits and F-keys.
-constexpr KeyCode kKeyCodes[] = {
-    {Qt::Key_Cancel, vk::kCancel},
-    {Qt::Key_Backspace, vk::kBack},
-    {Qt::Key_Tab, vk::kTab},
-    {Qt::Key_Backtab, vk::kTab},
-    {Qt::Key_Clear, vk::kClear},
-    {Qt::Key_Return, vk::kReturn},
-    {Qt::Key_Enter, vk::kReturn},
-    {Qt::Key_Shift, vk::kShift},
-    {Qt::Key_Control, vk::kControl},
-    {Qt::Key_Alt, vk::kMenu},
-    {Qt::Key_AltGr, vk::kMenu},
-    {Qt::Key_Pause, vk::kPause},
-    {Qt::Key_CapsLock, vk::kCapital},
-    {Qt::Key_Escape, vk::kEscape},
-    {Qt::Key_Space, vk::kSpace},
-    {Qt::Key_PageUp, vk::kPrior},
-    {Qt::Key_PageDown, vk::kNext},
-    {Qt::Key_End, vk::kEnd},
-    {Qt::Key_Home, vk::kHome},
-    {Qt::Key_Left, vk::kLeft},
-    {Qt::Key_Up, vk::kUp},
-    {Qt::Key_Right, vk::kRight},
-    {Qt::Key_Down, vk::kDown},
-    {Qt::Key_Select, vk::kSelect},
-    {Qt::Key_Print, vk::kPrint},
-    {Qt::Key_Execute, vk::kExecute},
-    {Qt::Key_Insert, vk::kInsert},
-    {Qt::Key_Delete, vk::kDelete},
-    {Qt::Key_Help, vk::kHelp},
-    {Qt::Key_Meta, vk::kLWin},  // what X11 reports for either Windows key
-    {Qt::Key_Super_L, vk::kLWin},
-    {Qt::Key_Super_R, vk::kRWin},
-    {Qt::Key_Menu, vk::kApps},
-    {Qt::Key_NumLock, vk::kNumLock},
-    {Qt::Key_ScrollLock, vk::kScroll},
-};
-
-}  // namespace
-
-int VirtualKeyCode(int qt_key) {
-  // Letters and digits carry their character code in both tables. Other
-  // printable keys do not: Qt's "%" (37) or "." (46) would read as Left or
-  // Delete, so they are named in the table or left at 0.
-  if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) ||
-      (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)) {
-    return qt_key;
-  }
-  if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F24) return vk::kF1 + (qt_key - Qt::Key_F1);
-  for (const KeyCode& entry : kKeyCodes) {
-    if (entry.qt_key == qt_key) return entry.code;
-  }
-  return 0;
-}
-
-KeyEffect EffectOfKey(int code) {
-  switch (code) {
-    case vk::kCancel:
-    case vk::kEscape:
-    case vk::kPrior:
-    case vk::kNext:
-    case vk::kUp:
-    case vk::kDown:
-    case vk::kLWin:
-    case vk::kRWin:
-    case vk::kApps:
-    case vk::kF1:
+KeyEffect EffectOfKey(Qt::Key key) {
+  switch (key) {
+    // Keys that move between rows, or leave the cell, or ask for something
+    // the list does not do: the list goes to its rows.
+    case Qt::Key_Cancel:
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Meta:  // what X11 reports for either Windows key
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Menu:
+    case Qt::Key_F1:
       return KeyEffect::RowSelect;
-    case vk::kBack:
-    case vk::kShift:
-    case vk::kControl:
-    case vk::kMenu:
-    case vk::kPause:
-    case vk::kCapital:
-    case vk::kEnd:
-    case vk::kHome:
-    case vk::kLeft:
-    case vk::kRight:
-    case vk::kPrint:
-    case vk::kInsert:
-    case vk::kDelete:
-    case vk::kNumLock:
-    case vk::kScroll:
+    // Modifiers, locks, and keys that move within the cell or act on its
+    // text: the mode stays.
+    case Qt::Key_Backspace:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Pause:
+    case Qt::Key_CapsLock:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Print:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
       return KeyEffect::None;
-    case vk::kReturn:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:  // the keypad's
       return KeyEffect::Toggle;
     default:
       break;
   }
-  // F3 to F24; F2 is an ordinary key that opens the editor.
-  if (code > vk::kF2 && code <= vk::kF24) return KeyEffect::RowSelect;
+  // F3 to F24; F2 is an ordinary key that opens the editor, and the F-keys
+  // beyond F24, which few keyboards have, are any other key.
+  if (key >= Qt::Key_F3 && key <= Qt::Key_F24) return KeyEffect::RowSelect;
   return KeyEffect::Edit;
 }
 

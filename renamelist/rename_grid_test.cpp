@@ -161,62 +161,64 @@ class RenameGridTest : public QObject {
     QCOMPARE(t.grid->columnWidth(0) + t.grid->columnWidth(1) + 2, client);
   }
 
-  void keyCodes_data() {
+  void keyEffects_data() {
     QTest::addColumn<int>("qt_key");
-    QTest::addColumn<int>("code");
     QTest::addColumn<int>("effect");
-    const auto row = [](const char* name, int qt_key, int code, KeyEffect effect) {
-      QTest::newRow(name) << qt_key << code << static_cast<int>(effect);
+    const auto row = [](const char* name, int qt_key, KeyEffect effect) {
+      QTest::newRow(name) << qt_key << static_cast<int>(effect);
     };
     using enum KeyEffect;
-    row("Cancel", Qt::Key_Cancel, 3, RowSelect);
-    row("Escape", Qt::Key_Escape, 27, RowSelect);
-    row("Page Up", Qt::Key_PageUp, 33, RowSelect);
-    row("Page Down", Qt::Key_PageDown, 34, RowSelect);
-    row("Up", Qt::Key_Up, 38, RowSelect);
-    row("Down", Qt::Key_Down, 40, RowSelect);
-    row("left Windows", Qt::Key_Super_L, 91, RowSelect);
-    row("Meta", Qt::Key_Meta, 91, RowSelect);
-    row("right Windows", Qt::Key_Super_R, 92, RowSelect);
-    row("Applications", Qt::Key_Menu, 93, RowSelect);
-    row("F1", Qt::Key_F1, 112, RowSelect);
-    row("F3", Qt::Key_F3, 114, RowSelect);
-    row("F24", Qt::Key_F24, 135, RowSelect);
-    row("Backspace", Qt::Key_Backspace, 8, None);
-    row("Shift", Qt::Key_Shift, 16, None);
-    row("Ctrl", Qt::Key_Control, 17, None);
-    row("Alt", Qt::Key_Alt, 18, None);
-    row("Pause", Qt::Key_Pause, 19, None);
-    row("Caps Lock", Qt::Key_CapsLock, 20, None);
-    row("End", Qt::Key_End, 35, None);
-    row("Home", Qt::Key_Home, 36, None);
-    row("Left", Qt::Key_Left, 37, None);
-    row("Right", Qt::Key_Right, 39, None);
-    row("Print", Qt::Key_Print, 42, None);
-    row("Insert", Qt::Key_Insert, 45, None);
-    row("Delete", Qt::Key_Delete, 46, None);
-    row("Num Lock", Qt::Key_NumLock, 144, None);
-    row("Scroll Lock", Qt::Key_ScrollLock, 145, None);
-    row("Enter", Qt::Key_Return, 13, Toggle);
-    row("keypad Enter", Qt::Key_Enter, 13, Toggle);
-    row("letter", Qt::Key_Q, 'Q', Edit);
-    row("digit", Qt::Key_7, '7', Edit);
-    row("Space", Qt::Key_Space, 32, Edit);
-    row("F2", Qt::Key_F2, 113, Edit);
-    row("Tab", Qt::Key_Tab, 9, Edit);
-    // Punctuation whose character code is another key's code.
-    row("percent is not Left", Qt::Key_Percent, 0, Edit);
-    row("minus is not Insert", Qt::Key_Minus, 0, Edit);
-    row("period is not Delete", Qt::Key_Period, 0, Edit);
-    row("asterisk is not Print", Qt::Key_Asterisk, 0, Edit);
+    row("Cancel", Qt::Key_Cancel, RowSelect);
+    row("Escape", Qt::Key_Escape, RowSelect);
+    row("Page Up", Qt::Key_PageUp, RowSelect);
+    row("Page Down", Qt::Key_PageDown, RowSelect);
+    row("Up", Qt::Key_Up, RowSelect);
+    row("Down", Qt::Key_Down, RowSelect);
+    row("left Windows", Qt::Key_Super_L, RowSelect);
+    row("Meta", Qt::Key_Meta, RowSelect);
+    row("right Windows", Qt::Key_Super_R, RowSelect);
+    row("Applications", Qt::Key_Menu, RowSelect);
+    row("F1", Qt::Key_F1, RowSelect);
+    row("F3", Qt::Key_F3, RowSelect);
+    row("F24", Qt::Key_F24, RowSelect);
+    row("Backspace", Qt::Key_Backspace, None);
+    row("Shift", Qt::Key_Shift, None);
+    row("Ctrl", Qt::Key_Control, None);
+    row("Alt", Qt::Key_Alt, None);
+    row("Pause", Qt::Key_Pause, None);
+    row("Caps Lock", Qt::Key_CapsLock, None);
+    row("End", Qt::Key_End, None);
+    row("Home", Qt::Key_Home, None);
+    row("Left", Qt::Key_Left, None);
+    row("Right", Qt::Key_Right, None);
+    row("Print", Qt::Key_Print, None);
+    row("Insert", Qt::Key_Insert, None);
+    row("Delete", Qt::Key_Delete, None);
+    row("Num Lock", Qt::Key_NumLock, None);
+    row("Scroll Lock", Qt::Key_ScrollLock, None);
+    row("Enter", Qt::Key_Return, Toggle);
+    row("keypad Enter", Qt::Key_Enter, Toggle);
+    row("letter", Qt::Key_Q, Edit);
+    row("digit", Qt::Key_7, Edit);
+    row("Space", Qt::Key_Space, Edit);
+    row("F2", Qt::Key_F2, Edit);
+    row("Tab", Qt::Key_Tab, Edit);
+    row("Shift+Tab", Qt::Key_Backtab, Edit);
+    row("Alt Gr", Qt::Key_AltGr, None);
+    row("Clear", Qt::Key_Clear, Edit);
+    row("F25", Qt::Key_F25, Edit);
+    row("input method text", Qt::Key_unknown, Edit);
+    // Punctuation is any other key, whatever its character code.
+    row("percent", Qt::Key_Percent, Edit);
+    row("minus", Qt::Key_Minus, Edit);
+    row("period", Qt::Key_Period, Edit);
+    row("asterisk", Qt::Key_Asterisk, Edit);
   }
 
-  void keyCodes() {
+  void keyEffects() {
     QFETCH(int, qt_key);
-    QFETCH(int, code);
     QFETCH(int, effect);
-    QCOMPARE(VirtualKeyCode(qt_key), code);
-    QCOMPARE(static_cast<int>(EffectOfKey(code)), effect);
+    QCOMPARE(static_cast<int>(EffectOfKey(static_cast<Qt::Key>(qt_key))), effect);
   }
 
   void keysSwitchModes_data() {

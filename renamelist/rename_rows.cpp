@@ -18,12 +18,13 @@ namespace glyphwash {
 
 namespace {
 
-// A row's sort key, appended to `keys`: its kind, folders first, then its
-// lower-cased name, each code unit written as UTF-8 writes a number below
-// 0x10000 (one byte below 0x80, two below 0x800, else three). That keeps the
-// order of units, so two keys compare as bytes in the order of rows, and
-// the usual name's key is half as long as two bytes a unit would make it.
-// `lowered` is a buffer used again for each row.
+// A row's sort key, appended to `keys`: CompareRenameRows' order as bytes.
+// Its kind, folders first, then its lower-cased name, each code unit written
+// as UTF-8 writes a number below 0x10000 (one byte below 0x80, two below
+// 0x800, else three). That keeps the order of units, so two keys compare as
+// bytes in the order of rows, and the usual name's key is half as long as
+// two bytes a unit would make it. `lowered` is a buffer used again for each
+// row.
 void AppendSortKey(const RenameRowView& row, GrowInPlace<char>& keys, std::u16string& lowered) {
   // Case maps one character at a time, so a name's ASCII start, which most
   // names have, is lowered here and only the rest goes through the mapping.
@@ -331,14 +332,10 @@ std::size_t ChangedRowCount(const RenameRowStore& rows) {
 }
 
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j) {
-  GrowInPlace<char> key_a;
-  GrowInPlace<char> key_b;
-  std::u16string lowered;
-  AppendSortKey(rows.At(i), key_a, lowered);
-  AppendSortKey(rows.At(j), key_b, lowered);
-  const int order = std::string_view(key_a.data(), key_a.size())
-                        .compare(std::string_view(key_b.data(), key_b.size()));
-  return (order > 0) - (order < 0);
+  const RenameRowView a = rows.At(i);
+  const RenameRowView b = rows.At(j);
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;  // folders first
+  return CompareNamesIgnoringCase(a.name, b.name);
 }
 
 }  // namespace glyphwash

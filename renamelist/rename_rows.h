@@ -146,8 +146,8 @@ class RenameRowStore {
 // How many rows rename anything: their new name differs from the old one.
 std::size_t ChangedRowCount(const RenameRowStore& rows);
 
-// The order of rows: folders before files, then the lower-cased names by
-// UTF-16 code unit (a prefix first). Negative, zero or positive.
+// The order of rows: folders before files, then the names in the order every
+// view lists them (CompareNamesIgnoringCase). Negative, zero or positive.
 int CompareRenameRows(const RenameRowStore& rows, std::size_t i, std::size_t j);
 
 }  // namespace glyphwash

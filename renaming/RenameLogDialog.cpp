@@ -25,7 +25,7 @@ constexpr int kButtonTopInBar = 6;
 constexpr int kMinimumWidth = 340;
 constexpr int kMinimumHeight = 120;
 
-// Folder names in alphabetical order, letter case aside.
+// Folder names in the order of every list of names (NameLess).
 class FolderItem : public QListWidgetItem {
  public:
   explicit FolderItem(const QString& folder) : QListWidgetItem(folder) {}
