@@ -126,13 +126,19 @@ std::u16string SubstTablePath(std::u16string_view executable_path) {
   return WithoutExtension(executable_path) + u".ini";
 }
 
-Status LoadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table) {
-  table = SubstTable();
+Status ReadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table) {
   const Result<std::string> read = fs.ReadFile(path, kSubstTableSizeLimit);
-  if (read.code() == StatusCode::Missing) return {};
+  if (read.code() == StatusCode::Missing) return Status::Failure(StatusCode::Missing);
   if (!read.ok()) return Status::Failure(CannotOpenFileText(path, read.message()));
   table = SubstTable(SplitLines(DecodeText(*read)));
   return {};
+}
+
+Status LoadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table) {
+  table = SubstTable();
+  Status read = ReadSubstTable(fs, path, table);
+  if (read.code() == StatusCode::Missing) return {};
+  return read;
 }
 
 }  // namespace glyphwash

@@ -64,5 +64,8 @@ inline constexpr std::size_t kSubstTableSizeLimit = std::size_t{16} << 20;
 // larger than kSubstTableSizeLimit) gives the message
 // `Cannot open file "<path>". <system error text>`.
 Status LoadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table);
+// The same, but a missing file fails with code Missing (and no text),
+// leaving `table` as it was.
+Status ReadSubstTable(FileSystem& fs, const std::u16string& path, SubstTable& table);
 
 }  // namespace glyphwash

@@ -1,5 +1,6 @@
 #include "renaming/program_files.h"
 
+#include "platform/folder_path.h"
 #include "platform/path_syntax.h"
 #include "renamelist/subst_table.h"
 #include "renaming/rename_log_file.h"
@@ -10,6 +11,16 @@ namespace {
 
 std::u16string ExecutableStem(const Environment& environment) {
   return WithoutExtension(FileNameOf(environment.ExecutablePath()));
+}
+
+// Whether the environment says where the user's configuration is: made up
+// from nothing it would be the root's, or relative to wherever the program
+// runs.
+bool NamesConfigFolder(const Environment& environment) {
+  for (const char* variable : {"XDG_CONFIG_HOME", "HOME", "APPDATA"}) {
+    if (!environment.Variable(variable).empty()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -27,9 +38,29 @@ ProgramFiles ProgramFilesFor(const Environment& environment) {
   files.executable = environment.ExecutablePath();
   if (files.executable.empty()) return files;
   files.subst_table = SubstTablePath(files.executable);
+  if (const std::u16string config = ConfigFolder(environment);
+      NamesConfigFolder(environment) && IsAbsolutePath(config)) {
+    files.user_table =
+        JoinPath(JoinPath(config, ExecutableStem(environment)), FileNameOf(files.subst_table));
+  }
   files.data_folder = DataFolderPath(environment);
   files.log_file = LogFilePath(environment);
   return files;
+}
+
+Result<std::u16string> LoadTableInUse(const ProgramFiles& files, FileSystem& fs,
+                                      SubstTable& table) {
+  SubstTable read;
+  for (const std::u16string* path : {&files.user_table, &files.subst_table}) {
+    if (path->empty()) continue;
+    Status loaded = ReadSubstTable(fs, *path, read);
+    if (loaded.code() == StatusCode::Missing) continue;
+    if (!loaded.ok()) return loaded;
+    table = std::move(read);
+    return *path;
+  }
+  table = SubstTable();
+  return files.subst_table;
 }
 
 std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& fs,
@@ -46,8 +77,8 @@ std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& f
   }
   if (Status loaded = log.Load(); !loaded.ok()) return error(std::move(loaded).message());
   if (table) {
-    if (Status loaded = LoadSubstTable(fs, files.subst_table, *table); !loaded.ok()) {
-      return error(std::move(loaded).message());
+    if (Result<std::u16string> loaded = LoadTableInUse(files, fs, *table); !loaded.ok()) {
+      return error(std::move(loaded).status().message());
     }
   }
   return std::nullopt;

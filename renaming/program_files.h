@@ -19,8 +19,8 @@ std::u16string DataFolderPath(const Environment& environment);
 std::u16string LogFilePath(const Environment& environment);
 
 // The files every way into the program shares, the window and the command
-// line alike: the executable, the substitution table beside it, the data
-// folder and the rename log in it.
+// line alike: the executable, the substitution table beside it and the
+// user's own, the data folder and the rename log in it.
 //
 // When the executable's own path cannot be read, every path is empty:
 // derived from nothing they would come out relative (a table ".ini", a data
@@ -28,7 +28,12 @@ std::u16string LogFilePath(const Environment& environment);
 // kUnknownExecutableMessage instead.
 struct ProgramFiles {
   std::u16string executable;
-  std::u16string subst_table;  // the executable's path with ".ini"
+  std::u16string subst_table;  // the installation's: the executable's path with ".ini"
+  // The user's own, which takes the installation's place where it exists:
+  // the same file name in a folder of the program's name in the user's
+  // configuration folder (~/.config/glyphwash/glyphwash.ini). Empty when
+  // the environment names no configuration folder.
+  std::u16string user_table;
   std::u16string data_folder;  // ends with "/"
   std::u16string log_file;
 };
@@ -41,10 +46,17 @@ inline constexpr std::u16string_view kUnknownExecutableMessage =
 class RenameLogFile;
 class SubstTable;
 
+// Loads the table in use into `table`: the user's own where it exists, else
+// the installation's (where neither exists, the table is empty). Returns the
+// path of the one in use, or the message that names the file that could not
+// be read; on a failure `table` is left as it was.
+Result<std::u16string> LoadTableInUse(const ProgramFiles& files, FileSystem& fs,
+                                      SubstTable& table);
+
 // The first steps of every way into the program, the window and the command
 // line alike, in this order: its own file must be known; the data folder is
 // made where `make_data_folder` (the window always, a command when it writes
-// the log); the log is read; and the table, where `table` is given. Stops at
+// the log); the log is read; and the table in use, where `table` is given. Stops at
 // the first step that fails, with what to tell the user.
 std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& fs,
                                         bool make_data_folder, RenameLogFile& log,

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "renamelist/subst_table.h"
 #include "tests/support/fake_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace glyphwash {
 namespace {
@@ -62,6 +67,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, LogLocationTest,
                                                         u"/home/ann/data/glyphwash/",
                                                         u"/home/ann/data/glyphwash/glyphwash.log"}),
                          [](const auto& info) { return info.param.label; });
+
+struct UserTableCase {
+  const char* label;
+  std::map<std::string, std::u16string> variables;
+  std::u16string user_table;
+};
+
+class UserTableLocationTest : public ::testing::TestWithParam<UserTableCase> {};
+
+TEST_P(UserTableLocationTest, BesideTheUsersConfiguration) {
+  const UserTableCase& c = GetParam();
+  const ProgramFiles files = ProgramFilesFor(FakeEnvironment(c.variables, u"/usr/bin/glyphwash"));
+  EXPECT_EQ(files.user_table, c.user_table);
+  EXPECT_EQ(files.subst_table, u"/usr/bin/glyphwash.ini");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserTableLocationTest,
+    ::testing::Values(
+        UserTableCase{"XdgConfigHome",
+                      {{"XDG_CONFIG_HOME", u"/home/ann/conf"}, {"HOME", u"/home/ann"}},
+                      u"/home/ann/conf/glyphwash/glyphwash.ini"},
+        UserTableCase{"HomeFallback", {{"HOME", u"/home/bob"}},
+                      u"/home/bob/.config/glyphwash/glyphwash.ini"},
+        // Relative, it is invalid by the XDG rules: the home's is used.
+        UserTableCase{"RelativeXdgIgnored",
+                      {{"XDG_CONFIG_HOME", u"conf"}, {"HOME", u"/home/bob"}},
+                      u"/home/bob/.config/glyphwash/glyphwash.ini"},
+        UserTableCase{"NothingSetGivesNone", {}, u""}),
+    [](const auto& info) { return info.param.label; });
+
+// The user's own table takes the installation's place where it exists; one
+// that cannot be read is a failure that names it, never a silent fallback.
+TEST(TableInUseTest, TheUsersOwnWinsWhereItExists) {
+  testing::TempFolder root;
+  root.MakeFolder("bin");
+  root.MakeFolder("config");
+  root.WriteFile("bin/glyphwash.ini", "a=\xC3\xA1\r\n");
+  ProgramFiles files;
+  files.subst_table = NameFromBytes(root.PathOf("bin/glyphwash.ini"));
+  files.user_table = NameFromBytes(root.PathOf("config/glyphwash.ini"));
+  RealFileSystem fs;
+  SubstTable table;
+
+  Result<std::u16string> used = LoadTableInUse(files, fs, table);
+  ASSERT_TRUE(used.ok());
+  EXPECT_EQ(*used, files.subst_table);
+  EXPECT_EQ(table.FilterName(u"\u00E1\u00E9"), u"a\u00E9");
+
+  root.WriteFile("config/glyphwash.ini", "e=\xC3\xA9\r\n");
+  used = LoadTableInUse(files, fs, table);
+  ASSERT_TRUE(used.ok());
+  EXPECT_EQ(*used, files.user_table);
+  EXPECT_EQ(table.FilterName(u"\u00E1\u00E9"), u"\u00E1e");
+
+  // A folder where the file should be: the message names the user's file,
+  // and the table read before stays.
+  ASSERT_EQ(std::remove(root.PathOf("config/glyphwash.ini").c_str()), 0);
+  root.MakeFolder("config/glyphwash.ini");
+  used = LoadTableInUse(files, fs, table);
+  ASSERT_FALSE(used.ok());
+  EXPECT_NE(used.status().message().find(files.user_table), std::u16string::npos);
+  EXPECT_EQ(table.FilterName(u"\u00E1\u00E9"), u"\u00E1e");
+
+  files.user_table.clear();  // no configuration folder known
+  used = LoadTableInUse(files, fs, table);
+  ASSERT_TRUE(used.ok());
+  EXPECT_EQ(*used, files.subst_table);
+}
 
 }  // namespace
 }  // namespace glyphwash
