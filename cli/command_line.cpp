@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -21,6 +22,7 @@
 #include "platform/path_syntax.h"
 #include "platform/real_file_system.h"
 #include "renamelist/clash_check.h"
+#include "renamelist/legacy_names.h"
 #include "renamelist/listing.h"
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
@@ -42,6 +44,9 @@ struct Options {
   bool recursive = false;
   bool all = false;
   bool move = false;  // log --move: folders holds OLD and NEW
+  // list, apply: the page names that are not UTF-8 are read with; null:
+  // chosen for each folder from its names.
+  const CodePage* from_encoding = nullptr;
   std::vector<std::string> folders;
 };
 
@@ -50,8 +55,8 @@ struct Options {
 // for the options, "Exit status:" for its section, and lists indented with a
 // gap of two spaces or more between each item and its text.
 constexpr std::string_view kUsage =
-    "Usage: glyphwash list [-r] [--all] FOLDER...\n"
-    "  or:  glyphwash apply [-r] FOLDER...\n"
+    "Usage: glyphwash list [-r] [--all] [--from-encoding CP] FOLDER...\n"
+    "  or:  glyphwash apply [-r] [--from-encoding CP] FOLDER...\n"
     "  or:  glyphwash rollback [-r] FOLDER...\n"
     "  or:  glyphwash log [--move OLD NEW]\n"
     "  or:  glyphwash --help | --version\n"
@@ -85,6 +90,16 @@ constexpr std::string_view kHelp =
     "                   shallowest first; one record per folder. A folder that\n"
     "                   fails is reported and the others go on.\n"
     "  --all            list: also the entries whose name would not change.\n"
+    "  --from-encoding CP\n"
+    "                   list, apply: read the names that are not UTF-8 (written in\n"
+    "                   a code page by an old archive, CD or Windows share) as code\n"
+    "                   page CP, in every folder. The default, auto, takes for each\n"
+    "                   folder the page its names read best with, the pages of\n"
+    "                   your language (LC_ALL, LC_CTYPE, LANG) first. CP is one of\n"
+    "                   these, or ICU's name or alias for one, in any case:\n"
+    "@PAGES@"
+    "                   Also --from-encoding=CP. A name the page cannot read keeps\n"
+    "                   its bytes; the new name of one it reads is UTF-8.\n"
     "  --move OLD NEW   log: move the record of folder OLD, which no longer exists\n"
     "                   there, to folder NEW: a stick or share mounted at another\n"
     "                   path. Refused when NEW has a record of its own, or when\n"
@@ -110,7 +125,10 @@ constexpr std::string_view kHelp =
     "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
     "  Messages go to stderr, a line for each problem, after the folder it\n"
     "  concerns, with names quoted and escaped as above, as in\n"
-    "  \"glyphwash: FOLDER: cannot rename 'OLD' to 'NEW': File exists\". On a\n"
+    "  \"glyphwash: FOLDER: cannot rename 'OLD' to 'NEW': File exists\". Where a\n"
+    "  folder's names that are not UTF-8 were read with a code page, list and\n"
+    "  apply say so there first, as in \"glyphwash: FOLDER: names that are not\n"
+    "  UTF-8 read as CP1252 (4 names)\", and how many kept their bytes. On a\n"
     "  terminal, a command that takes longer than a second shows its progress\n"
     "  there.\n"
     "\n"
@@ -121,6 +139,48 @@ constexpr std::string_view kHelp =
     "  2  a wrong command line\n";
 
 std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
+
+// The short names of the pages --from-encoding takes: "CP1252, CP850, ...".
+std::string CodePageNames() {
+  std::string names;
+  for (const CodePage& page : OfferedCodePages()) {
+    if (!names.empty()) names += ", ";
+    names += page.short_name;
+  }
+  return names;
+}
+
+// `text` broken at spaces into lines of at most 79 columns, each after
+// `indent`.
+std::string Wrapped(std::string_view text, std::string_view indent) {
+  constexpr std::size_t kWidth = 79;
+  std::string wrapped;
+  std::string line(indent);
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
+      wrapped += line + '\n';
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += word;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return wrapped + line + '\n';
+}
+
+// How the listings of list and apply read names that are not UTF-8: the
+// page asked for, else the one each folder reads best with, the user's
+// language's pages first.
+NameReading ReadingFor(const Options& options, const Environment& environment) {
+  NameReading reading;
+  reading.page = options.from_encoding;
+  reading.language = LocaleLanguage(NameToBytes(environment.Variable("LC_ALL")),
+                                    NameToBytes(environment.Variable("LC_CTYPE")),
+                                    NameToBytes(environment.Variable("LANG")));
+  return reading;
+}
 
 // A path as a shell reads it back: in single quotes, each "'" closed, escaped
 // and opened again.
@@ -144,6 +204,7 @@ class Runner {
         fs_(fs),
         io_(io),
         log_(fs, files_.log_file),
+        reading_(ReadingFor(options_, environment)),
         progress_(io.progress, [err = io.err](std::string_view text) {
           std::fwrite(text.data(), 1, text.size(), err);
           std::fflush(err);
@@ -161,6 +222,10 @@ class Runner {
   ListingResult ListRows(const std::u16string& folder, const ReadEntries* entries,
                          bool renames_only, RenameRowStore& rows);
 
+  // Which page read the folder's names that are not UTF-8, and how many
+  // kept their bytes; nothing where no page read or was asked to read any.
+  void SayReading(const std::u16string& folder, const ListingResult& listing,
+                  const RenameRowStore& rows);
   void ListOne(const std::u16string& folder, const ReadEntries* entries, bool heading);
   void ApplyOne(const std::u16string& folder, const ReadEntries* entries, std::size_t index,
                 std::size_t count);
@@ -186,6 +251,7 @@ class Runner {
   FileSystem& fs_;
   const CommandLineIo& io_;
   RenameLogFile log_;
+  NameReading reading_;
   SubstTable table_;
   Progress progress_;
   // One hold of the log for the whole command, taken at the first folder
@@ -279,13 +345,44 @@ Status Runner::SubFolders(const std::u16string& folder, std::vector<std::u16stri
 ListingResult Runner::ListRows(const std::u16string& folder, const ReadEntries* entries,
                                bool renames_only, RenameRowStore& rows) {
   const bool has_record = log_.HasRecord(folder);
-  if (!entries) return ListRenameRows(folder, table_, renames_only, has_record, fs_, rows);
-  return ListRenameRows(folder, *entries, table_, renames_only, has_record, rows);
+  if (!entries) {
+    return ListRenameRows(folder, table_, renames_only, has_record, fs_, rows, nullptr, reading_);
+  }
+  return ListRenameRows(folder, *entries, table_, renames_only, has_record, rows, reading_);
+}
+
+void Runner::SayReading(const std::u16string& folder, const ListingResult& listing,
+                        const RenameRowStore& rows) {
+  const CodePage* page = listing.code_page ? listing.code_page : reading_.page;
+  if (!page) return;
+  // Every entry is a row or unlisted; an encoded name keeps its escape units.
+  std::size_t legacy = 0;
+  for (std::size_t i = 0; i < rows.Count(); ++i) legacy += IsLegacyName(rows.At(i).name);
+  for (const std::u16string& name : listing.unlisted) legacy += IsLegacyName(name);
+  if (legacy == 0) return;
+  const std::size_t decoded = std::min(listing.decoded, legacy);
+  const std::size_t kept = legacy - decoded;
+  const std::u16string page_name = NameFromBytes(page->short_name);
+  const auto names = [](std::size_t count) {
+    return DecimalText(count) + (count == 1 ? u" name" : u" names");
+  };
+  const std::u16string keep = kept == 1 ? u" keeps its bytes" : u" keep their bytes";
+  if (decoded == 0) {
+    Say({UserMessage::Icon::Warning,
+         u"names that are not UTF-8 cannot be read as " + page_name + u": " + names(kept) + keep},
+        folder);
+    return;
+  }
+  std::u16string text =
+      u"names that are not UTF-8 read as " + page_name + u" (" + names(decoded) + u")";
+  if (kept > 0) text += u"; " + names(kept) + u" it cannot read" + keep;
+  Say({UserMessage::Icon::Warning, std::move(text)}, folder);
 }
 
 void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, bool heading) {
   RenameRowStore rows(fs_.Comparison());
   const ListingResult listing = ListRows(folder, entries, !options_.all, rows);
+  SayReading(folder, listing, rows);
   if (!listing.refusal.ok()) {
     SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
     ++failed_folders_;
@@ -308,6 +405,7 @@ void Runner::ApplyOne(const std::u16string& folder, const ReadEntries* entries, 
   if (!entries && apply_session_) apply_session_->Flush();
   RenameRowStore rows(fs_.Comparison());
   const ListingResult listing = ListRows(folder, entries, true, rows);
+  SayReading(folder, listing, rows);
   const bool listing_failed = !listing.refusal.ok();
   if (listing_failed) SayAbout(folder, {{UserMessage::Icon::Error, listing.refusal.message()}});
   const std::size_t changed = ChangedRowCount(rows);
@@ -598,9 +696,24 @@ void Help(const Environment& environment, const CommandLineIo& io) {
   const ProgramFiles files = ProgramFilesFor(environment);
   std::string text(kUsage);
   text += kHelp;
+  const std::size_t pages = text.find("@PAGES@");
+  text.replace(pages, 7, Wrapped(CodePageNames() + ".", std::string(19, ' ')));
   text += "\nFiles:\n  substitution table  " + Shown(files.subst_table) +
           "\n  rename log          " + Shown(files.log_file) + "\n";
   std::fputs(text.c_str(), io.out);
+}
+
+// The page --from-encoding names, in `page`: null for auto. False for a
+// name that is no offered page.
+bool FromEncoding(std::string_view name, const CodePage*& page) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "auto") {
+    page = nullptr;
+    return true;
+  }
+  page = name.empty() ? nullptr : FindCodePage(name);
+  return page != nullptr;
 }
 
 // What RunCommand takes as a command, rather than as the window's FOLDER.
@@ -670,6 +783,20 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
       options.all = true;
     } else if (arg == "--move" && options.command == Command::Log) {
       options.move = true;
+    } else if (arg == "--from-encoding" || arg.starts_with("--from-encoding=")) {
+      if (options.command != Command::List && options.command != Command::Apply) {
+        return UsageError(io, "\"" + name + "\" takes no option \"--from-encoding\"");
+      }
+      const std::size_t equals = arg.find('=');
+      if (equals == std::string::npos && i + 1 == args.size()) {
+        return UsageError(
+            io, "\"--from-encoding\" needs a code page: auto, or one of " + CodePageNames());
+      }
+      const std::string page = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
+      if (!FromEncoding(page, options.from_encoding)) {
+        return UsageError(io, "unknown code page \"" + Shown(NameFromBytes(page)) +
+                                  "\" for --from-encoding; give auto or one of " + CodePageNames());
+      }
     } else {
       return UsageError(io, "\"" + name + "\" takes no option \"" + arg + "\"");
     }

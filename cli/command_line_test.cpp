@@ -57,12 +57,14 @@ class CommandLineTest : public ::testing::Test {
 
   // Runs glyphwash with `args` in `folder` (relative to the root), with no
   // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM: a command needs none.
-  ProcessResult Run(std::vector<std::string> args, const std::string& folder = "") const {
+  // `locale`: the one variable that sets it.
+  ProcessResult Run(std::vector<std::string> args, const std::string& folder = "",
+                    const std::string& locale = "LC_ALL=C.UTF-8") const {
     args.insert(args.begin(), program_->PathOf("bin/glyphwash"));
     const std::string cwd = folder.empty() ? root_.Path() : root_.PathOf(folder);
     return testing::RunProcess(args,
                                {"HOME=" + root_.Path(), "LOCALAPPDATA=" + root_.PathOf("data"),
-                                "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "PWD=" + cwd},
+                                "PATH=/usr/bin:/bin", locale, "PWD=" + cwd},
                                cwd);
   }
 
@@ -460,8 +462,141 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"UnknownOption", {"list", "-x", "work"}, 2, "", "no option \"-x\""},
         ExitCase{"LogTakesNoFolder", {"log", "work"}, 2, "", "\"log\" takes no FOLDER"},
         ExitCase{"MoveTakesTwoFolders", {"log", "--move", "work"}, 2, "", "OLD and NEW"},
-        ExitCase{"EmptyFolder", {"apply", ""}, 2, "", "cannot be empty"}),
+        ExitCase{"EmptyFolder", {"apply", ""}, 2, "", "cannot be empty"},
+        ExitCase{"CodePageByIcuName",
+                 {"list", "--from-encoding", "ibm-850", "work"},
+                 0,
+                 "\xC3\xA9.txt\te.txt\n",
+                 ""},
+        ExitCase{"UnknownCodePage",
+                 {"apply", "--from-encoding", "CP9999", "work"},
+                 2,
+                 "",
+                 "unknown code page \"CP9999\" for --from-encoding; give auto or one of CP1252, "
+                 "CP850, CP437, CP1250, ISO-8859-2, CP852, CP1251, KOI8-R, KOI8-U, CP866, "
+                 "ISO-8859-7, CP1253, CP1254, CP1257, CP1255, CP1256, CP874\n"},
+        ExitCase{"EmptyCodePage", {"list", "--from-encoding=", "work"}, 2, "", "code page \"\""},
+        ExitCase{"CodePageMissing",
+                 {"list", "work", "--from-encoding"},
+                 2,
+                 "",
+                 "\"--from-encoding\" needs a code page: auto, or one of CP1252"},
+        ExitCase{"CodePageIsNotForRollback",
+                 {"rollback", "--from-encoding=CP1252", "work"},
+                 2,
+                 "",
+                 "\"rollback\" takes no option \"--from-encoding\""},
+        ExitCase{"CodePageIsNotForLog", {"log", "--from-encoding", "CP1252"}, 2, "", "no option"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Names that are not UTF-8, as old archives leave them: each folder is read
+// with the page its names read best with, or every folder with the page
+// asked for. stderr says which, once per folder; stdout keeps its lines.
+TEST_F(CommandLineTest, FromEncodingReadsEachFolderOrEveryFolderWithOnePage) {
+  root_.MakeFolder("t");
+  root_.MakeFolder("t/ru");
+  root_.WriteFile("t/caf\xE9.txt", "western");                       // café in CP1252
+  root_.WriteFile("t/ru/\xCC\xEE\xF1\xEA\xE2\xE0.txt", "cyrillic");  // Москва in CP1251
+  root_.WriteFile("t/ru/plain.txt", "");
+  const std::string t = root_.PathOf("t");
+  const std::string ru = root_.PathOf("t/ru");
+  const auto said = [](const std::string& folder, const std::string& page) {
+    return "glyphwash: " + folder + ": names that are not UTF-8 read as " + page + " (1 name)\n";
+  };
+  struct Case {
+    std::vector<std::string> options;
+    std::string western;  // the new names, as list prints them
+    std::string cyrillic;
+    std::string t_page;  // as stderr names them
+    std::string ru_page;
+  };
+  const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt";
+  for (const Case& c : {
+           Case{{}, "cafe.txt", moskva, "CP1252", "CP1251"},
+           Case{{"--from-encoding", "AUTO"}, "cafe.txt", moskva, "CP1252", "CP1251"},
+           Case{{"--from-encoding", "koi8-r"},
+                "caf\xD0\x98.txt",
+                "\xD0\xBB\xD0\x9D\xD0\xAF\xD0\x99\xD0\x91\xD0\xAE.txt",
+                "KOI8-R",
+                "KOI8-R"},
+           Case{{"--from-encoding=windows-1251"}, "caf\xD0\xB9.txt", moskva, "CP1251", "CP1251"},
+       }) {
+    SCOPED_TRACE(c.options.empty() ? "no option" : c.options.back());
+    std::vector<std::string> list = {"list", "-r"};
+    list.insert(list.end(), c.options.begin(), c.options.end());
+    list.push_back("t");
+    const ProcessResult listed = Run(list);
+    EXPECT_EQ(listed.exit_status, 0) << listed.err;
+    EXPECT_EQ(listed.out, t + ":\ncaf\\xE9.txt\t" + c.western + "\n" + ru +
+                              ":\n\\xCC\\xEE\\xF1\\xEA\\xE2\\xE0.txt\t" + c.cyrillic + "\n");
+    EXPECT_EQ(listed.err, said(t, c.t_page) + said(ru, c.ru_page));
+    // One folder alone is read as it is in the tree.
+    list.erase(list.begin() + 1);
+    list.back() = "t/ru";
+    EXPECT_EQ(Run(list).err, said(ru, c.ru_page));
+  }
+
+  const auto before = TreeSnapshot(t);
+  const ProcessResult apply = Run({"apply", "-r", "--from-encoding", "CP1251", "t"});
+  EXPECT_EQ(apply.exit_status, 0) << apply.err;
+  EXPECT_EQ(apply.out, "");
+  // Deepest first, each before its renames.
+  EXPECT_EQ(apply.err, said(ru, "CP1251") + said(t, "CP1251"));
+  EXPECT_EQ(root_.ReadFile("t/caf\xD0\xB9.txt"), "western");
+  EXPECT_EQ(root_.ReadFile("t/ru/" + moskva), "cyrillic");
+  const std::string log = Log();
+  EXPECT_NE(log.find("[" + ru + "]\r\n" + moskva + "=\xCC\xEE\xF1\xEA\xE2\xE0.txt\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[" + t + "]\r\ncaf\xD0\xB9.txt=caf\xE9.txt\r\n"), std::string::npos) << log;
+  // The names are UTF-8 now: nothing is left to read or to say.
+  const ProcessResult again = Run({"apply", "-r", "t"});
+  EXPECT_EQ(again.exit_status, 0);
+  EXPECT_EQ(again.out + again.err, "");
+
+  const ProcessResult rollback = Run({"rollback", "-r", "t"});
+  EXPECT_EQ(rollback.exit_status, 0) << rollback.err;
+  EXPECT_EQ(rollback.out + rollback.err, "");
+  EXPECT_EQ(TreeSnapshot(t), before);
+  EXPECT_EQ(Log(), kBom);
+}
+
+// A page asked for that cannot read a name (ISO-8859-7 gives FF no
+// character) leaves that name's bytes alone, and says how many were left.
+TEST_F(CommandLineTest, ANameThePageCannotReadKeepsItsBytes) {
+  root_.MakeFolder("some");
+  root_.WriteFile("some/caf\xE9.txt", "");
+  root_.WriteFile("some/x\xFF.txt", "");
+  root_.MakeFolder("none");
+  root_.WriteFile("none/x\xFF.txt", "");
+  const ProcessResult some = Run({"apply", "--from-encoding", "ISO-8859-7", "some"});
+  EXPECT_EQ(some.exit_status, 0) << some.err;
+  EXPECT_EQ(some.err, "glyphwash: " + root_.PathOf("some") +
+                          ": names that are not UTF-8 read as ISO-8859-7 (1 name); 1 name it "
+                          "cannot read keeps its bytes\n");
+  EXPECT_TRUE(root_.Exists("some/caf\xCE\xB9.txt"));  // cafι
+  EXPECT_TRUE(root_.Exists("some/x\xFF.txt"));
+  const ProcessResult none = Run({"list", "--all", "--from-encoding", "ISO-8859-7", "none"});
+  EXPECT_EQ(none.exit_status, 0) << none.err;
+  EXPECT_EQ(none.out, "x\\xFF.txt\tx\\xFF.txt\n");
+  EXPECT_EQ(none.err, "glyphwash: " + root_.PathOf("none") +
+                          ": names that are not UTF-8 cannot be read as ISO-8859-7: 1 name keeps "
+                          "its bytes\n");
+}
+
+// "\x9Cwiat" reads as well in CP1252 ("œwiat") as in CP1250 ("świat"); in a C
+// locale the more common Western page wins, in a Polish one the Central
+// European page, from whichever variable names the locale.
+TEST_F(CommandLineTest, TheLocalesLanguageIsAskedFirst) {
+  root_.MakeFolder("pl");
+  root_.WriteFile("pl/\x9Cwiat.txt", "");
+  for (const std::string locale : {"LC_ALL=pl_PL.UTF-8", "LC_CTYPE=pl_PL.UTF-8", "LANG=pl_PL"}) {
+    const ProcessResult list = Run({"list", "pl"}, "", locale);
+    EXPECT_EQ(list.exit_status, 0) << list.err;
+    EXPECT_EQ(list.out, "\\x9Cwiat.txt\t\xC5\x9Bwiat.txt\n") << locale;
+    EXPECT_NE(list.err.find("read as CP1250"), std::string::npos) << locale << ": " << list.err;
+  }
+}
 
 // What apply would stumble on is marked with its reason, and list then fails,
 // so that "list && apply" renames only a clean batch.
