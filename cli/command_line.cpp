@@ -698,7 +698,11 @@ void Help(const Environment& environment, const CommandLineIo& io) {
   text += kHelp;
   const std::size_t pages = text.find("@PAGES@");
   text.replace(pages, 7, Wrapped(CodePageNames() + ".", std::string(19, ' ')));
-  text += "\nFiles:\n  substitution table  " + Shown(files.subst_table) +
+  text += "\nFiles:\n";
+  // The user's own table takes the installation's place where it exists.
+  if (!files.user_table.empty()) text += "  your own table      " + Shown(files.user_table) + "\n";
+  text += "  substitution table  " + Shown(files.subst_table) +
+          (files.user_table.empty() ? "" : " (where you have none of your own)") +
           "\n  rename log          " + Shown(files.log_file) + "\n";
   std::fputs(text.c_str(), io.out);
 }

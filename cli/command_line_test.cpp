@@ -151,6 +151,32 @@ TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
   EXPECT_EQ(Run({"log"}).out, "");
 }
 
+// A user without root changes the table in the configuration folder: it
+// takes the installation's place, and one that cannot be read stops the
+// command with its name, rather than washing with another table.
+TEST_F(CommandLineTest, TheUsersOwnTableTakesTheInstallationsPlace) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/Caf\xC3\xA9.txt", "");
+  EXPECT_EQ(Run({"list", "work"}).out, "Caf\xC3\xA9.txt\tCafe.txt\n");
+
+  root_.MakeFolder(".config");
+  root_.MakeFolder(".config/glyphwash");
+  root_.WriteFile(".config/glyphwash/glyphwash.ini", kBom + "EE=\xC3\xA9\r\n");
+  ProcessResult list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 0) << list.err;
+  EXPECT_EQ(list.out, "Caf\xC3\xA9.txt\tCafEE.txt\n");
+  EXPECT_NE(Run({"--help"}).out.find(root_.PathOf(".config/glyphwash/glyphwash.ini")),
+            std::string::npos);
+
+  ASSERT_EQ(std::remove(root_.PathOf(".config/glyphwash/glyphwash.ini").c_str()), 0);
+  root_.MakeFolder(".config/glyphwash/glyphwash.ini");
+  list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_EQ(list.out, "");
+  EXPECT_NE(list.err.find(root_.PathOf(".config/glyphwash/glyphwash.ini")), std::string::npos)
+      << list.err;
+}
+
 TEST_F(CommandLineTest, ATreeIsAppliedDeepestFirstAndRolledBackToTheSameBytes) {
   // Accented folder names at every level, a hidden folder and a link to a
   // folder, neither of which is walked into.

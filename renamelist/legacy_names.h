@@ -21,7 +21,7 @@ struct CodePage {
 std::span<const CodePage> OfferedCodePages();
 
 // The offered page that `name` names: its short name, ICU's name or any of
-// ICU's aliases for it ("cp1252", "latin1" ...), in any case. Null for any
+// ICU's aliases for it ("cp1252", "ibm-437", "koi8r" ...), in any case. Null for any
 // other name.
 const CodePage* FindCodePage(std::string_view name);
 
