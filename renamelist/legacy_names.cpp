@@ -373,6 +373,37 @@ const CodePage* FindCodePage(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// Whether the name holds UTF-8 beyond ASCII besides its stray bytes.
+bool HoldsUtf8(std::u16string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char16_t c) { return c >= 0x80 && !(c >= 0xDC80 && c <= 0xDCFF); });
+}
+
+// The name with its stray bytes read through `converter` and the rest kept.
+std::optional<std::u16string> DecodeStrayBytes(UConverter* converter, std::u16string_view name) {
+  std::u16string text;
+  std::string bytes;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    const bool stray = i < name.size() && name[i] >= 0xDC80 && name[i] <= 0xDCFF;
+    if (stray) {
+      bytes += static_cast<char>(name[i] - 0xDC00);
+      continue;
+    }
+    if (!bytes.empty()) {
+      const std::optional<std::u16string> read = ReadBytes(converter, bytes);
+      if (!read) return std::nullopt;
+      text += *read;
+      bytes.clear();
+    }
+    if (i < name.size()) text += name[i];
+  }
+  return text;
+}
+
+}  // namespace
+
 bool IsLegacyName(std::u16string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t c = name[i];
@@ -388,7 +419,21 @@ bool IsLegacyName(std::u16string_view name) {
 std::optional<std::u16string> DecodeLegacyName(std::u16string_view name, const CodePage& page) {
   const Converter converter = Open(page.id);
   if (!converter || !IsLegacyName(name)) return std::nullopt;
-  return Decode(converter.get(), name);
+  std::optional<std::u16string> text = Decode(converter.get(), name);
+  if (text && HoldsUtf8(name)) {
+    // UTF-8 letters beside a stray byte (a name edited on a UTF-8 system,
+    // or put together from two) come out of the page as "ĂŠ" for "é": the
+    // name is read only when that reads better than its UTF-8 kept, as a
+    // name of the page's capitals does ("ŻÓŁW", whose "ÓŁ" is the UTF-8
+    // of "ӣ").
+    const std::optional<std::u16string> kept = DecodeStrayBytes(converter.get(), name);
+    const NameSigns read = ExamineName(*text, true);
+    const NameSigns utf8 = kept ? ExamineName(*kept, true) : NameSigns{true, 0};
+    if (std::tie(utf8.forbidden, utf8.badness) <= std::tie(read.forbidden, read.badness)) {
+      return std::nullopt;
+    }
+  }
+  return text;
 }
 
 const CodePage* ChooseCodePage(std::span<const std::u16string> names, const NameReading& reading) {

@@ -131,6 +131,31 @@ TEST(DecodeLegacyName, LeavesAUtf8NameAlone) {
   EXPECT_TRUE(IsLegacyName(Legacy("caf\xE9")));
 }
 
+// UTF-8 beside a stray byte is read through the page only when that
+// reads better than the UTF-8 kept: "é" must not become "ĂŠ" or "Ã©", but
+// the page's capitals and CP866's letters often hold a valid UTF-8 pair.
+TEST(DecodeLegacyName, ReadsAUtf8PartOnlyWhenThePageReadsItBetter) {
+  const DecodeCase cases[] = {
+      {"ISO-8859-2", "caf\xE9 \xC3\xA9.txt", u""},
+      {"CP1252", "caf\xE9 \xC3\xA9.txt", u""},
+      {"CP1251", "caf\xC3\xA9\xFF.txt", u""},
+      {"CP1250", "ZA\xAF\xD3\xA3\xC6.txt", u"ZAŻÓŁĆ.txt"},
+      {"CP1251", "\xCA\xC8\xAF\xC2", u"КИЇВ"},
+      {"CP866", "\x8C\xAE\xE1\xAA\xA2\xA0", u"Москва"},
+  };
+  for (const DecodeCase& c : cases) {
+    const std::u16string name = Legacy(c.bytes);
+    ASSERT_TRUE(IsLegacyName(name)) << c.page << " " << c.bytes;
+    const std::optional<std::u16string> text = DecodeLegacyName(name, Page(c.page));
+    if (c.text.empty()) {
+      EXPECT_FALSE(text) << c.page << " " << NameToBytes(*text);
+    } else {
+      ASSERT_TRUE(text) << c.page << " " << NameToBytes(c.text);
+      EXPECT_EQ(*text, c.text) << c.page;
+    }
+  }
+}
+
 // "krèma" (CP1252) and "krčma" (CP1250) read as well as each other: the
 // user's language decides, and the most common page when it names none.
 TEST(ChooseCodePage, TakesTheLocalesPagesFirstOnATie) {

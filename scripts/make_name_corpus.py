@@ -214,6 +214,17 @@ def build():
             if len(words) >= 4:  # a folder of a name or two is a guess
                 for name, data in words[:8]:
                     corpus.add("legacy", language, page, name, data)
+                # Capitals too: their bytes often hold a pair that is valid
+                # UTF-8 ("ŻÓŁW" in CP1250 holds that of "ӣ").
+                for name, _ in words[:2]:
+                    stem, dot, extension = name.partition(".")
+                    capitals = stem.upper() + dot + extension
+                    try:
+                        data = capitals.encode(codec)
+                    except UnicodeEncodeError:
+                        continue
+                    if not is_utf8(data):
+                        corpus.add("legacy", language, page, capitals, data)
     for codec, page in MOJIBAKE + [("cp1252x2", "CP1252x2")]:
         for language in EUROPEAN:
             for word in telling(WORDS[language])[:5]:
