@@ -381,24 +381,31 @@ bool HoldsUtf8(std::u16string_view name) {
                      [](char16_t c) { return c >= 0x80 && !(c >= 0xDC80 && c <= 0xDCFF); });
 }
 
-// The name with its stray bytes read through `converter` and the rest kept.
+// The name with its stray bytes read through `converter` and the rest kept
+// (a pair's trail, as in U+1F480, is no stray byte).
 std::optional<std::u16string> DecodeStrayBytes(UConverter* converter, std::u16string_view name) {
   std::u16string text;
   std::string bytes;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    const bool stray = i < name.size() && name[i] >= 0xDC80 && name[i] <= 0xDCFF;
-    if (stray) {
-      bytes += static_cast<char>(name[i] - 0xDC00);
-      continue;
+  const auto flush = [&] {
+    if (bytes.empty()) return true;
+    const std::optional<std::u16string> read = ReadBytes(converter, bytes);
+    bytes.clear();
+    if (read) text += *read;
+    return read.has_value();
+  };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (U16_IS_LEAD(c) && i + 1 < name.size() && U16_IS_TRAIL(name[i + 1])) {
+      if (!flush()) return std::nullopt;
+      text += name.substr(i++, 2);
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      bytes += static_cast<char>(c - 0xDC00);
+    } else {
+      if (!flush()) return std::nullopt;
+      text += c;
     }
-    if (!bytes.empty()) {
-      const std::optional<std::u16string> read = ReadBytes(converter, bytes);
-      if (!read) return std::nullopt;
-      text += *read;
-      bytes.clear();
-    }
-    if (i < name.size()) text += name[i];
   }
+  if (!flush()) return std::nullopt;
   return text;
 }
 

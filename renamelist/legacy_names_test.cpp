@@ -142,6 +142,8 @@ TEST(DecodeLegacyName, ReadsAUtf8PartOnlyWhenThePageReadsItBetter) {
       {"CP1250", "ZA\xAF\xD3\xA3\xC6.txt", u"ZAŻÓŁĆ.txt"},
       {"CP1251", "\xCA\xC8\xAF\xC2", u"КИЇВ"},
       {"CP866", "\x8C\xAE\xE1\xAA\xA2\xA0", u"Москва"},
+      // U+1F480's second unit is no stray byte.
+      {"CP1252", "\xF0\x9F\x92\x80 caf\xE9", u""},
   };
   for (const DecodeCase& c : cases) {
     const std::u16string name = Legacy(c.bytes);
