@@ -174,30 +174,8 @@ std::optional<std::u16string> ReadBytes(UConverter* converter, std::string_view 
   return text;
 }
 
-// Whether the name holds a character that UTF-8 spells in more than one byte.
-bool HasMultiByteCharacter(std::u16string_view name) {
-  return std::any_of(name.begin(), name.end(),
-                     [](char16_t c) { return c >= 0x80 && (c < 0xDC80 || c > 0xDCFF); });
-}
-
-int WordBadness(std::u16string_view word);
-template <typename Take>
-void ForEachWord(std::u16string_view text, const Take& take);
-
-// A name of a legacy page seldom holds bytes that happen to be valid UTF-8
-// as well ("ВІ" in CP1251 is "²" in UTF-8); a name holding such characters
-// beside bytes that are not UTF-8 is more often UTF-8 with a stray byte
-// (cut short, or garbage), whose characters must stay. So such a name is
-// read through the page only when that gives a name without a single sign
-// of a wrong reading.
 std::optional<std::u16string> Decode(UConverter* converter, std::u16string_view name) {
-  std::optional<std::u16string> text = ReadBytes(converter, NameToBytes(name));
-  if (!text || !HasMultiByteCharacter(name)) return text;
-  const NameSigns signs = ExamineName(*text, true);
-  int badness = signs.badness;
-  ForEachWord(*text, [&](std::u16string_view word) { badness += WordBadness(word); });
-  if (signs.forbidden || badness > 0) return std::nullopt;
-  return text;
+  return ReadBytes(converter, NameToBytes(name));
 }
 
 bool IsVowel(UChar32 c) {
@@ -395,6 +373,44 @@ const CodePage* FindCodePage(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// Whether the name holds UTF-8 beyond ASCII besides its stray bytes.
+bool HoldsUtf8(std::u16string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char16_t c) { return c >= 0x80 && !(c >= 0xDC80 && c <= 0xDCFF); });
+}
+
+// The name with its stray bytes read through `converter` and the rest kept
+// (a pair's trail, as in U+1F480, is no stray byte).
+std::optional<std::u16string> DecodeStrayBytes(UConverter* converter, std::u16string_view name) {
+  std::u16string text;
+  std::string bytes;
+  const auto flush = [&] {
+    if (bytes.empty()) return true;
+    const std::optional<std::u16string> read = ReadBytes(converter, bytes);
+    bytes.clear();
+    if (read) text += *read;
+    return read.has_value();
+  };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (U16_IS_LEAD(c) && i + 1 < name.size() && U16_IS_TRAIL(name[i + 1])) {
+      if (!flush()) return std::nullopt;
+      text += name.substr(i++, 2);
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      bytes += static_cast<char>(c - 0xDC00);
+    } else {
+      if (!flush()) return std::nullopt;
+      text += c;
+    }
+  }
+  if (!flush()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 bool IsLegacyName(std::u16string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t c = name[i];
@@ -410,7 +426,21 @@ bool IsLegacyName(std::u16string_view name) {
 std::optional<std::u16string> DecodeLegacyName(std::u16string_view name, const CodePage& page) {
   const Converter converter = Open(page.id);
   if (!converter || !IsLegacyName(name)) return std::nullopt;
-  return Decode(converter.get(), name);
+  std::optional<std::u16string> text = Decode(converter.get(), name);
+  if (text && HoldsUtf8(name)) {
+    // UTF-8 letters beside a stray byte (a name edited on a UTF-8 system,
+    // or put together from two) come out of the page as "ĂŠ" for "é": the
+    // name is read only when that reads better than its UTF-8 kept, as a
+    // name of the page's capitals does ("ŻÓŁW", whose "ÓŁ" is the UTF-8
+    // of "ӣ").
+    const std::optional<std::u16string> kept = DecodeStrayBytes(converter.get(), name);
+    const NameSigns read = ExamineName(*text, true);
+    const NameSigns utf8 = kept ? ExamineName(*kept, true) : NameSigns{true, 0};
+    if (std::tie(utf8.forbidden, utf8.badness) <= std::tie(read.forbidden, read.badness)) {
+      return std::nullopt;
+    }
+  }
+  return text;
 }
 
 const CodePage* ChooseCodePage(std::span<const std::u16string> names, const NameReading& reading) {

@@ -48,7 +48,8 @@ std::string LocaleLanguage(std::string_view lc_all, std::string_view lc_ctype,
 bool IsLegacyName(std::u16string_view name);
 
 // The name's bytes read through `page`; nothing when the page gives a byte
-// no character, or gives a control character.
+// no character, or gives a control character, or when the name holds UTF-8
+// beside its stray bytes that reads better kept than through the page.
 std::optional<std::u16string> DecodeLegacyName(std::u16string_view name, const CodePage& page);
 
 // The page the folder's names that are not UTF-8 read best with: the one
