@@ -27,6 +27,12 @@ std::u16string LowerCase(std::u16string_view text) { return MapCase(text, LCMAP_
 
 void LowerCaseInto(std::u16string_view text, std::u16string& out) { out = LowerCase(text); }
 
+// Through whole lower-cased copies: the system maps a string at a time.
+int CompareNamesIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  const int order = LowerCase(a).compare(LowerCase(b));
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
 std::u16string NameKey(std::u16string_view name, NameComparison comparison) {
   if (comparison == NameComparison::Exact) return std::u16string(name);
   return MapCase(name, LCMAP_UPPERCASE);
