@@ -125,7 +125,7 @@ void ApplySession::Pump(bool all) {
 
 // Stages the next batch's entries, from the queued folders in order.
 void ApplySession::StageBatch() {
-  std::u16string new_encoded;  // reused for every row: no allocation per row
+  std::u16string old_name;  // reused for every row: no allocation per row
   for (Folder& folder : folders_) {
     if (journal_->Staged() >= LogJournal::kBatchSize) return;
     if (folder.staged) continue;
@@ -145,15 +145,15 @@ void ApplySession::StageBatch() {
     for (; folder.next < count && journal_->Staged() < LogJournal::kBatchSize; ++folder.next) {
       const RenameRowView row = folder.rows.At(folder.next);
       if (!row.IsRename()) continue;
-      EncodeNameInto(row.value, new_encoded);
-      if (Status staged = journal_->Stage(new_encoded, row.name); !staged.ok()) {
+      row.OldNameInto(old_name);
+      if (Status staged = journal_->Stage({row.value, old_name}); !staged.ok()) {
         // A row whose entry cannot be recorded ends the folder's batch once
         // the rows before it are renamed. Names with "/" can take a key an
         // earlier row recorded, since earlier rows may have moved the
         // folders they pass through.
         folder.messages =
             staged.code() == StatusCode::Exists
-                ? Failed(row.OldName(), row.value, u"The new name is taken by an earlier row")
+                ? Failed(old_name, row.value, u"The new name is taken by an earlier row")
                 : std::vector<UserMessage>{Error(std::move(staged).message())};
         folder.staged = true;
         SetUnstaged(folder, 0);
