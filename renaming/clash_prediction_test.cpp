@@ -51,7 +51,7 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
     const ClashReport report = FindClashes(rows, unlisted, fs.FolderNameRules(folder.Path16()));
     if (!report.clashes.empty()) {
       const RenameRowView row = rows.At(report.clashes.front().row);
-      expected = u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" +
+      expected = u"Error renaming\r" + row.OldName() + u"\rto\r" +
                  std::u16string(row.value) + u"\r";
     }
 
