@@ -364,6 +364,36 @@ TEST_F(RenameLogFileTest, NamesSurviveAReload) {
   }
 }
 
+// An entry is found by its new name as on disk, however its line spells it:
+// escaped as the log writes it, or as a hand edit left it.
+TEST_F(RenameLogFileTest, EntriesAreFoundByTheirNamesHoweverTheLineSpellsThem) {
+  struct Case {
+    const char* label;
+    std::string_view line;
+    LogEntry entry;
+  };
+  const Case cases[] = {
+      {"\"=\" in both names", "a:b=c:d", {u"a=b", u"c=d"}},
+      {"\":\" and \"\\\" escaped", "a\\:b\\\\c=x", {u"a:b\\c", u"x"}},
+      {"edge blanks, a control, a leading \"[\"", "\\x20lead\\x09=\\x5B[x", {u" lead\t", u"[[x"}},
+      {"a needless escape", "\\x41bc=old", {u"Abc", u"old"}},
+      {"a malformed escape, kept", "\\q=old", {u"\\q", u"old"}},
+  };
+  for (const NameComparison comparison : {NameComparison::Exact, NameComparison::CaseInsensitive}) {
+    fs_.SetComparison(comparison);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      auto log = Parsed("[/a]\r\n" + std::string(c.line) + "\r\nz=y\r\n");
+      EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{c.entry, {u"z", u"y"}}));
+      EXPECT_TRUE(log->HasEntry(u"/a", c.entry.new_name));
+      log->WriteEntry(u"/a", {c.entry.new_name, u"again"});  // in its place
+      EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{c.entry.new_name, u"again"}, {u"z", u"y"}}));
+      log->DeleteEntry(u"/a", c.entry.new_name);
+      EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"z", u"y"}}));
+    }
+  }
+}
+
 TEST_F(RenameLogFileTest, OrdinaryFolderNamesAreWrittenAsTheyAre) {
   log_.WriteEntry(u"/home/ann/a=b:c d", {u"k", u"v"});
   log_.WriteEntry(u"/x\\y", {u"k", u"v"});
