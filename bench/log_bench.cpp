@@ -31,7 +31,8 @@ struct LogFixture {
     for (int i = 0; i < kEntries; ++i) {
       const std::string n = std::to_string(i);
       const std::u16string number(n.begin(), n.end());
-      log->WriteEntry(record, {u"Cafe Noel = " + number + u".jpg", u"Café Noël = " + number + u".jpg"});
+      log->WriteEntry(record,
+                      {u"Cafe Noel = " + number + u".jpg", u"Café Noël = " + number + u".jpg"});
     }
     bytes = log->Serialize();
   }

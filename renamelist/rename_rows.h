@@ -78,10 +78,11 @@ class RenameRowStore {
   // old row leaves first: on refusal it is gone and the message comes back.
   Status Replace(std::size_t index, const RenameRow& row);
 
-  // Gives the row another name, its value unchanged: Apply's row after the
-  // rename. Refused as Replace refuses.
+  // Gives the row another (encoded) name, its value unchanged. Refused as
+  // Replace refuses.
   Status SetName(std::size_t index, std::u16string_view name);
-  // The same for the old name as on disk (a new name Apply gave the entry).
+  // The same for a name as on disk: Apply's row after the rename, its entry
+  // now called by the new name.
   Status SetOldName(std::size_t index, std::u16string_view old_name);
 
   // The new name as the user edits it.

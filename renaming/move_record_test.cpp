@@ -50,7 +50,7 @@ TEST_F(MoveRecordTest, TheRecordFollowsItsStickAndRollsBackThere) {
   ASSERT_TRUE(reloaded.Load().ok());
   EXPECT_FALSE(reloaded.HasRecord(Old()));
   EXPECT_EQ(reloaded.ReadRecord(New()), (std::vector<LogEntry>{{u"Ete.txt", u"\u00C9t\u00E9.txt"},
-                                                              {u"Ana.txt", u"\u00C1na.txt"}}));
+                                                               {u"Ana.txt", u"\u00C1na.txt"}}));
   EXPECT_TRUE(RollbackRenames(New(), reloaded, fs_).messages.empty());
   EXPECT_EQ(root_.ReadFile("STICK1/\xC3\x89t\xC3\xA9.txt"), "1");
   EXPECT_EQ(root_.ReadFile("STICK1/\xC3\x81na.txt"), "2");

@@ -94,7 +94,8 @@ TEST_F(RenameLogFileTest, RoundTripKeepsSectionsAndLinesInOrder) {
 
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), (Lines{u"/b", u"/a", u"/c"}));
-  EXPECT_EQ(reloaded->ReadRecord(u"/b"), (Entries{NotARename(u"no equals sign"), {u"z", u"y"}, {u"m", u"n"}}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/b"),
+            (Entries{NotARename(u"no equals sign"), {u"z", u"y"}, {u"m", u"n"}}));
   EXPECT_EQ(reloaded->ReadRecord(u"/a"), (Entries{{u"k1", u"v1"}}));
   EXPECT_EQ(reloaded->ReadRecord(u"/c"), (Entries{{u"x2", u"x1"}, {u"y2", u"y1"}}));
   EXPECT_EQ(reloaded->Serialize(), OnDisk());
@@ -181,7 +182,8 @@ TEST_F(RenameLogFileTest, HandEditedLinesFollowTheReadingRules) {
                                              {u"", u"empty key"}}));
   log->DeleteEntry(u"/a", u"no equals here");  // not a key
   log->DeleteEntry(u"/a", u"k2");
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"key1", u"value 1"}, NotARename(u"no equals here"), {u"", u"empty key"}}));
+  EXPECT_EQ(log->ReadRecord(u"/a"),
+            (Entries{{u"key1", u"value 1"}, NotARename(u"no equals here"), {u"", u"empty key"}}));
 }
 
 // Lines as the log writes them are read as they stand; any padding sends a

@@ -104,11 +104,12 @@ TEST_F(Win32RenamingTest, ApplyThenRollbackInAnyLetterCaseOfTheFolder) {
   const std::u16string other_case = Upper(Folder());
   ASSERT_NE(other_case, Folder());
   EXPECT_TRUE(reloaded.HasRecord(other_case));
-  EXPECT_EQ(reloaded.ReadRecord(other_case), (std::vector<LogEntry>{{u"Ete", u"Été"},
-                                                                   {u"Cafe.txt", u"Café.txt"},
-                                                                   {u"Noel=2.txt", u"Noël=2.txt"},
-                                                                   {u"RÉSUMÉ.txt", u"résumé.TXT"},
-                                                                   {u"strasse.txt", u"straße.txt"}}));
+  EXPECT_EQ(reloaded.ReadRecord(other_case),
+            (std::vector<LogEntry>{{u"Ete", u"Été"},
+                                   {u"Cafe.txt", u"Café.txt"},
+                                   {u"Noel=2.txt", u"Noël=2.txt"},
+                                   {u"RÉSUMÉ.txt", u"résumé.TXT"},
+                                   {u"strasse.txt", u"straße.txt"}}));
 
   EXPECT_TRUE(RollbackRenames(other_case, reloaded, fs_).messages.empty());
   EXPECT_EQ(OnDisk(), Keyed(before));
