@@ -9,7 +9,6 @@
 #include "platform/real_file_system.h"
 #include "renaming/rename_log_file.h"
 #include "tests/support/temp_folder.h"
-#include "util/encoded_name.h"
 
 // A log with one record of 100,000 entries, saved and loaded, against plain
 // stdio writing and reading the same bytes. Save is durable, so the write
@@ -32,8 +31,8 @@ struct LogFixture {
     for (int i = 0; i < kEntries; ++i) {
       const std::string n = std::to_string(i);
       const std::u16string number(n.begin(), n.end());
-      log->WriteEntry(record, EncodeName(u"Cafe Noel = " + number + u".jpg"),
-                      EncodeName(u"Café Noël = " + number + u".jpg"));
+      log->WriteEntry(record,
+                      {u"Cafe Noel = " + number + u".jpg", u"Café Noël = " + number + u".jpg"});
     }
     bytes = log->Serialize();
   }

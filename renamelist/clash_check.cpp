@@ -8,7 +8,6 @@
 #include "platform/name_compare.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
-#include "util/encoded_name.h"
 #include "util/grow_in_place.h"
 #include "util/position_index.h"
 
@@ -34,15 +33,15 @@ struct Holder {
 };
 
 // Names as the row store compares them, kept for the length of one check.
-// Exact names are views of the names themselves where decoding changes
-// nothing; the others live here.
+// Exact names are views of the rows' own text where the rows keep them as
+// they are; the others live here.
 class Names {
  public:
   explicit Names(NameComparison comparison) : comparison_(comparison) {}
 
-  std::u16string_view Decoded(std::u16string_view encoded) {
-    if (DecodesAsItIs(encoded)) return encoded;
-    return kept_.emplace_back(DecodeName(encoded));
+  std::u16string_view OldName(const RenameRowView& row) {
+    if (const std::optional<std::u16string_view> name = row.OldNameView()) return *name;
+    return kept_.emplace_back(row.OldName());
   }
   std::u16string_view Key(std::u16string_view name) {
     if (comparison_ == NameComparison::Exact) return name;
@@ -233,7 +232,7 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   }
   // A row wins over an entry without a row of the same name.
   for (std::size_t i = 0; i < count; ++i) {
-    old_names[i] = names.Decoded(rows.At(i).name);
+    old_names[i] = names.OldName(rows.At(i));
     old_keys[i] = names.Key(old_names[i]);
     old_hashes[i] = hash(old_keys[i]);
     const PositionIndex::Position entry = taken.Find(old_hashes[i], holds(old_keys[i]));

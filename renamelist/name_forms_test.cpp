@@ -19,7 +19,6 @@
 #include "renamelist/listing.h"
 #include "renamelist/subst_table.h"
 #include "tests/support/temp_folder.h"
-#include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
@@ -175,7 +174,7 @@ TEST(NameFormsTest, TheListingProposesEachNameOfTheCorpus) {
   ASSERT_TRUE(result.refusal.ok());
   std::map<std::u16string, std::u16string> proposals;  // old name -> proposal
   for (std::size_t i = 0; i < rows.Count(); ++i) {
-    proposals[DecodeName(rows.At(i).name)] = std::u16string(rows.At(i).value);
+    proposals[rows.At(i).OldName()] = std::u16string(rows.At(i).value);
   }
   ASSERT_EQ(proposals.size(), cases.size());
 

@@ -219,6 +219,11 @@ Status RenameRowStore::Replace(std::size_t index, const RenameRow& row) {
   return {};
 }
 
+Status RenameRowStore::SetOldName(std::size_t index, std::u16string_view old_name) {
+  if (EncodesAsItIs(old_name)) return SetName(index, old_name);
+  return SetName(index, EncodeName(old_name));
+}
+
 Status RenameRowStore::SetName(std::size_t index, std::u16string_view name) {
   std::u16string copy;
   if (InText(name)) name = copy.assign(name);  // making room may move it
@@ -318,6 +323,11 @@ void RenameRowStore::Sort() {
 std::u16string RenameRowView::OldName() const { return DecodeName(name); }
 
 void RenameRowView::OldNameInto(std::u16string& out) const { DecodeNameInto(name, out); }
+
+std::optional<std::u16string_view> RenameRowView::OldNameView() const {
+  if (DecodesAsItIs(name)) return name;
+  return std::nullopt;
+}
 
 bool RenameRowView::IsRename() const {
   // Nearly every name is stored as it is, and needs no decoding to compare.

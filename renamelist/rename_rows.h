@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ struct RenameRowView {
   std::u16string OldName() const;
   // The same into `out`, replacing what it held: one buffer serves a batch.
   void OldNameInto(std::u16string& out) const;
+  // The old name as a view of the row's own text, where the row keeps it as
+  // it is (almost every name); nullopt where only OldName gives it.
+  std::optional<std::u16string_view> OldNameView() const;
   // Whether the row renames its entry: the new name is not the old one.
   bool IsRename() const;
 
@@ -74,9 +78,12 @@ class RenameRowStore {
   // old row leaves first: on refusal it is gone and the message comes back.
   Status Replace(std::size_t index, const RenameRow& row);
 
-  // Gives the row another name, its value unchanged: Apply's row after the
-  // rename. Refused as Replace refuses.
+  // Gives the row another (encoded) name, its value unchanged. Refused as
+  // Replace refuses.
   Status SetName(std::size_t index, std::u16string_view name);
+  // The same for a name as on disk: Apply's row after the rename, its entry
+  // now called by the new name.
+  Status SetOldName(std::size_t index, std::u16string_view old_name);
 
   // The new name as the user edits it.
   void SetValue(std::size_t index, std::u16string_view value);

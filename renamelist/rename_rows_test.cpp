@@ -117,6 +117,8 @@ TEST(RenameRowView, TellsTheOldNameAndWhetherItRenames) {
     ASSERT_TRUE(store.Add({EncodeName(c.old_name), c.new_name, EntryKind::File}).ok());
     const RenameRowView row = store.At(store.Count() - 1);
     EXPECT_EQ(row.OldName(), c.old_name) << "row " << store.Count();
+    // A view of the stored name only where that is the name on disk.
+    EXPECT_EQ(row.OldNameView().value_or(row.OldName()), c.old_name) << "row " << store.Count();
     EXPECT_EQ(row.IsRename(), c.renames) << "row " << store.Count();
   }
   EXPECT_EQ(ChangedRowCount(store), 3u);

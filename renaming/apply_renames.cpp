@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "renaming/log_journal.h"
-#include "util/encoded_name.h"
 
 namespace glyphwash {
 
@@ -125,7 +124,7 @@ void ApplySession::Pump(bool all) {
 
 // Stages the next batch's entries, from the queued folders in order.
 void ApplySession::StageBatch() {
-  std::u16string new_encoded;  // reused for every row: no allocation per row
+  std::u16string old_name;  // reused for every row: no allocation per row
   for (Folder& folder : folders_) {
     if (journal_->Staged() >= LogJournal::kBatchSize) return;
     if (folder.staged) continue;
@@ -145,15 +144,15 @@ void ApplySession::StageBatch() {
     for (; folder.next < count && journal_->Staged() < LogJournal::kBatchSize; ++folder.next) {
       const RenameRowView row = folder.rows.At(folder.next);
       if (!row.IsRename()) continue;
-      EncodeNameInto(row.value, new_encoded);
-      if (Status staged = journal_->Stage(new_encoded, row.name); !staged.ok()) {
+      row.OldNameInto(old_name);
+      if (Status staged = journal_->Stage({row.value, old_name}); !staged.ok()) {
         // A row whose entry cannot be recorded ends the folder's batch once
         // the rows before it are renamed. Names with "/" can take a key an
         // earlier row recorded, since earlier rows may have moved the
         // folders they pass through.
         folder.messages =
             staged.code() == StatusCode::Exists
-                ? Failed(row.OldName(), row.value, u"The new name is taken by an earlier row")
+                ? Failed(old_name, row.value, u"The new name is taken by an earlier row")
                 : std::vector<UserMessage>{Error(std::move(staged).message())};
         folder.staged = true;
         SetUnstaged(folder, 0);
@@ -184,7 +183,6 @@ void ApplySession::CommitStaged() {
 // folders after it are staged again.
 void ApplySession::RenameDurable() {
   std::u16string old_name;  // reused for every row: no allocation per row
-  std::u16string new_encoded;
   const std::size_t count = journal_->Durable();
   std::size_t done = 0;  // entries whose renames ran, or may have
   bool ran = false;       // the rename of entry `done` ran
@@ -210,8 +208,7 @@ void ApplySession::RenameDurable() {
       const RenameRowView row = folder.rows.At(index);
       row.OldNameInto(old_name);
       if (folder.progress) folder.progress->Step(folder.renamed, folder.total, old_name);
-      const std::u16string_view new_name = row.value;  // good until SetName below
-      EncodeNameInto(new_name, new_encoded);
+      const std::u16string_view new_name = row.value;  // good until SetOldName below
       const Status renamed = fs_.RenameInFolder(folder.path, old_name, new_name);
       if (!renamed.ok()) {
         // A rename that may have happened keeps its entry: Rollback
@@ -230,7 +227,7 @@ void ApplySession::RenameDurable() {
       --folder.open;
       // The row now shows the new name on both sides. The list drops a row
       // it refuses; the rename is recorded all the same.
-      if (Status kept = folder.rows.SetName(index, new_encoded); !kept.ok()) {
+      if (Status kept = folder.rows.SetOldName(index, new_name); !kept.ok()) {
         return fail(folder, done + 1, {Error(kept.message())});
       }
     }

@@ -72,10 +72,8 @@ class ApplyRenamesTest : public ::testing::Test {
   // The folder's record as {new, old} names.
   static NamePairs Logged(const RenameLogFile& log, const std::u16string& folder) {
     NamePairs pairs;
-    for (const std::u16string& line : log.ReadRecord(folder)) {
-      const std::size_t equals = line.find(u'=');
-      pairs.emplace_back(B(DecodeName(line.substr(0, equals))),
-                         B(DecodeName(line.substr(equals + 1))));
+    for (const LogEntry& entry : log.ReadRecord(folder)) {
+      pairs.emplace_back(B(entry.new_name), B(entry.old_name));
     }
     return pairs;
   }
@@ -505,7 +503,7 @@ TEST_F(ApplyRenamesTest, AFolderRecordedSinceTheListingIsLeftAlone) {
   Create({{"a", "A"}});
   AddRow("a", "b");
   RenameLogFile other_window(real_, log_.Path());
-  other_window.WriteEntry(Folder(), u"old", u"older");
+  other_window.WriteEntry(Folder(), {u"old", u"older"});
   ASSERT_TRUE(other_window.Save().ok());
 
   const CommandResult result = ApplyRenames(Folder(), rows_, log_, fs_);
@@ -527,7 +525,7 @@ TEST_F(ApplyRenamesTest, KeepsWhatAnotherWindowRecordedMeanwhile) {
   AddRow("a", "b");
   ASSERT_TRUE(log_.Load().ok());
   RenameLogFile other_window(real_, log_.Path());
-  other_window.WriteEntry(u"/elsewhere", u"new", u"old");
+  other_window.WriteEntry(u"/elsewhere", {u"new", u"old"});
   ASSERT_TRUE(other_window.Save().ok());
 
   EXPECT_TRUE(ApplyRenames(Folder(), rows_, log_, fs_).messages.empty());

@@ -167,7 +167,7 @@ class ApplySessionTest : public ::testing::Test {
       for (const std::string& name : folders_[f]->Names()) {
         if (name.rfind("Cafe ", 0) != 0 || folders_[f]->ReadFile(name) == "taken") continue;
         ++renamed;
-        EXPECT_TRUE(log.HasEntry(Path(f), EncodeName(U(name)))) << name << " is not recorded";
+        EXPECT_TRUE(log.HasEntry(Path(f), U(name))) << name << " is not recorded";
       }
       EXPECT_EQ(log.RecordSize(Path(f)), renamed) << "folder " << f;
     }

@@ -51,8 +51,8 @@ TEST(ClashCheck, FirstClashIsWhereApplyStops) {
     const ClashReport report = FindClashes(rows, unlisted, fs.FolderNameRules(folder.Path16()));
     if (!report.clashes.empty()) {
       const RenameRowView row = rows.At(report.clashes.front().row);
-      expected = u"Error renaming\r" + DecodeName(row.name) + u"\rto\r" +
-                 std::u16string(row.value) + u"\r";
+      expected =
+          u"Error renaming\r" + row.OldName() + u"\rto\r" + std::u16string(row.value) + u"\r";
     }
 
     RenameLogFile log(fs, folder.Path16() + u"/.glyphwash.log");

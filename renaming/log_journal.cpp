@@ -127,9 +127,9 @@ Status LogJournal::Begin(std::u16string folder) {
   return {};
 }
 
-Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
+Status LogJournal::Stage(LogEntryView entry) {
   if (cut_failed_) return Status::Failure(cut_error_);
-  const std::optional<std::string_view> line = log_.AddEntry(folder_, key, value);
+  const std::optional<std::string_view> line = log_.AddEntry(folder_, entry);
   if (!line) return Status::Failure(StatusCode::Exists);
   std::uint64_t offset = end_;
   if (heading_due_) {
@@ -147,8 +147,8 @@ Status LogJournal::Stage(std::u16string_view key, std::u16string_view value) {
   }
   Put(*line);
   Put("\r\n");
-  open_.push_back({offset, keys_.size(), key.size()});
-  keys_ += key;
+  open_.push_back({offset, keys_.size(), entry.new_name.size()});
+  keys_ += entry.new_name;
   return {};
 }
 

@@ -54,12 +54,12 @@ class LogJournal {
   // has no record) and makes way for the new one, which rewrites the file:
   // only while nothing is open. The user's message on failure.
   Status Begin(std::u16string folder);
-  // Adds the entry to the log and to the batch to be written. A key the
+  // Adds the entry to the log and to the batch to be written. A new name the
   // record holds already fails with Exists and no text: a second entry for
   // it would keep only the later one, and the first renamed entry would lose
   // its way back. Fails with the user's message once the file could not be
   // cut back.
-  Status Stage(std::u16string_view key, std::u16string_view value);
+  Status Stage(LogEntryView entry);
   // Entries staged since the last Commit.
   std::size_t Staged() const { return open_.size() - committed_; }
   // Hands the staged entries to the journal's thread, which writes them
@@ -96,7 +96,7 @@ class LogJournal {
 
   struct Entry {
     std::uint64_t offset;  // where its bytes begin in the file (its heading's, for a section's first)
-    std::size_t key_at;    // its key in keys_
+    std::size_t key_at;    // its new name in keys_
     std::size_t key_length;
   };
   // A section of the file, from its heading to the empty line that closes it.
@@ -131,7 +131,7 @@ class LogJournal {
   std::u16string cut_error_;       // why, as the user's message
   std::deque<Section> sections_;   // those with open entries, and the one before them
   std::deque<Entry> open_;         // in file order
-  std::u16string keys_;            // the open entries' keys, one after the other
+  std::u16string keys_;            // the open entries' new names, one after the other
   std::size_t keys_settled_ = 0;   // how much of keys_ belongs to settled entries
   std::size_t committed_ = 0;      // open entries handed to the thread (the first)
   std::size_t durable_ = 0;        // open entries known durable (the first)

@@ -4,18 +4,13 @@
 
 #include "platform/path_syntax.h"
 #include "renaming/command_result.h"
-#include "util/encoded_name.h"
 
 namespace glyphwash {
 
 bool HoldsRecordedNames(const RenameLogFile& log, const std::u16string& recorded,
                         const std::u16string& folder, FileSystem& fs) {
-  for (const std::u16string& line : log.ReadRecord(recorded)) {
-    const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string::npos) continue;
-    if (fs.Exists(JoinPath(folder, DecodeName(std::u16string_view(line).substr(0, equals))))) {
-      return true;
-    }
+  for (const LogEntry& entry : log.ReadRecord(recorded)) {
+    if (entry.is_rename && fs.Exists(JoinPath(folder, entry.new_name))) return true;
   }
   return false;
 }

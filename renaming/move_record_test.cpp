@@ -24,8 +24,8 @@ class MoveRecordTest : public ::testing::Test {
     root_.MakeFolder("STICK1");
     root_.WriteFile("STICK1/Ete.txt", "1");
     root_.WriteFile("STICK1/Ana.txt", "2");
-    log_.WriteEntry(Old(), u"Ete.txt", u"\u00C9t\u00E9.txt");
-    log_.WriteEntry(Old(), u"Ana.txt", u"\u00C1na.txt");
+    log_.WriteEntry(Old(), {u"Ete.txt", u"\u00C9t\u00E9.txt"});
+    log_.WriteEntry(Old(), {u"Ana.txt", u"\u00C1na.txt"});
     EXPECT_TRUE(log_.Save().ok());
   }
   std::u16string Old() const { return NameFromBytes(root_.PathOf("STICK")); }  // gone
@@ -49,8 +49,8 @@ TEST_F(MoveRecordTest, TheRecordFollowsItsStickAndRollsBackThere) {
   RenameLogFile reloaded(fs_, log_.Path());
   ASSERT_TRUE(reloaded.Load().ok());
   EXPECT_FALSE(reloaded.HasRecord(Old()));
-  EXPECT_EQ(reloaded.ReadRecord(New()),
-            (Lines{u"Ete.txt=\u00C9t\u00E9.txt", u"Ana.txt=\u00C1na.txt"}));
+  EXPECT_EQ(reloaded.ReadRecord(New()), (std::vector<LogEntry>{{u"Ete.txt", u"\u00C9t\u00E9.txt"},
+                                                               {u"Ana.txt", u"\u00C1na.txt"}}));
   EXPECT_TRUE(RollbackRenames(New(), reloaded, fs_).messages.empty());
   EXPECT_EQ(root_.ReadFile("STICK1/\xC3\x89t\xC3\xA9.txt"), "1");
   EXPECT_EQ(root_.ReadFile("STICK1/\xC3\x81na.txt"), "2");
@@ -59,7 +59,7 @@ TEST_F(MoveRecordTest, TheRecordFollowsItsStickAndRollsBackThere) {
 TEST_F(MoveRecordTest, RefusesWhatWouldMixRecords) {
   root_.MakeFolder("other");
   root_.WriteFile("other/unrelated.txt", "");
-  log_.WriteEntry(NameFromBytes(root_.PathOf("busy")), u"x", u"y");
+  log_.WriteEntry(NameFromBytes(root_.PathOf("busy")), {u"x", u"y"});
   root_.MakeFolder("busy");
   root_.WriteFile("busy/Ete.txt", "");
   ASSERT_TRUE(log_.Save().ok());

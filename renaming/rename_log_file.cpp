@@ -10,6 +10,7 @@
 #include "platform/name_codec.h"
 #include "platform/name_compare.h"
 #include "platform/number_text.h"
+#include "util/encoded_name.h"
 #include "util/position_index.h"
 #include "util/user_message.h"
 
@@ -96,6 +97,17 @@ std::size_t FindByte(const char* data, std::size_t from, std::size_t to, char c)
   return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
+// A name as a line spells it, decoded into `out`; `scratch` serves name
+// after name.
+void DecodeLineName(std::string_view bytes, std::u16string& scratch, std::u16string& out) {
+  if (DecodesAsItIs(bytes)) {
+    NameFromBytesInto(bytes, out);
+    return;
+  }
+  NameFromBytesInto(bytes, scratch);
+  DecodeNameInto(scratch, out);
+}
+
 // A line as the log itself writes it: "key=value" with nothing to trim at its
 // ends or around the first "=", and neither a comment nor a heading. Almost
 // every line is one, and reads as it stands.
@@ -165,20 +177,37 @@ std::u16string RenameLogFile::KeyOf(std::u16string_view name) const {
   return NameKey(name, fs_.Comparison());
 }
 
-// Keys are matched as they read back from the file. Their bytes are that
-// form exactly, so with exact comparison they are the key; otherwise the key
-// is the UTF-16 of the name's fold, kept as bytes.
-std::string_view RenameLogFile::IndexKey(std::string_view key_bytes, std::string& folded) const {
-  if (fs_.Comparison() == NameComparison::Exact) return key_bytes;
-  const std::u16string key = KeyOf(NameFromBytes(key_bytes));
-  folded.assign(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(char16_t));
-  return folded;
+// Entries are matched by their new names, however a line spells them. With
+// exact comparison the key is the name's bytes, which almost every line's key
+// is as it stands; otherwise it is the UTF-16 of the name's fold, kept as
+// bytes.
+std::string_view RenameLogFile::NameIndexKey(std::u16string_view name, std::string& out) const {
+  out.clear();
+  if (fs_.Comparison() == NameComparison::Exact) {
+    AppendNameBytes(name, out);
+  } else {
+    const std::u16string key = KeyOf(name);
+    out.assign(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(char16_t));
+  }
+  return out;
 }
 
-std::string_view RenameLogFile::KeyBytes(std::u16string_view key) const {
-  line_.clear();
-  AppendNameBytes(key, line_);
-  return IndexKey(line_, folded_);
+std::string_view RenameLogFile::LineIndexKey(std::string_view key_bytes, std::string& out) const {
+  if (fs_.Comparison() == NameComparison::Exact && DecodesAsItIs(key_bytes)) return key_bytes;
+  std::u16string scratch;
+  std::u16string name;
+  DecodeLineName(key_bytes, scratch, name);
+  return NameIndexKey(name, out);
+}
+
+bool RenameLogFile::AppendEncoded(std::u16string_view name, std::string& bytes) const {
+  if (EncodesAsItIs(name)) {
+    AppendNameBytes(name, bytes);
+    return true;
+  }
+  EncodeNameInto(name, escaped_);
+  AppendNameBytes(escaped_, bytes);
+  return false;
 }
 
 RenameLogFile::Section* RenameLogFile::Find(std::u16string_view folder) const {
@@ -223,7 +252,7 @@ void RenameLogFile::IndexKeys(Section& section) const {
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
     const Section::Line& line = section.lines[i];
     if (!line.live || line.key_length == kNoKey) continue;
-    const std::string_view key = IndexKey(LineKey(section, i), folded_);
+    const std::string_view key = LineIndexKey(LineKey(section, i), folded_);
     if (section.keys.Insert(KeyHash(key), static_cast<PositionIndex::Position>(i),
                             HasKey(section, key)) != PositionIndex::kNone) {
       section.repeats_keys = true;
@@ -242,7 +271,7 @@ std::string_view RenameLogFile::LineKey(const Section& section, std::size_t line
 bool RenameLogFile::LineHasKey(const Section& section, std::size_t line,
                                std::string_view name_key) const {
   std::string folded;
-  return IndexKey(LineKey(section, line), folded) == name_key;
+  return LineIndexKey(LineKey(section, line), folded) == name_key;
 }
 
 std::size_t RenameLogFile::AppendBytes(std::string_view bytes) {
@@ -296,41 +325,51 @@ std::vector<std::u16string> RenameLogFile::ListFolders() const {
   return folders;
 }
 
-std::vector<std::u16string> RenameLogFile::ReadRecord(std::u16string_view folder) const {
-  std::vector<std::u16string> lines;
+std::vector<LogEntry> RenameLogFile::ReadRecord(std::u16string_view folder) const {
+  std::vector<LogEntry> entries;
   const Section* section = Find(folder);
-  if (section == nullptr) return lines;
-  lines.reserve(section->live_count);
+  if (section == nullptr) return entries;
+  entries.reserve(section->live_count);
+  std::u16string scratch;
   for (const auto& line : section->lines) {
-    if (line.live) lines.push_back(NameFromBytes({bytes_.data() + line.offset, line.length}));
+    if (!line.live) continue;
+    const std::string_view text(bytes_.data() + line.offset, line.length);
+    LogEntry& entry = entries.emplace_back();
+    if (line.key_length == kNoKey) {
+      NameFromBytesInto(text, entry.new_name);
+      entry.is_rename = false;
+      continue;
+    }
+    DecodeLineName(text.substr(0, line.key_length), scratch, entry.new_name);
+    DecodeLineName(text.substr(line.key_length + 1), scratch, entry.old_name);
   }
-  return lines;
+  return entries;
 }
 
-std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, std::u16string_view key,
-                                           std::u16string_view value) {
-  return *PutEntry(folder, key, value, /*replace=*/true);
+std::string_view RenameLogFile::WriteEntry(std::u16string_view folder, LogEntryView entry) {
+  return *PutEntry(folder, entry, /*replace=*/true);
 }
 
 std::optional<std::string_view> RenameLogFile::AddEntry(std::u16string_view folder,
-                                                        std::u16string_view key,
-                                                        std::u16string_view value) {
-  return PutEntry(folder, key, value, /*replace=*/false);
+                                                        LogEntryView entry) {
+  return PutEntry(folder, entry, /*replace=*/false);
 }
 
 std::optional<std::string_view> RenameLogFile::PutEntry(std::u16string_view folder,
-                                                        std::u16string_view key,
-                                                        std::u16string_view value, bool replace) {
+                                                        LogEntryView entry, bool replace) {
   file_state_ = FileState::Unknown;
   Section& section = FindOrAdd(folder);
   IndexKeys(section);
   line_.clear();
-  AppendNameBytes(key, line_);
+  const bool key_as_it_is = AppendEncoded(entry.new_name, line_);
   const std::size_t key_length = line_.size();
   line_ += '=';
-  AppendNameBytes(value, line_);
+  AppendEncoded(entry.old_name, line_);
   const std::string_view text = line_;
-  const std::string_view name_key = IndexKey(text.substr(0, key_length), folded_);
+  // A key spelled as it is is its name's bytes already.
+  const std::string_view name_key = key_as_it_is && fs_.Comparison() == NameComparison::Exact
+                                        ? text.substr(0, key_length)
+                                        : NameIndexKey(entry.new_name, folded_);
 
   // Filed under the line it will be, which is also the check for the key:
   // one probe of the index.
@@ -356,20 +395,20 @@ std::optional<std::string_view> RenameLogFile::PutEntry(std::u16string_view fold
   return std::string_view(bytes_.data() + section.lines.back().offset, text.size());
 }
 
-bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view key) const {
+bool RenameLogFile::HasEntry(std::u16string_view folder, std::u16string_view new_name) const {
   Section* section = Find(folder);
   if (section == nullptr) return false;
   IndexKeys(*section);
-  const std::string_view name_key = KeyBytes(key);
+  const std::string_view name_key = NameIndexKey(new_name, line_);
   return section->keys.Find(KeyHash(name_key), HasKey(*section, name_key)) != PositionIndex::kNone;
 }
 
-void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view key) {
+void RenameLogFile::DeleteEntry(std::u16string_view folder, std::u16string_view new_name) {
   Section* section = Find(folder);
   if (section == nullptr) return;
   file_state_ = FileState::Unknown;
   IndexKeys(*section);
-  const std::string_view name_key = KeyBytes(key);
+  const std::string_view name_key = NameIndexKey(new_name, line_);
   const std::size_t hash = KeyHash(name_key);
   const PositionIndex::Position index = section->keys.Find(hash, HasKey(*section, name_key));
   if (index == PositionIndex::kNone) return;

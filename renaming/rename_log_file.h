@@ -13,13 +13,31 @@
 
 namespace glyphwash {
 
+// One line of a folder's record: a rename Rollback undoes, both names as on
+// disk. A line without "=", as a hand edit may leave, names no rename:
+// `is_rename` is false and `new_name` holds the line as it stands.
+struct LogEntry {
+  std::u16string new_name;
+  std::u16string old_name;
+  bool is_rename = true;
+
+  friend bool operator==(const LogEntry&, const LogEntry&) = default;
+};
+
+// An entry to record, names as on disk; the log copies what it keeps.
+struct LogEntryView {
+  std::u16string_view new_name;
+  std::u16string_view old_name;
+};
+
 // The rename log: per folder, the renames Apply performed and Rollback has
 // not undone. Held in memory and rewritten whole on Save, in ini layout:
 // UTF-8 with a byte-order mark, CR LF after every line, "[folder]" then its
-// lines "encoded new name=encoded old name", then an empty line.
+// lines "encoded new name=encoded old name", then an empty line. Only the
+// log and its journal know that spelling: entries come and go as names.
 //
-// Folders and keys are matched as the file system compares names. Entry
-// operations cost O(1) on average.
+// Folders and entries (by their new names) are matched as the file system
+// compares names. Entry operations cost O(1) on average.
 //
 // Several windows and commands share the file. Whatever changes it does so
 // under the log's lock, on the file as it is then (Acquire), so what another
@@ -70,26 +88,25 @@ class RenameLogFile {
   bool HasSection(std::u16string_view folder) const { return Find(folder) != nullptr; }
   // Every section name in order, empty sections included.
   std::vector<std::u16string> ListFolders() const;
-  // The folder's lines ("key=value", or as read when a line had no "=").
-  std::vector<std::u16string> ReadRecord(std::u16string_view folder) const;
-  // Whether the folder's record has a line with that key.
-  bool HasEntry(std::u16string_view folder, std::u16string_view key) const;
+  // The folder's entries, in order.
+  std::vector<LogEntry> ReadRecord(std::u16string_view folder) const;
+  // Whether the folder's record has an entry renamed to `new_name`.
+  bool HasEntry(std::u16string_view folder, std::u16string_view new_name) const;
 
   // Changes when the folder's lines do, so a record shown earlier can be told
   // from what the file holds now.
   std::uint64_t RecordFingerprint(std::u16string_view folder) const;
 
-  // Creates the section at the end when missing; replaces the value of an
-  // existing key in place, else appends. Returns the line's bytes as a save
+  // Creates the section at the end when missing; replaces an entry of the
+  // same new name in place, else appends. Returns the line's bytes as a save
   // writes them, valid until the log changes again.
-  std::string_view WriteEntry(std::u16string_view folder, std::u16string_view key,
-                              std::u16string_view value);
-  // As WriteEntry for a key the folder's record lacks; when it has the key,
-  // nothing changes and the result is empty. One lookup where a check and a
-  // write would take two.
-  std::optional<std::string_view> AddEntry(std::u16string_view folder, std::u16string_view key,
-                                           std::u16string_view value);
-  void DeleteEntry(std::u16string_view folder, std::u16string_view key);
+  std::string_view WriteEntry(std::u16string_view folder, LogEntryView entry);
+  // As WriteEntry for a new name the folder's record lacks; when it has the
+  // name, nothing changes and the result is empty. One lookup where a check
+  // and a write would take two.
+  std::optional<std::string_view> AddEntry(std::u16string_view folder, LogEntryView entry);
+  // Drops the entry renamed to `new_name`.
+  void DeleteEntry(std::u16string_view folder, std::u16string_view new_name);
   void EraseRecord(std::u16string_view folder);
   // Gives the folder's section the name `to`, in its place; an empty section
   // of that name makes way. The caller checks that `to` has no record.
@@ -106,8 +123,8 @@ class RenameLogFile {
   Section* Find(std::u16string_view folder) const;
   Section& FindOrAdd(std::u16string_view folder);
   Section& AddSection(std::u16string name);
-  std::optional<std::string_view> PutEntry(std::u16string_view folder, std::u16string_view key,
-                                           std::u16string_view value, bool replace);
+  std::optional<std::string_view> PutEntry(std::u16string_view folder, LogEntryView entry,
+                                           bool replace);
   void IndexFolders();
   void IndexKeys(Section& section) const;
   std::string_view LineKey(const Section& section, std::size_t line) const;
@@ -119,9 +136,13 @@ class RenameLogFile {
     };
   }
   std::u16string KeyOf(std::u16string_view name) const;
-  std::string_view IndexKey(std::string_view key_bytes, std::string& folded) const;
-  // A key's bytes in line_, and its IndexKey.
-  std::string_view KeyBytes(std::u16string_view key) const;
+  // The index's key of an entry's new name, made in `out` where it is not
+  // `key_bytes` themselves: from a line's key as the file spells it, or from
+  // the name.
+  std::string_view LineIndexKey(std::string_view key_bytes, std::string& out) const;
+  std::string_view NameIndexKey(std::u16string_view name, std::string& out) const;
+  // Appends the name as a line spells it; whether that is the name as it is.
+  bool AppendEncoded(std::u16string_view name, std::string& bytes) const;
   void ParseBytes();
   std::size_t AppendBytes(std::string_view bytes);
   void CollectGarbage();
@@ -149,6 +170,7 @@ class RenameLogFile {
   // entry for them.
   mutable std::string line_;
   mutable std::string folded_;
+  mutable std::u16string escaped_;
 };
 
 }  // namespace glyphwash

@@ -11,13 +11,16 @@
 #include "platform/real_file_system.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
-#include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
 
 using Lines = std::vector<std::u16string>;
+using Entries = std::vector<LogEntry>;
 using testing::FaultyFileSystem;
+
+// A line without "=", as the record hands it out.
+LogEntry NotARename(std::u16string text) { return {std::move(text), {}, false}; }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -56,9 +59,9 @@ class RenameLogFileCaseInsensitive : public RenameLogFileTest {
 };
 
 TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
-  log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Cafe.jpg"), EncodeName(u"Café.jpg"));
-  log_.WriteEntry(u"/home/ann/Photos/Trip", EncodeName(u"Noel=2.jpg"), EncodeName(u"Noël=2.jpg"));
-  log_.WriteEntry(u"/srv/x", u"b", u"a");
+  log_.WriteEntry(u"/home/ann/Photos/Trip", {u"Cafe.jpg", u"Café.jpg"});
+  log_.WriteEntry(u"/home/ann/Photos/Trip", {u"Noel=2.jpg", u"Noël=2.jpg"});
+  log_.WriteEntry(u"/srv/x", {u"b", u"a"});
   ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(OnDisk(),
             "\xEF\xBB\xBF"
@@ -72,7 +75,7 @@ TEST_F(RenameLogFileTest, SavesTheDocumentedLayout) {
 }
 
 TEST_F(RenameLogFileTest, EmptyLogIsTheByteOrderMarkAlone) {
-  log_.WriteEntry(u"/a", u"k", u"v");
+  log_.WriteEntry(u"/a", {u"k", u"v"});
   log_.EraseRecord(u"/a");
   ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(OnDisk(), kBom);
@@ -83,35 +86,36 @@ TEST_F(RenameLogFileTest, RoundTripKeepsSectionsAndLinesInOrder) {
   log_.Parse(
       "[/b]\r\nno equals sign\r\nz=y\r\n\r\n"
       "[/a]\r\n");
-  log_.WriteEntry(u"/c", u"x2", u"x1");
-  log_.WriteEntry(u"/a", u"k1", u"v1");
-  log_.WriteEntry(u"/c", u"y2", u"y1");
-  log_.WriteEntry(u"/b", u"m", u"n");
+  log_.WriteEntry(u"/c", {u"x2", u"x1"});
+  log_.WriteEntry(u"/a", {u"k1", u"v1"});
+  log_.WriteEntry(u"/c", {u"y2", u"y1"});
+  log_.WriteEntry(u"/b", {u"m", u"n"});
   ASSERT_TRUE(log_.Save().ok());
 
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), (Lines{u"/b", u"/a", u"/c"}));
-  EXPECT_EQ(reloaded->ReadRecord(u"/b"), (Lines{u"no equals sign", u"z=y", u"m=n"}));
-  EXPECT_EQ(reloaded->ReadRecord(u"/a"), (Lines{u"k1=v1"}));
-  EXPECT_EQ(reloaded->ReadRecord(u"/c"), (Lines{u"x2=x1", u"y2=y1"}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/b"),
+            (Entries{NotARename(u"no equals sign"), {u"z", u"y"}, {u"m", u"n"}}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/a"), (Entries{{u"k1", u"v1"}}));
+  EXPECT_EQ(reloaded->ReadRecord(u"/c"), (Entries{{u"x2", u"x1"}, {u"y2", u"y1"}}));
   EXPECT_EQ(reloaded->Serialize(), OnDisk());
 }
 
 TEST_F(RenameLogFileTest, EntriesReplaceInPlaceAndDeleteKeepsOrder) {
-  log_.WriteEntry(u"/a", u"k1", u"v1");
-  log_.WriteEntry(u"/a", u"k2", u"v2");
-  log_.WriteEntry(u"/a", u"k3", u"v3");
-  log_.WriteEntry(u"/a", u"k1", u"changed");
+  log_.WriteEntry(u"/a", {u"k1", u"v1"});
+  log_.WriteEntry(u"/a", {u"k2", u"v2"});
+  log_.WriteEntry(u"/a", {u"k3", u"v3"});
+  log_.WriteEntry(u"/a", {u"k1", u"changed"});
   log_.DeleteEntry(u"/a", u"k2");
   log_.DeleteEntry(u"/a", u"absent");
   log_.DeleteEntry(u"/absent", u"k1");
-  EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k1=changed", u"k3=v3"}));
+  EXPECT_EQ(log_.ReadRecord(u"/a"), (Entries{{u"k1", u"changed"}, {u"k3", u"v3"}}));
   EXPECT_TRUE(log_.ReadRecord(u"/absent").empty());
   EXPECT_FALSE(log_.HasRecord(u"/absent"));
 }
 
 TEST_F(RenameLogFileTest, SectionWithoutLinesIsListedButIsNoRecord) {
-  log_.WriteEntry(u"/a", u"k", u"v");
+  log_.WriteEntry(u"/a", {u"k", u"v"});
   log_.DeleteEntry(u"/a", u"k");
   EXPECT_FALSE(log_.HasRecord(u"/a"));
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/a"}));
@@ -126,25 +130,25 @@ TEST_F(RenameLogFileTest, SectionWithoutLinesIsListedButIsNoRecord) {
 }
 
 TEST_F(RenameLogFileTest, ExactComparisonKeepsCaseVariantsApart) {
-  log_.WriteEntry(u"/Photos", u"a.jpg", u"1");
-  log_.WriteEntry(u"/photos", u"A.jpg", u"2");
-  log_.WriteEntry(u"/photos", u"a.jpg", u"3");
+  log_.WriteEntry(u"/Photos", {u"a.jpg", u"1"});
+  log_.WriteEntry(u"/photos", {u"A.jpg", u"2"});
+  log_.WriteEntry(u"/photos", {u"a.jpg", u"3"});
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/Photos", u"/photos"}));
-  EXPECT_EQ(log_.ReadRecord(u"/Photos"), (Lines{u"a.jpg=1"}));
-  EXPECT_EQ(log_.ReadRecord(u"/photos"), (Lines{u"A.jpg=2", u"a.jpg=3"}));
+  EXPECT_EQ(log_.ReadRecord(u"/Photos"), (Entries{{u"a.jpg", u"1"}}));
+  EXPECT_EQ(log_.ReadRecord(u"/photos"), (Entries{{u"A.jpg", u"2"}, {u"a.jpg", u"3"}}));
   log_.EraseRecord(u"/PHOTOS");
   EXPECT_EQ(log_.ListFolders().size(), 2u);
 }
 
 TEST_F(RenameLogFileCaseInsensitive, FindsFoldersAndKeysInAnyCase) {
-  log_.WriteEntry(u"/Photos", u"Café.jpg", u"1");
-  log_.WriteEntry(u"/Photos", u"other", u"2");
+  log_.WriteEntry(u"/Photos", {u"Café.jpg", u"1"});
+  log_.WriteEntry(u"/Photos", {u"other", u"2"});
   EXPECT_TRUE(log_.HasRecord(u"/photos"));
-  log_.WriteEntry(u"/PHOTOS", u"CAFÉ.JPG", u"3");  // replaces in place, new spelling
+  log_.WriteEntry(u"/PHOTOS", {u"CAFÉ.JPG", u"3"});  // replaces in place, new spelling
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/Photos"}));
-  EXPECT_EQ(log_.ReadRecord(u"/photos"), (Lines{u"CAFÉ.JPG=3", u"other=2"}));
+  EXPECT_EQ(log_.ReadRecord(u"/photos"), (Entries{{u"CAFÉ.JPG", u"3"}, {u"other", u"2"}}));
   log_.DeleteEntry(u"/photos", u"OTHER");
-  EXPECT_EQ(log_.ReadRecord(u"/Photos"), (Lines{u"CAFÉ.JPG=3"}));
+  EXPECT_EQ(log_.ReadRecord(u"/Photos"), (Entries{{u"CAFÉ.JPG", u"3"}}));
   log_.EraseRecord(u"/pHoToS");
   EXPECT_TRUE(log_.ListFolders().empty());
 }
@@ -172,11 +176,14 @@ TEST_F(RenameLogFileTest, HandEditedLinesFollowTheReadingRules) {
   EXPECT_EQ(Parsed(std::string(kBom) + body)->Serialize(), expected);
   EXPECT_EQ(Parsed(body)->Serialize(), expected);  // without a byte-order mark
   auto log = Parsed(body);
-  EXPECT_EQ(log->ReadRecord(u"/a"),
-            (Lines{u"key1=value 1", u"no equals here", u"k2==v", u"=empty key"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"key1", u"value 1"},
+                                             NotARename(u"no equals here"),
+                                             {u"k2", u"=v"},
+                                             {u"", u"empty key"}}));
   log->DeleteEntry(u"/a", u"no equals here");  // not a key
   log->DeleteEntry(u"/a", u"k2");
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"key1=value 1", u"no equals here", u"=empty key"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"),
+            (Entries{{u"key1", u"value 1"}, NotARename(u"no equals here"), {u"", u"empty key"}}));
 }
 
 // Lines as the log writes them are read as they stand; any padding sends a
@@ -211,20 +218,25 @@ TEST_F(RenameLogFileTest, PaddedAndPlainLinesReadAlikeAfterEveryLineBreak) {
   for (const std::string_view line_break : {"\r\n", "\n", "\r"}) {
     SCOPED_TRACE(::testing::PrintToString(line_break));
     std::string text = "[/a]" + std::string(line_break);
-    Lines expected;
+    Entries expected;
     for (const Case& c : kCases) {
       text.append(c.text).append(line_break);
-      if (!c.read.empty()) expected.emplace_back(c.read);
+      if (c.read.empty()) continue;
+      const std::size_t equals = c.read.find(u'=');
+      expected.push_back(equals == std::u16string_view::npos
+                             ? NotARename(std::u16string(c.read))
+                             : LogEntry{std::u16string(c.read.substr(0, equals)),
+                                        std::u16string(c.read.substr(equals + 1))});
     }
     text.append("[/b=c]").append(line_break).append("x=y");  // a heading holding "="
     auto log = Parsed(text);
     EXPECT_EQ(log->ListFolders(), (Lines{u"/a", u"/b=c"}));
-    EXPECT_EQ(log->ReadRecord(u"/b=c"), (Lines{u"x=y"}));
+    EXPECT_EQ(log->ReadRecord(u"/b=c"), (Entries{{u"x", u"y"}}));
     EXPECT_EQ(log->ReadRecord(u"/a"), expected);
-    for (const std::u16string& line : expected) {
-      const std::size_t equals = line.find(u'=');
-      if (equals != std::u16string::npos) {
-        EXPECT_TRUE(log->HasEntry(u"/a", line.substr(0, equals))) << ::testing::PrintToString(line);
+    for (const LogEntry& entry : expected) {
+      if (entry.is_rename) {
+        EXPECT_TRUE(log->HasEntry(u"/a", entry.new_name))
+            << ::testing::PrintToString(entry.new_name);
       }
     }
     EXPECT_EQ(Parsed(log->Serialize())->ReadRecord(u"/a"), expected);
@@ -234,31 +246,31 @@ TEST_F(RenameLogFileTest, PaddedAndPlainLinesReadAlikeAfterEveryLineBreak) {
 TEST_F(RenameLogFileTest, RepeatedHeadingsMakeFurtherSectionsFoundAfterTheFirst) {
   auto log = Parsed("[/a]\r\na=1\r\n[/b]\r\nb=2\r\n[/a]\r\nc=3\r\n");
   EXPECT_EQ(log->ListFolders(), (Lines{u"/a", u"/b", u"/a"}));
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"a=1"}));
-  log->WriteEntry(u"/a", u"d", u"4");
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"a", u"1"}}));
+  log->WriteEntry(u"/a", {u"d", u"4"});
   EXPECT_EQ(log->Serialize(),
             std::string(kBom) + "[/a]\r\na=1\r\nd=4\r\n\r\n[/b]\r\nb=2\r\n\r\n[/a]\r\nc=3\r\n\r\n");
   log->EraseRecord(u"/a");
   EXPECT_EQ(log->ListFolders(), (Lines{u"/b", u"/a"}));
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"c=3"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"c", u"3"}}));
 }
 
 TEST_F(RenameLogFileCaseInsensitive, RepeatedHeadingInOtherCaseIsAFurtherSection) {
   log_.Parse("[/A]\r\na=1\r\n[/a]\r\nb=2\r\n");
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/A", u"/a"}));
-  EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"a=1"}));
+  EXPECT_EQ(log_.ReadRecord(u"/a"), (Entries{{u"a", u"1"}}));
 }
 
 TEST_F(RenameLogFileTest, RepeatedKeysFromAnEditorAreDeletedOneAtATime) {
   auto log = Parsed("[/a]\r\nk=1\r\nx=0\r\nk=2\r\n");
-  log->WriteEntry(u"/a", u"k", u"first");
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"k=first", u"x=0", u"k=2"}));
+  log->WriteEntry(u"/a", {u"k", u"first"});
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"k", u"first"}, {u"x", u"0"}, {u"k", u"2"}}));
   log->DeleteEntry(u"/a", u"k");
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"x=0", u"k=2"}));
-  log->WriteEntry(u"/a", u"k", u"second");
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"x=0", u"k=second"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"x", u"0"}, {u"k", u"2"}}));
+  log->WriteEntry(u"/a", {u"k", u"second"});
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"x", u"0"}, {u"k", u"second"}}));
   log->DeleteEntry(u"/a", u"k");
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"x=0"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"x", u"0"}}));
 }
 
 TEST_F(RenameLogFileTest, OddBytesSurviveOrEndTheText) {
@@ -267,27 +279,28 @@ TEST_F(RenameLogFileTest, OddBytesSurviveOrEndTheText) {
   auto log = Parsed(raw);
   EXPECT_EQ(log->ListFolders(), (Lines{NameFromBytes("/caf\xE9")}));
   EXPECT_EQ(log->ReadRecord(NameFromBytes("/caf\xE9")),
-            (Lines{NameFromBytes("na\xEF\xBF=\xFF\xFE old")}));
+            (Entries{{NameFromBytes("na\xEF\xBF"), NameFromBytes("\xFF\xFE old")}}));
   EXPECT_EQ(log->Serialize(), raw);
 
   // A NUL ends the text: the rest of the file is not read.
   static constexpr char kWithNul[] = "[/a]\r\na=b\r\nc\0d=e\r\nf=g\r\n";
   log = Parsed(std::string_view(kWithNul, sizeof kWithNul - 1));
-  EXPECT_EQ(log->ReadRecord(u"/a"), (Lines{u"a=b", u"c"}));
+  EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"a", u"b"}, NotARename(u"c")}));
 
   // A line of a megabyte.
   const std::string big(1 << 20, 'x');
   log = Parsed("[/a]\r\n" + big + "=" + big + "\r\n");
-  const Lines record = log->ReadRecord(u"/a");
+  const Entries record = log->ReadRecord(u"/a");
   ASSERT_EQ(record.size(), 1u);
-  EXPECT_EQ(record[0].size(), 2 * big.size() + 1);
+  EXPECT_EQ(record[0].new_name.size(), big.size());
+  EXPECT_EQ(record[0].old_name.size(), big.size());
 }
 
 TEST_F(RenameLogFileTest, EveryTruncationLoadsLinesOfTheWhole) {
-  log_.WriteEntry(u"/home/ann/Fotos", EncodeName(u"Noel=1.jpg"), EncodeName(u"Noël=1.jpg"));
-  log_.WriteEntry(u"/home/ann/Fotos", EncodeName(u" lead"), EncodeName(u"\tx"));
-  log_.WriteEntry(NameFromBytes("/caf\xE9"), u"a", NameFromBytes("\xC3\xA9\xE9"));
-  log_.WriteEntry(u"/\U0001F600", u"b", u"c");
+  log_.WriteEntry(u"/home/ann/Fotos", {u"Noel=1.jpg", u"Noël=1.jpg"});
+  log_.WriteEntry(u"/home/ann/Fotos", {u" lead", u"\tx"});
+  log_.WriteEntry(NameFromBytes("/caf\xE9"), {u"a", NameFromBytes("\xC3\xA9\xE9")});
+  log_.WriteEntry(u"/\U0001F600", {u"b", u"c"});
   const std::string whole = log_.Serialize();
   const std::vector<std::u16string> folders = log_.ListFolders();
 
@@ -298,8 +311,8 @@ TEST_F(RenameLogFileTest, EveryTruncationLoadsLinesOfTheWhole) {
     ASSERT_LE(part_folders.size(), folders.size());
     for (std::size_t f = 0; f < part_folders.size(); ++f) {
       EXPECT_EQ(part_folders[f], folders[f]);  // a heading is only read once whole
-      const Lines lines = part->ReadRecord(part_folders[f]);
-      const Lines all = log_.ReadRecord(folders[f]);
+      const Entries lines = part->ReadRecord(part_folders[f]);
+      const Entries all = log_.ReadRecord(folders[f]);
       // The last line may be cut, or be a heading cut before its "]".
       ASSERT_LE(lines.size(), all.size() + 1);
       for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], all[i]);
@@ -337,7 +350,7 @@ TEST_F(RenameLogFileTest, NamesSurviveAReload) {
                          u""};
   for (const auto& folder : folders) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      log_.WriteEntry(folder, EncodeName(names[i]), EncodeName(names[(i + 1) % names.size()]));
+      log_.WriteEntry(folder, {names[i], names[(i + 1) % names.size()]});
     }
   }
   ASSERT_TRUE(log_.Save().ok());
@@ -345,20 +358,47 @@ TEST_F(RenameLogFileTest, NamesSurviveAReload) {
   auto reloaded = Reloaded();
   EXPECT_EQ(reloaded->ListFolders(), folders);
   for (const auto& folder : folders) {
-    const Lines record = reloaded->ReadRecord(folder);
+    const Entries record = reloaded->ReadRecord(folder);
     ASSERT_EQ(record.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::size_t equals = record[i].find(u'=');
-      ASSERT_NE(equals, std::u16string::npos);
-      EXPECT_EQ(DecodeName(record[i].substr(0, equals)), names[i]);
-      EXPECT_EQ(DecodeName(record[i].substr(equals + 1)), names[(i + 1) % names.size()]);
+      EXPECT_EQ(record[i], (LogEntry{names[i], names[(i + 1) % names.size()]}));
+    }
+  }
+}
+
+// An entry is found by its new name as on disk, however its line spells it:
+// escaped as the log writes it, or as a hand edit left it.
+TEST_F(RenameLogFileTest, EntriesAreFoundByTheirNamesHoweverTheLineSpellsThem) {
+  struct Case {
+    const char* label;
+    std::string_view line;
+    LogEntry entry;
+  };
+  const Case cases[] = {
+      {"\"=\" in both names", "a:b=c:d", {u"a=b", u"c=d"}},
+      {"\":\" and \"\\\" escaped", "a\\:b\\\\c=x", {u"a:b\\c", u"x"}},
+      {"edge blanks, a control, a leading \"[\"", "\\x20lead\\x09=\\x5B[x", {u" lead\t", u"[[x"}},
+      {"a needless escape", "\\x41bc=old", {u"Abc", u"old"}},
+      {"a malformed escape, kept", "\\q=old", {u"\\q", u"old"}},
+  };
+  for (const NameComparison comparison : {NameComparison::Exact, NameComparison::CaseInsensitive}) {
+    fs_.SetComparison(comparison);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      auto log = Parsed("[/a]\r\n" + std::string(c.line) + "\r\nz=y\r\n");
+      EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{c.entry, {u"z", u"y"}}));
+      EXPECT_TRUE(log->HasEntry(u"/a", c.entry.new_name));
+      log->WriteEntry(u"/a", {c.entry.new_name, u"again"});  // in its place
+      EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{c.entry.new_name, u"again"}, {u"z", u"y"}}));
+      log->DeleteEntry(u"/a", c.entry.new_name);
+      EXPECT_EQ(log->ReadRecord(u"/a"), (Entries{{u"z", u"y"}}));
     }
   }
 }
 
 TEST_F(RenameLogFileTest, OrdinaryFolderNamesAreWrittenAsTheyAre) {
-  log_.WriteEntry(u"/home/ann/a=b:c d", u"k", u"v");
-  log_.WriteEntry(u"/x\\y", u"k", u"v");
+  log_.WriteEntry(u"/home/ann/a=b:c d", {u"k", u"v"});
+  log_.WriteEntry(u"/x\\y", {u"k", u"v"});
   EXPECT_EQ(log_.Serialize(),
             std::string(kBom) + "[/home/ann/a=b:c d]\r\nk=v\r\n\r\n[/x\\y]\r\nk=v\r\n\r\n");
 }
@@ -367,11 +407,11 @@ TEST_F(RenameLogFileTest, FileErrorsComeBackAsMessages) {
   EXPECT_TRUE(log_.Load().ok());  // missing file: empty log
   EXPECT_TRUE(log_.ListFolders().empty());
 
-  log_.WriteEntry(u"/a", u"k", u"v");
+  log_.WriteEntry(u"/a", {u"k", u"v"});
   fs_.FailCall(FaultyFileSystem::Op::WriteFileAtomic, 1, u"No space left on device");
   EXPECT_EQ(log_.Save().message(),
             u"Cannot create file \"" + path_ + u"\". No space left on device");
-  EXPECT_EQ(log_.ReadRecord(u"/a"), (Lines{u"k=v"}));
+  EXPECT_EQ(log_.ReadRecord(u"/a"), (Entries{{u"k", u"v"}}));
   EXPECT_FALSE(folder_.Exists("glyphwash.log"));
   EXPECT_TRUE(log_.Save().ok());
 
@@ -383,20 +423,20 @@ TEST_F(RenameLogFileTest, HundredThousandEntries) {
   constexpr int kCount = 100000;
   auto key = [](int i) {
     const std::string digits = std::to_string(i);
-    return u"Ÿ file " + EncodeName(u"=") + std::u16string(digits.begin(), digits.end());
+    return u"Ÿ file =" + std::u16string(digits.begin(), digits.end());
   };
-  for (int i = 0; i < kCount; ++i) log_.WriteEntry(u"/big", key(i), u"old");
-  log_.WriteEntry(u"/small", u"k", u"v");
+  for (int i = 0; i < kCount; ++i) log_.WriteEntry(u"/big", {key(i), u"old"});
+  log_.WriteEntry(u"/small", {u"k", u"v"});
   ASSERT_EQ(log_.ReadRecord(u"/big").size(), static_cast<std::size_t>(kCount));
-  log_.WriteEntry(u"/big", key(kCount / 2), u"changed");
-  EXPECT_EQ(log_.ReadRecord(u"/big")[kCount / 2], key(kCount / 2) + u"=changed");
+  log_.WriteEntry(u"/big", {key(kCount / 2), u"changed"});
+  EXPECT_EQ(log_.ReadRecord(u"/big")[kCount / 2], (LogEntry{key(kCount / 2), u"changed"}));
 
   // Delete the odd ones, then the rest in random order; the order holds.
   for (int i = 1; i < kCount; i += 2) log_.DeleteEntry(u"/big", key(i));
-  const Lines evens = log_.ReadRecord(u"/big");
+  const Entries evens = log_.ReadRecord(u"/big");
   ASSERT_EQ(evens.size(), static_cast<std::size_t>(kCount / 2));
-  EXPECT_EQ(evens[1], key(2) + u"=old");
-  EXPECT_EQ(evens.back(), key(kCount - 2) + u"=old");
+  EXPECT_EQ(evens[1], (LogEntry{key(2), u"old"}));
+  EXPECT_EQ(evens.back(), (LogEntry{key(kCount - 2), u"old"}));
   ASSERT_TRUE(log_.Save().ok());
   EXPECT_EQ(Reloaded()->ReadRecord(u"/big"), evens);
 
@@ -406,15 +446,15 @@ TEST_F(RenameLogFileTest, HundredThousandEntries) {
   for (std::size_t n = 0; n < rest.size(); ++n) {
     log_.DeleteEntry(u"/big", key(rest[n]));
     if (n == rest.size() / 2) {
-      log_.WriteEntry(u"/big", key(rest[n]), u"again");  // appended after the survivors
-      const Lines half = log_.ReadRecord(u"/big");
-      EXPECT_EQ(half.back(), key(rest[n]) + u"=again");
+      log_.WriteEntry(u"/big", {key(rest[n]), u"again"});  // appended after the survivors
+      const Entries half = log_.ReadRecord(u"/big");
+      EXPECT_EQ(half.back(), (LogEntry{key(rest[n]), u"again"}));
       log_.DeleteEntry(u"/big", key(rest[n]));
     }
   }
   EXPECT_FALSE(log_.HasRecord(u"/big"));
   EXPECT_EQ(log_.ListFolders(), (Lines{u"/big", u"/small"}));
-  EXPECT_EQ(log_.ReadRecord(u"/small"), (Lines{u"k=v"}));
+  EXPECT_EQ(log_.ReadRecord(u"/small"), (Entries{{u"k", u"v"}}));
 }
 
 }  // namespace

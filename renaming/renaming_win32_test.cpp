@@ -105,8 +105,11 @@ TEST_F(Win32RenamingTest, ApplyThenRollbackInAnyLetterCaseOfTheFolder) {
   ASSERT_NE(other_case, Folder());
   EXPECT_TRUE(reloaded.HasRecord(other_case));
   EXPECT_EQ(reloaded.ReadRecord(other_case),
-            (std::vector<std::u16string>{u"Ete=Été", u"Cafe.txt=Café.txt", u"Noel:2.txt=Noël:2.txt",
-                                         u"RÉSUMÉ.txt=résumé.TXT", u"strasse.txt=straße.txt"}));
+            (std::vector<LogEntry>{{u"Ete", u"Été"},
+                                   {u"Cafe.txt", u"Café.txt"},
+                                   {u"Noel=2.txt", u"Noël=2.txt"},
+                                   {u"RÉSUMÉ.txt", u"résumé.TXT"},
+                                   {u"strasse.txt", u"straße.txt"}}));
 
   EXPECT_TRUE(RollbackRenames(other_case, reloaded, fs_).messages.empty());
   EXPECT_EQ(OnDisk(), Keyed(before));

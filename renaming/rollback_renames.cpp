@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/path_syntax.h"
-#include "util/encoded_name.h"
 
 namespace glyphwash {
 
@@ -17,38 +16,30 @@ constexpr std::u16string_view kSavedSoFar = u"Roll back again to restore the res
 // The entries that stayed, each with why.
 using Problems = std::vector<RenameProblem>;
 
-// Key of a record line: what comes before its "=".
-std::u16string_view KeyOf(const std::u16string& line) {
-  return std::u16string_view(line).substr(0, line.find(u'='));
-}
-
 // Renames each logged entry back, in log order, and drops the entries that
-// went back. Returns how many lines are left; `stopped` tells when the user
-// stopped the pass, leaving the lines not reached.
+// went back. Returns how many entries are left; `stopped` tells when the user
+// stopped the pass, leaving the entries not reached.
 std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSystem& fs,
                        Problems& problems, WorkProgress* progress, bool& stopped) {
-  const std::vector<std::u16string> lines = log.ReadRecord(folder);
-  // Lines that went back, dropped once the renames are done: when none is
+  const std::vector<LogEntry> entries = log.ReadRecord(folder);
+  // Entries that went back, dropped once the renames are done: when none is
   // left the caller erases the record whole, with no lookup per entry.
   std::vector<std::size_t> back;
-  back.reserve(lines.size());
-  std::u16string renamed;  // reused for every entry: no allocation per entry
-  std::u16string original;
+  back.reserve(entries.size());
   const auto drop_back = [&] {
-    for (const std::size_t i : back) log.DeleteEntry(folder, KeyOf(lines[i]));
+    for (const std::size_t i : back) log.DeleteEntry(folder, entries[i].new_name);
   };
   try {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::u16string& line = lines[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const LogEntry& entry = entries[i];
       if (progress && (stopped = progress->Stopped())) break;
-      const std::size_t equals = line.find(u'=');
-      if (equals == std::u16string::npos) {  // hand-written: names nothing to rename
-        problems.push_back({line, {}, u"Not a rename entry"});
+      if (!entry.is_rename) {  // hand-written: names nothing to rename
+        problems.push_back({entry.new_name, {}, u"Not a rename entry"});
         continue;
       }
-      DecodeNameInto(std::u16string_view(line).substr(0, equals), renamed);
-      DecodeNameInto(std::u16string_view(line).substr(equals + 1), original);
-      if (progress) progress->Step(back.size(), lines.size(), renamed);
+      const std::u16string& renamed = entry.new_name;
+      const std::u16string& original = entry.old_name;
+      if (progress) progress->Step(back.size(), entries.size(), renamed);
       const Status result = fs.RenameInFolder(folder, renamed, original);
       // An entry whose new name is gone and whose old name is there again is
       // back already: a Rollback that was killed got that far, or Apply was
@@ -68,8 +59,8 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
     drop_back();
     throw;
   }
-  if (progress && !stopped) progress->Step(back.size(), lines.size(), {});
-  const std::size_t left = lines.size() - back.size();
+  if (progress && !stopped) progress->Step(back.size(), entries.size(), {});
+  const std::size_t left = entries.size() - back.size();
   if (left > 0) drop_back();
   return left;
 }

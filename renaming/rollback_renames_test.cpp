@@ -14,7 +14,6 @@
 #include "renaming/apply_renames.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"
-#include "util/encoded_name.h"
 
 namespace glyphwash {
 namespace {
@@ -22,16 +21,19 @@ namespace {
 using testing::FaultyFileSystem;
 using testing::TempFolder;
 using Lines = std::vector<std::u16string>;
+using Entries = std::vector<LogEntry>;
 using Names = std::vector<std::string>;
 
 UserMessage Warning(std::u16string text) { return {UserMessage::Icon::Warning, std::move(text)}; }
+// A line without "=", as the record hands it out.
+LogEntry NotARename(std::u16string text) { return {std::move(text), {}, false}; }
 
 class RollbackRenamesTest : public ::testing::Test {
  protected:
   std::u16string Folder() const { return folder_.Path16(); }
   // Records "new=old" as Apply would have.
   void Record(std::u16string_view new_name, std::u16string_view old_name) {
-    log_.WriteEntry(Folder(), EncodeName(new_name), EncodeName(old_name));
+    log_.WriteEntry(Folder(), {new_name, old_name});
   }
   // Puts the record made in memory into the file, where commands read it.
   void Store() { ASSERT_TRUE(log_.Save().ok()); }
@@ -61,8 +63,8 @@ TEST_F(RollbackRenamesTest, EntryWhoseFileIsGoneStaysAndIsCounted) {
                 Warning(u"1 filenames were not restored\rNo such file or directory: 1")}));
   EXPECT_EQ(folder_.Names(), (Names{"a1", "a3"}));
   EXPECT_EQ(folder_.ReadFile("a3"), "3");
-  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"b2=a2"}));
-  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b2=a2"}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Entries{{u"b2", u"a2"}}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Entries{{u"b2", u"a2"}}));
 }
 
 // A rename by link and unlink (media without RENAME_NOREPLACE) cut off
@@ -86,7 +88,7 @@ TEST_F(RollbackRenamesTest, BothNamesOfOneFileAreFinishedAsHalfARename) {
   struct stat status {};
   ASSERT_EQ(stat(folder_.PathOf("old").c_str(), &status), 0);
   EXPECT_EQ(status.st_nlink, 1u);
-  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"taken=kept"}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Entries{{u"taken", u"kept"}}));
 }
 
 // A batch that renamed A to B and then C to A can only be undone over two
@@ -98,13 +100,13 @@ TEST_F(RollbackRenamesTest, OrderDependentBatchNeedsASecondPass) {
   ASSERT_TRUE(rows.Add({u"A", u"B", EntryKind::File}).ok());
   ASSERT_TRUE(rows.Add({u"C", u"A", EntryKind::File}).ok());
   ASSERT_TRUE(ApplyRenames(Folder(), rows, log_, fs_).messages.empty());
-  ASSERT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A", u"A=C"}));
+  ASSERT_EQ(log_.ReadRecord(Folder()), (Entries{{u"B", u"A"}, {u"A", u"C"}}));
 
   const CommandResult first = RollbackRenames(Folder(), log_, fs_);
   EXPECT_EQ(first.messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(first.availability, (Availability{false, true, false}));  // Rollback again
-  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"B=A"}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Entries{{u"B", u"A"}}));
   EXPECT_EQ(folder_.Names(), (Names{"B", "C"}));
 
   const CommandResult second = RollbackRenames(Folder(), log_, fs_);
@@ -127,7 +129,7 @@ TEST_F(RollbackRenamesTest, LineWithoutEqualsSignRenamesNothingAndIsCounted) {
       (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rNot a rename entry: 1")}));
   EXPECT_EQ(fs_.Count(FaultyFileSystem::Op::Rename), 1);
   EXPECT_EQ(folder_.Names(), (Names{"a", "junk"}));
-  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"junk"}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Entries{NotARename(u"junk")}));
 }
 
 TEST_F(RollbackRenamesTest, RenameBackNeverReplacesAnEntry) {
@@ -140,7 +142,7 @@ TEST_F(RollbackRenamesTest, RenameBackNeverReplacesAnEntry) {
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
   EXPECT_EQ(folder_.ReadFile("new"), "renamed");
   EXPECT_EQ(folder_.ReadFile("old"), "someone else's");
-  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new=old"}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Entries{{u"new", u"old"}}));
 }
 
 // Entries whose new name is gone and whose old name is there again are back
@@ -163,7 +165,7 @@ TEST_F(RollbackRenamesTest, EntriesFoundBackAlreadyCountAsRestored) {
   Store();
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
-  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b3=a3"}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Entries{{u"b3", u"a3"}}));
 }
 
 TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
@@ -178,7 +180,7 @@ TEST_F(RollbackRenamesTest, FailedSaveIsReportedAndMemoryKeepsTheResult) {
                                                                u"\". Input/output error"}}));
   EXPECT_EQ(folder_.Names(), (Names{"a"}));
   EXPECT_TRUE(log_.ListFolders().empty());
-  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b=a"}));  // the file is as it was
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Entries{{u"b", u"a"}}));  // the file is as it was
 }
 
 TEST_F(RollbackRenamesTest, OutOfMemorySavesWhatWentBackAndSaysSoInPlainWords) {
@@ -194,12 +196,12 @@ TEST_F(RollbackRenamesTest, OutOfMemorySavesWhatWentBackAndSaysSoInPlainWords) {
                                        u"The rollback stopped: the program ran out of memory.\r"
                                        u"Roll back again to restore the rest."}}));
   EXPECT_EQ(folder_.Names(), (Names{"a1", "b2"}));
-  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Lines{u"b2=a2"}));
+  EXPECT_EQ(Reloaded()->ReadRecord(Folder()), (Entries{{u"b2", u"a2"}}));
 }
 
 TEST_F(RollbackRenamesTest, OtherFoldersAndEmptyRecordsAreLeftAlone) {
   folder_.WriteFile("b", "B");
-  log_.WriteEntry(u"/elsewhere", u"b", u"a");
+  log_.WriteEntry(u"/elsewhere", {u"b", u"a"});
   Store();
   EXPECT_TRUE(RollbackRenames(Folder(), log_, fs_).messages.empty());  // no record: nothing to do
   EXPECT_TRUE(RollbackRenames(u"", log_, fs_).messages.empty());
@@ -222,7 +224,7 @@ TEST_F(RollbackRenamesTest, LargeRecordRollsBackCompletely) {
 
   EXPECT_EQ(RollbackRenames(Folder(), log_, fs_).messages,
             (std::vector<UserMessage>{Warning(u"1 filenames were not restored\rFile exists: 1")}));
-  EXPECT_EQ(log_.ReadRecord(Folder()), (Lines{u"new 1500=old 1500"}));
+  EXPECT_EQ(log_.ReadRecord(Folder()), (Entries{{u"new 1500", u"old 1500"}}));
   EXPECT_EQ(folder_.ReadFile("old 0"), "0");
   EXPECT_EQ(folder_.ReadFile("old 1999"), "1999");
   EXPECT_EQ(folder_.Names().size(), static_cast<std::size_t>(kCount + 1));

@@ -30,7 +30,7 @@ void Fill(RenameLogFile& log, const std::u16string& variant) {
   for (int i = 0; i < kEntries; ++i) {
     const std::u16string number = NameFromBytes(std::to_string(i));
     const std::u16string folder = u"/home/ann/Fotos/" + NameFromBytes(std::to_string(i / 1000));
-    log.WriteEntry(folder, variant + u" " + number + u".jpg", u"Noël " + number + u".jpg");
+    log.WriteEntry(folder, {variant + u" " + number + u".jpg", u"Noël " + number + u".jpg"});
   }
 }
 
@@ -112,8 +112,8 @@ TEST(CrashSafetyTest, ConcurrentSavesNeverRemoveEachOthersFiles) {
   const std::u16string path = folder.Path16() + u"/" + NameFromBytes(kLogName);
   RenameLogFile a(fs, path);
   RenameLogFile b(fs, path);
-  a.WriteEntry(u"/home/ann", u"Noel.txt", u"Noël.txt");
-  b.WriteEntry(u"/home/ann", u"Zoe.txt", u"Zoë.txt");
+  a.WriteEntry(u"/home/ann", {u"Noel.txt", u"Noël.txt"});
+  b.WriteEntry(u"/home/ann", {u"Zoe.txt", u"Zoë.txt"});
 
   constexpr int kSaves = 300;
   std::vector<pid_t> children;

@@ -125,8 +125,8 @@ class LogJournalCrashTest : public ::testing::Test {
     for (int i = 0; i < kFiles; ++i) {
       if (!folder_.Exists(NewName(i))) continue;
       ++renamed;
-      const std::u16string key = EncodeName(NameFromBytes(NewName(i)));
-      EXPECT_TRUE(log.HasEntry(Folder(), key)) << NewName(i) << " was renamed but not recorded";
+      EXPECT_TRUE(log.HasEntry(Folder(), NameFromBytes(NewName(i))))
+          << NewName(i) << " was renamed but not recorded";
     }
     return renamed;
   }

@@ -103,6 +103,13 @@ bool DecodesAsItIs(std::u16string_view encoded) {
                       [](char16_t c) { return c == u':' || c == kEscape; });
 }
 
+// ":" and "\" are single bytes in UTF-8, and no byte of a longer sequence,
+// nor a byte the name codec keeps as it is, equals either.
+bool DecodesAsItIs(std::string_view encoded_bytes) {
+  return std::none_of(encoded_bytes.begin(), encoded_bytes.end(),
+                      [](char c) { return c == ':' || c == '\\'; });
+}
+
 void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
   if (DecodesAsItIs(encoded)) {
     out.assign(encoded);

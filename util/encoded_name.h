@@ -20,6 +20,8 @@ bool EncodesAsItIs(std::u16string_view name);
 // Whether DecodeName gives the encoded name back unchanged: it holds no ":"
 // and no escape.
 bool DecodesAsItIs(std::u16string_view encoded);
+// The same for the UTF-8 of an encoded name, as a file holds it.
+bool DecodesAsItIs(std::string_view encoded_bytes);
 // The same into `out`, replacing what it held: a buffer used again for every
 // row of a batch costs no allocation.
 void EncodeNameInto(std::u16string_view name, std::u16string& out);
