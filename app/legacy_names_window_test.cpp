@@ -22,6 +22,7 @@ using testing::Find;
 using testing::GridRows;
 using testing::kSafetyNetMs;
 using testing::ModalAnswerer;
+using testing::Press;
 using testing::Q;
 using testing::Sandbox;
 using testing::ShowWork;
@@ -46,15 +47,17 @@ class Window {
   RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }
   QLabel& Note() { return Find<QLabel>(window, "lblClashes"); }
   QAction& Item(const char* name) { return Find<QAction>(window, name); }
-  // The tooltip of the new-name cell on the row of this old name.
-  QString ToolTip(const QString& old_name) {
-    QAbstractItemModel& rows = *Grid().model();
+  // The model row of this old name.
+  int Row(const QString& old_name) {
+    const QAbstractItemModel& rows = *Grid().model();
     for (int row = 0; row < rows.rowCount(); ++row) {
-      if (rows.index(row, 0).data().toString() == old_name) {
-        return rows.index(row, 1).data(Qt::ToolTipRole).toString();
-      }
+      if (rows.index(row, 0).data().toString() == old_name) return row;
     }
     qFatal("no row for the old name");
+  }
+  // The tooltip of the new-name cell on the row of this old name.
+  QString ToolTip(const QString& old_name) {
+    return Grid().model()->index(Row(old_name), 1).data(Qt::ToolTipRole).toString();
   }
   // The submenu's checked item, by object name.
   QString Checked() {
@@ -189,6 +192,15 @@ class LegacyNamesWindowTest : public QObject {
     QVERIFY2(shown == note || (shown.endsWith(u'\u2026') && note.startsWith(shown.chopped(1))),
              qPrintable(shown));
     QVERIFY(w.Note().fontMetrics().horizontalAdvance(shown) <= w.Note().width());
+
+    // Taken out of the batch, the only name the page read leaves the note.
+    RenameGrid& grid = w.Grid();
+    grid.setFocus();
+    grid.SetCurrentGridRow(w.Row(Shown(kEte)) + 1);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(GridRows(grid).size(), 2);
+    QCOMPARE(w.Note().text(), QString());
+    QCOMPARE(w.Note().toolTip(), QString());
   }
 };
 
