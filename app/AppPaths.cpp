@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "platform/name_codec.h"
 #include "platform/path_syntax.h"
 #include "platform/registry.h"
 #include "platform/text_decoding.h"
+#include "renamelist/legacy_names.h"
 #include "util/encoded_name.h"
 #include "util/layout_values.h"
 
@@ -59,6 +61,9 @@ AppPaths AppPathsFor(const Environment& environment, FileSystem& fs) {
   paths.desktop = DesktopFolder(environment, fs);
   paths.layout_store = RegistryFilePath(environment);
   paths.registry_base = RegistryBase(paths.executable);
+  paths.language = LocaleLanguage(NameToBytes(environment.Variable("LC_ALL")),
+                                  NameToBytes(environment.Variable("LC_CTYPE")),
+                                  NameToBytes(environment.Variable("LANG")));
   return paths;
 }
 

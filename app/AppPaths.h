@@ -10,12 +10,16 @@ namespace glyphwash {
 
 // Every place on disk the main window uses, worked out once at program start
 // so that tests can point the window at temporary folders instead.
-// The program's own files come first; the rest is the window's alone.
+// The program's own files come first; the rest is the window's alone, as is
+// the user's language, taken from the same environment.
 struct AppPaths : ProgramFiles {
   std::u16string desktop;        // root of the folder tree
   std::u16string home;           // the tree's "Home" node
   std::u16string layout_store;   // the registry stand-in's file
   std::u16string registry_base;  // the layout keys' base, from the executable's name
+  // The locale's language ("pl"): a listing tries its code pages first on
+  // names that are not UTF-8. Empty for none.
+  std::string language;
 };
 
 AppPaths AppPathsFor(const Environment& environment, FileSystem& fs);

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -24,6 +25,7 @@
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
+#include "renamelist/legacy_names.h"
 #include "renaming/RenameLogDialog.h"
 #include "renaming/apply_renames.h"
 #include "renaming/command_result.h"
@@ -97,6 +99,40 @@ OnExit(Undo) -> OnExit<Undo>;
 // What the user can do after a listing or its check ended early.
 constexpr std::u16string_view kListAgain = u"F5 reads the folder again.";
 constexpr char16_t kListingStoppedNote[] = u"Listing stopped: F5 reads the folder again";
+
+// The note of the bottom bar on the listed rows: what Apply would stumble on,
+// and which page read the old names that are not UTF-8. The label is
+// narrow: the two together may be cut short, and its tooltip has them whole.
+void ShowListNote(QLabel* note, const RenameListModel& rows) {
+  std::u16string text = ClashNote(rows.Clashes());
+  const std::u16string reading = ReadingNote(rows.ReadingPage(), rows.ReadsAnyName());
+  if (!reading.empty()) text += (text.empty() ? u"" : u" \u00B7 ") + reading;
+  const QString full = QString::fromStdU16String(text);
+  // A clash note alone shows as it always did.
+  if (reading.empty()) {
+    note->setText(full);
+    note->setToolTip({});
+    return;
+  }
+  note->setText(note->fontMetrics().elidedText(full, Qt::ElideRight, note->width()));
+  note->setToolTip(full);
+}
+
+// The note of a listing in progress or stopped.
+void ShowListNote(QLabel* note, const QString& text) {
+  note->setText(text);
+  note->setToolTip({});
+}
+
+// An item's object name: "mnEncoding_" and the page's short name, a character
+// that cannot be in an identifier turned to "_" ("mnEncoding_ISO_8859_2").
+QString EncodingItemName(const CodePage& page) {
+  QString name = QStringLiteral("mnEncoding_") + QString::fromLatin1(page.short_name);
+  for (QChar& c : name) {
+    if (!c.isLetterOrNumber() && c != u'_') c = u'_';
+  }
+  return name;
+}
 
 // A command that stopped on an exception says which folder it worked on: the
 // box comes up in the window, not after the folder's path on a command line.
@@ -206,10 +242,9 @@ void MainWindow::CreateControls() {
   clash_note_->setGeometry(625, 10, 192, 17);  // level with the check box
   // Bound to the label, not the window: closing the window commits an open
   // cell editor, and with it a last check, after the window's own part is gone.
-  connect(rename_rows_, &RenameListModel::ClashesChanged, clash_note_,
-          [note = clash_note_, rows = rename_rows_] {
-            note->setText(QString::fromStdU16String(ClashNote(rows->Clashes())));
-          });
+  const auto show_note = [note = clash_note_, rows = rename_rows_] { ShowListNote(note, *rows); };
+  connect(rename_rows_, &RenameListModel::ClashesChanged, clash_note_, show_note);
+  connect(rename_rows_, &RenameListModel::ReadNamesChanged, clash_note_, show_note);
 
   client->Dock(toolbar_, tree_panel_, splitter_, grid_);
   setTabOrder(tree_, grid_);
@@ -232,6 +267,28 @@ void MainWindow::CreateMenu() {
   AddMenuItem(renames, "mnLog", QStringLiteral("Open log"), open_log_action_);
   AddMenuItem(renames, "mnRefresh", QStringLiteral("Refresh"), refresh_action_)
       ->setShortcut(refresh_action_->shortcut());
+  renames->addSeparator()->setObjectName(QStringLiteral("N3"));
+  // Items of the menus, not of the window: the layout store numbers the
+  // window's own named objects, and its saved numbers stay valid.
+  QMenu* encoding = renames->addMenu(QStringLiteral("Old names' encoding"));
+  encoding->setObjectName(QStringLiteral("mnEncoding"));
+  encoding_items_ = new QActionGroup(encoding);
+  automatic_item_ = NewAction(encoding, "mnEncodingAuto", QStringLiteral("Automatic"));
+  encoding->addAction(automatic_item_);
+  encoding->addSeparator();
+  for (const CodePage& page : OfferedCodePages()) {
+    QAction* item = NewAction(encoding, "", QString::fromStdU16String(page.label));
+    item->setObjectName(EncodingItemName(page));
+    encoding->addAction(item);
+    page_items_.push_back(item);
+  }
+  for (QAction* item : encoding->actions()) {
+    if (item->isSeparator()) continue;
+    item->setCheckable(true);
+    encoding_items_->addAction(item);
+  }
+  automatic_item_->setChecked(true);
+  connect(encoding_items_, &QActionGroup::triggered, this, &MainWindow::EncodingChosen);
 
   QMenu* about = bar->addMenu(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("mnAbout"));
@@ -374,6 +431,7 @@ void MainWindow::SetBusy(bool busy, bool batch) {
   }
   open_log_action_->setEnabled(!busy);
   refresh_action_->setEnabled(!busy);
+  encoding_items_->setEnabled(!busy);
   if (batch) {
     tree_->setEnabled(!busy);
     renames_only_->setEnabled(!busy);
@@ -419,13 +477,17 @@ void MainWindow::ListSelectedFolder() {
     // a small folder's check takes less than that round and comes with them.
     std::optional<ClashReport> clashes;
     NameRules rules;  // the medium's, for the check of the new names
+    // Made here: the worker reads it while the user may choose again.
+    NameReading reading;
+    reading.page = ChosenPage(folder);
+    reading.language = paths_.language;
     SetBusy(true, false);
     const OnExit idle{[&] { SetBusy(false, false); }};
     const std::unique_ptr<FileSystem> fs = fs_.ForCommand();
     failure = work_->Run(
         WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
-          result =
-              ListRenameRows(folder, subst_table_, renames_only, has_record, *fs, rows, &progress);
+          result = ListRenameRows(folder, subst_table_, renames_only, has_record, *fs, rows,
+                                  &progress, reading);
           if (result.availability.rename && rows.Count() < kCheckAfterShowingRows) {
             rules = fs->FolderNameRules(folder);
             clashes = FindClashes(rows, result.unlisted, rules);
@@ -441,19 +503,26 @@ void MainWindow::ListSelectedFolder() {
     // Superseded: the next listing sets the list and the commands.
     if (relist_pending_ || close_requested_) return;
     check = result.availability.rename && !clashes;
-    rename_rows_->TakeListing(rows, std::move(result.unlisted), rules, std::move(clashes));
+    // A chosen page that read no name is still the one the rows say they tried.
+    rename_rows_->TakeListing(rows, std::move(result.unlisted), rules, std::move(clashes),
+                              result.code_page ? result.code_page : reading.page, result.decoded);
     // The rows shown before: their room serves the next listing.
     rows.Clear();
     const bool same_folder = folder == last_path_;
     last_path_ = folder;
+    ShowEncoding(reading.page, result.code_page);
     grid_->SetPosition(PositionAfterListing(same_folder, remembered, grid_->GridRowCount()));
     Availability shown = result.availability;
     shown.rename = shown.rename && !check;
     SetAvailability(shown);
     // A stopped listing says so where the clashes are noted otherwise.
-    clash_note_->setText(result.stopped ? QString::fromStdU16String(kListingStoppedNote)
-                         : check ? QStringLiteral("Checking the new names...")
-                                 : QString::fromStdU16String(ClashNote(rename_rows_->Clashes())));
+    if (result.stopped) {
+      ShowListNote(clash_note_, QString::fromStdU16String(kListingStoppedNote));
+    } else if (check) {
+      ShowListNote(clash_note_, QStringLiteral("Checking the new names..."));
+    } else {
+      ShowListNote(clash_note_, *rename_rows_);
+    }
   }
   if (failure) Report(StoppedMessage(failure, u"listing", kListAgain, folder));
   if (check) CheckListedRows(folder, result.availability);
@@ -486,7 +555,7 @@ void MainWindow::CheckListedRows(const std::u16string& folder, const Availabilit
           rename_rows_->TakeListing(spare_rows_, {}, {}, std::nullopt);
           spare_rows_.Clear();
           SetAvailability({});
-          clash_note_->setText(QString::fromStdU16String(kListingStoppedNote));
+          ShowListNote(clash_note_, QString::fromStdU16String(kListingStoppedNote));
           if (!close_requested_) {
             ShowUserMessage(this,
                             StoppedMessage(failure, u"check of the new names", kListAgain, folder));
@@ -601,6 +670,38 @@ void MainWindow::OpenLog() {
 void MainWindow::Refresh() {
   tree_->RefreshSelected();
   FolderChanged();
+}
+
+void MainWindow::EncodingChosen(QAction* item) {
+  const std::span<const CodePage> pages = OfferedCodePages();
+  const CodePage* page = nullptr;
+  for (std::size_t i = 0; i < page_items_.size(); ++i) {
+    if (page_items_[i] == item) page = &pages[i];
+  }
+  // The folder whose names the user sees.
+  if (page) {
+    chosen_pages_[last_path_] = page;
+  } else {
+    chosen_pages_.erase(last_path_);
+  }
+  Refresh();
+}
+
+const CodePage* MainWindow::ChosenPage(const std::u16string& folder) const {
+  const auto found = chosen_pages_.find(folder);
+  return found == chosen_pages_.end() ? nullptr : found->second;
+}
+
+void MainWindow::ShowEncoding(const CodePage* chosen, const CodePage* read_with) {
+  QAction* checked = automatic_item_;
+  const std::span<const CodePage> pages = OfferedCodePages();
+  for (std::size_t i = 0; i < page_items_.size(); ++i) {
+    if (&pages[i] == chosen) checked = page_items_[i];
+  }
+  checked->setChecked(true);
+  automatic_item_->setText(chosen || !read_with
+                               ? QStringLiteral("Automatic")
+                               : QStringLiteral("Automatic (%1)").arg(read_with->short_name));
 }
 
 }  // namespace glyphwash

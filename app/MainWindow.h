@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "util/user_message.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -71,6 +73,14 @@ class MainWindow : public QMainWindow {
   void RunRollback();
   void OpenLog();
   void Refresh();
+  // An item of "Old names' encoding": the page for the folder shown, which
+  // is listed again with it.
+  void EncodingChosen(QAction* item);
+  // The user's choice for the folder; null for Automatic.
+  const CodePage* ChosenPage(const std::u16string& folder) const;
+  // The submenu shows the choice for the folder listed; Automatic names the
+  // page the listing took, `read_with`, when it took one.
+  void ShowEncoding(const CodePage* chosen, const CodePage* read_with);
 
   void SetAvailability(const Availability& availability);
   // While work runs nothing can start a second command: Apply, Rollback and
@@ -107,6 +117,10 @@ class MainWindow : public QMainWindow {
   // Rows for the next listing to fill on the worker while the list shows its
   // own: those of the listing before, emptied.
   RenameRowStore spare_rows_;
+  // The page the user chose for the names of a folder that are not UTF-8,
+  // by folder, for the session; a folder not here reads them as its names
+  // read best.
+  std::map<std::u16string, const CodePage*> chosen_pages_;
   bool relist_pending_ = false;  // the tree or the check box changed during work
   bool close_requested_ = false;
 
@@ -132,6 +146,11 @@ class MainWindow : public QMainWindow {
   QAction* rollback_action_ = nullptr;
   QAction* open_log_action_ = nullptr;
   QAction* refresh_action_ = nullptr;
+  // The items of "Old names' encoding": Automatic, then one per offered page
+  // in OfferedCodePages' order.
+  QActionGroup* encoding_items_ = nullptr;
+  QAction* automatic_item_ = nullptr;
+  std::vector<QAction*> page_items_;
 };
 
 }  // namespace glyphwash

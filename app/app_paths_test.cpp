@@ -62,6 +62,22 @@ TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheEnvironment) {
   EXPECT_EQ(paths.log_file, u"/data/local/glyphwash/glyphwash.log");
   EXPECT_EQ(paths.home, home.Path16());
   EXPECT_EQ(paths.desktop, home.Path16());
+  EXPECT_EQ(paths.language, "");
+}
+
+// LC_ALL over LC_CTYPE over LANG, as the C library reads them.
+TEST(AppPathsTest, TheLanguageIsTheLocales) {
+  testing::TempFolder home;
+  RealFileSystem fs;
+  const std::map<std::string, std::u16string> lang = {{"HOME", home.Path16()},
+                                                      {"LANG", u"ru_RU.UTF-8"}};
+  auto with = [&](std::map<std::string, std::u16string> more) {
+    more.insert(lang.begin(), lang.end());
+    return AppPathsFor(FakeEnvironment(std::move(more)), fs).language;
+  };
+  EXPECT_EQ(with({}), "ru");
+  EXPECT_EQ(with({{"LC_CTYPE", u"pl_PL.UTF-8"}}), "pl");
+  EXPECT_EQ(with({{"LC_ALL", u"de_DE.UTF-8"}, {"LC_CTYPE", u"pl_PL.UTF-8"}}), "de");
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find<QAction>(window, "acRefresh").shortcut(), QKeySequence(Qt::Key_F5));
     QStringList renames_menu;
     for (QAction* item : Find<QMenu>(window, "N1").actions()) renames_menu << item->text();
-    QCOMPARE(renames_menu, QStringList({"Apply", "Rollback", "", "Open log", "Refresh"}));
+    QCOMPARE(renames_menu, QStringList({"Apply", "Rollback", "", "Open log", "Refresh", "",
+                                        "Old names' encoding"}));
     QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("Renames"));
     QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("About"));
     QVERIFY(Find<QAction>(window, "mnCopyright").text().contains(u'\u00A9'));

@@ -18,11 +18,13 @@ void RenameListModel::Rebuild(const std::function<void(RenameRowStore&)>& change
     ~EndReset() { model->endResetModel(); }
   } end_reset{this};
   change(rows_);
+  RecountReadNames();
   CheckClashes();
 }
 
 void RenameListModel::TakeListing(RenameRowStore& rows, std::vector<std::u16string> unlisted,
-                                  const NameRules& rules, std::optional<ClashReport> clashes) {
+                                  const NameRules& rules, std::optional<ClashReport> clashes,
+                                  const CodePage* code_page, std::size_t decoded) {
   beginResetModel();
   std::swap(rows_, rows);
   held_ = false;  // no check reads rows that were never handed to it
@@ -30,6 +32,8 @@ void RenameListModel::TakeListing(RenameRowStore& rows, std::vector<std::u16stri
   rules_ = rules;
   check_clashes_ = clashes.has_value();
   clashes_ = clashes ? std::move(*clashes) : ClashReport{};
+  code_page_ = code_page;
+  reads_any_name_ = code_page && decoded > 0;
   endResetModel();
   emit ClashesChanged();
 }
@@ -59,7 +63,12 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
   if (!HasRow(index)) return {};
   if (role == Qt::ToolTipRole && index.column() == NewNameColumn) {
     const RowClash* clash = clashes_.Find(static_cast<std::size_t>(index.row()));
-    return clash ? QVariant(QString::fromStdU16String(ClashText(*clash))) : QVariant();
+    std::u16string text = clash ? ClashText(*clash) : std::u16string();
+    const std::u16string old_name = rows_.At(static_cast<std::size_t>(index.row())).OldName();
+    if (IsLegacyName(old_name)) {
+      text += (text.empty() ? u"" : u"\n") + ReadingText(old_name, code_page_);
+    }
+    return text.empty() ? QVariant() : QVariant(QString::fromStdU16String(text));
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const RenameRowView row = rows_.At(static_cast<std::size_t>(index.row()));
@@ -104,6 +113,7 @@ void RenameListModel::RemoveRow(int row) {
     rows_.Remove(static_cast<std::size_t>(row));
     endRemoveRows();
   }
+  RecountReadNames();
   CheckClashes();
 }
 
@@ -133,6 +143,36 @@ void RenameListModel::CheckClashes() {
     clashes_ = {};
   }
   emit ClashesChanged();
+}
+
+void RenameListModel::RecountReadNames() {
+  // Only a listing says a page read names; after a rename or a removal the
+  // rows may hold none of them any more.
+  if (!reads_any_name_) return;
+  bool reads = false;
+  std::u16string old_name;
+  for (std::size_t row = 0; row < rows_.Count() && !reads; ++row) {
+    rows_.At(row).OldNameInto(old_name);
+    reads = IsLegacyName(old_name) && DecodeLegacyName(old_name, *code_page_);
+  }
+  if (reads) return;
+  reads_any_name_ = false;
+  emit ReadNamesChanged();
+}
+
+std::u16string ReadingNote(const CodePage* page, bool read_any) {
+  if (!page || !read_any) return {};
+  const std::string_view name = page->short_name;
+  return u"Names read as " + std::u16string(name.begin(), name.end());
+}
+
+std::u16string ReadingText(std::u16string_view old_name, const CodePage* page) {
+  if (!page)
+    return u"Old name is not UTF-8, and no code page reads it; its bytes are kept as they are";
+  if (DecodeLegacyName(old_name, *page)) return u"Old name read as " + std::u16string(page->label);
+  const std::string_view name = page->short_name;
+  return u"Old name is not valid " + std::u16string(name.begin(), name.end()) +
+         u"; its bytes are kept as they are";
 }
 
 std::u16string ClashText(const RowClash& clash) {

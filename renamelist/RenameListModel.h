@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "renamelist/clash_check.h"
+#include "renamelist/legacy_names.h"
 #include "renamelist/rename_rows.h"
 
 namespace glyphwash {
@@ -18,6 +19,14 @@ std::u16string ClashText(const RowClash& clash);
 // empty names and names the folder cannot take counted apart; empty when
 // there is nothing to say.
 std::u16string ClashNote(const ClashReport& report);
+
+// What the window's note says of the old names that `page` read: "Names read
+// as CP1251"; empty when it read none.
+std::u16string ReadingNote(const CodePage* page, bool read_any);
+
+// What a tooltip says of an old name that is not UTF-8, read (or not) with
+// `page`, the page its folder's listing used; null: no page read any name.
+std::u16string ReadingText(std::u16string_view old_name, const CodePage* page);
 
 // The rename rows as the grid shows them: column 0 the old name (decoded),
 // column 1 the new name. Model row m is rename row m; an empty store still
@@ -40,9 +49,12 @@ class RenameListModel : public QAbstractTableModel {
   // model reset, and gives back the rows shown before in `rows`. `unlisted`
   // and `rules` are the listing's; `clashes`, when given, is what FindClashes
   // found in exactly these rows, and turns the check on without running it
-  // again; without, the check is off.
+  // again; without, the check is off. `code_page` is the page the listing
+  // read the old names that are not UTF-8 with (or tried, when it read none),
+  // `decoded` how many it read.
   void TakeListing(RenameRowStore& rows, std::vector<std::u16string> unlisted,
-                   const NameRules& rules, std::optional<ClashReport> clashes);
+                   const NameRules& rules, std::optional<ClashReport> clashes,
+                   const CodePage* code_page = nullptr, std::size_t decoded = 0);
   // The rows are being checked for clashes elsewhere (on a worker thread,
   // which reads them and the unlisted names meanwhile): until SetClashes,
   // edits and removals are refused, so that what the check reads stays put.
@@ -78,12 +90,23 @@ class RenameListModel : public QAbstractTableModel {
   void SetNameRules(const NameRules& rules);
   const ClashReport& Clashes() const { return clashes_; }
 
+  // --- old names that are not UTF-8 ---
+  // The page the rows' old names were read with, and whether a row's old
+  // name reads with it; the new-name cell of a row whose old name is not
+  // UTF-8 has a tooltip that says how it was read.
+  const CodePage* ReadingPage() const { return code_page_; }
+  bool ReadsAnyName() const { return reads_any_name_; }
+
  signals:
   void ClashesChanged();
+  // ReadsAnyName changed without a new listing: the last such name went.
+  void ReadNamesChanged();
 
  private:
   bool HasRow(const QModelIndex& index) const;
   void CheckClashes();
+  // After the rows changed: whether an old name still reads with the page.
+  void RecountReadNames();
 
   RenameRowStore rows_;
   std::vector<std::u16string> unlisted_;
@@ -91,6 +114,8 @@ class RenameListModel : public QAbstractTableModel {
   bool check_clashes_ = false;
   bool held_ = false;
   ClashReport clashes_;
+  const CodePage* code_page_ = nullptr;
+  bool reads_any_name_ = false;
 };
 
 }  // namespace glyphwash
