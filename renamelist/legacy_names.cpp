@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -285,27 +286,66 @@ class WordLists {
   }
 
  private:
+  // Each list is searched for the words spelt in its own code page, lower
+  // case and capitalised, so that its lines are compared as bytes and not
+  // one of them is decoded. A list reached by several names (hunspell's
+  // ar_AE.dic -> ar.dic) is read once.
   void Search(const std::unordered_set<std::u16string>& unknown) {
     std::error_code error;
+    std::set<std::filesystem::path> seen;
     for (const std::string& folder : folders_) {
       for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::filesystem::path& path = entry.path();
         const std::string extension = path.extension().string();
         if (!entry.is_regular_file(error) || !(extension.empty() || extension == ".dic")) continue;
+        if (!seen.insert(std::filesystem::canonical(path, error)).second) continue;
         Converter converter = Open(extension == ".dic" ? DictionaryPage(path).c_str() : "UTF-8");
         if (!converter) continue;
+        const std::unordered_map<std::string, std::u16string> spelt =
+            SpeltIn(converter.get(), unknown);
+        if (spelt.empty()) continue;
         std::ifstream in(path, std::ios::binary);
         std::string line;
         while (std::getline(in, line)) {
           line.erase(std::min(line.find_first_of("/\t\r"), line.size()));
-          if (line.empty()) continue;
-          const std::optional<std::u16string> word = ReadBytes(converter.get(), line);
-          if (!word) continue;
-          const auto hit = unknown.find(Lower(*word));
-          if (hit != unknown.end()) known_[*hit] = true;
+          if (const auto hit = spelt.find(line); hit != spelt.end()) known_[hit->second] = true;
         }
       }
     }
+  }
+
+  // The words as `converter`'s page spells them, lower case and with a
+  // capital first letter, each to the word it spells; a word the page
+  // cannot spell is not in its list.
+  static std::unordered_map<std::string, std::u16string> SpeltIn(
+      UConverter* converter, const std::unordered_set<std::u16string>& words) {
+    std::unordered_map<std::string, std::u16string> spelt;
+    for (const std::u16string& word : words) {
+      std::u16string capital = word;
+      UChar32 first;
+      std::size_t after = 0;
+      U16_NEXT(word.data(), after, word.size(), first);
+      if (const UChar32 upper = u_toupper(first); U_IS_BMP(upper) && U_IS_BMP(first)) {
+        capital[0] = static_cast<char16_t>(upper);
+      }
+      for (const std::u16string* form : {&word, static_cast<const std::u16string*>(&capital)}) {
+        if (std::optional<std::string> bytes = Spell(converter, *form)) spelt[*bytes] = word;
+      }
+    }
+    return spelt;
+  }
+
+  static std::optional<std::string> Spell(UConverter* converter, std::u16string_view text) {
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    ucnv_reset(converter);
+    std::string bytes(text.size() * 4 + 1, '\0');
+    const int32_t length =
+        ucnv_fromUChars(converter, bytes.data(), static_cast<int32_t>(bytes.size()), text.data(),
+                        static_cast<int32_t>(text.size()), &error);
+    if (U_FAILURE(error) || length <= 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
   }
 
   std::mutex mutex_;
@@ -446,18 +486,41 @@ std::optional<std::u16string> DecodeLegacyName(std::u16string_view name, const C
 const CodePage* ChooseCodePage(std::span<const std::u16string> names, const NameReading& reading) {
   const std::vector<const CodePage*> candidates = Candidates(reading.language);
   std::vector<Reading> readings;
-  std::unordered_set<std::u16string> words;
   for (const CodePage* page : candidates) {
     const Converter converter = Open(page->id);
     readings.push_back(converter ? Weigh(converter.get(), names) : Reading{names.size(), 0, 0, {}});
-    words.insert(readings.back().telling.begin(), readings.back().telling.end());
   }
-  // A word the lists know is a sign of the right reading.
-  if (!words.empty() && !reading.word_folders.empty()) {
-    const std::unordered_set<std::u16string> found =
-        SystemWordLists().Found(reading.word_folders, words);
-    for (Reading& weighed : readings) {
-      for (const std::u16string& word : weighed.telling) weighed.badness -= 3 * found.contains(word);
+  // A word the lists know is a sign of the right reading. The lists are
+  // asked only where pages read the names equally well but for the signs,
+  // and only about the words those pages read differently: reading them
+  // costs time, and most folders are decided without.
+  std::vector<std::size_t> contenders;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const auto level = [](const Reading& r) { return std::tie(r.unread, r.forbidden); };
+    if (contenders.empty() || level(readings[i]) < level(readings[contenders.front()])) {
+      contenders.assign(1, i);
+    } else if (level(readings[i]) == level(readings[contenders.front()])) {
+      contenders.push_back(i);
+    }
+  }
+  if (contenders.size() > 1 && !reading.word_folders.empty()) {
+    std::unordered_map<std::u16string, std::size_t> readers;  // word -> how many contenders read it
+    for (const std::size_t i : contenders) {
+      const std::set<std::u16string> own(readings[i].telling.begin(), readings[i].telling.end());
+      for (const std::u16string& word : own) ++readers[word];
+    }
+    std::unordered_set<std::u16string> asked;
+    for (const auto& [word, count] : readers) {
+      if (count < contenders.size()) asked.insert(word);
+    }
+    if (!asked.empty()) {
+      const std::unordered_set<std::u16string> found =
+          SystemWordLists().Found(reading.word_folders, asked);
+      for (const std::size_t i : contenders) {
+        for (const std::u16string& word : readings[i].telling) {
+          readings[i].badness -= 3 * found.contains(word);
+        }
+      }
     }
   }
   std::size_t best = 0;
