@@ -298,7 +298,7 @@ def table_lines():
 #
 # Each character alone, as ICU's "Any-Latin; Latin-ASCII" writes it. A table
 # knows one character at a time, so ICU's rules that look at neighbours
-# cannot be written in it; MEASURED_SCRIPTS below, and --measure, say how
+# cannot be written in it; the docstring above, and --measure, say how
 # close it comes.
 
 ASCII_PATH = REPO / "data" / "glyphwash-ascii.ini"
@@ -350,11 +350,13 @@ WINDOWS_REFUSED = frozenset("<>:|?*")
 # apostrophe, as the default table writes quotation marks; a slash (of a
 # fraction, "c/o") a hyphen.
 REFUSED_SWAPS = {'"': "'", "/": "-", "\\": "-"}
-# Letters ICU leaves outside ASCII, and the sign ICU puts before a small
-# kana alone ("~ya"): hamza and ain are written as the apostrophe, as in
-# ASCII romanized Arabic; schwa as e, as the default table writes it.
+# Letters ICU leaves outside ASCII: hamza and ain are written as the
+# apostrophe, as in ASCII romanized Arabic; schwa as e, as the default table
+# writes it.
 ICU_LEFTOVERS = {"\u02be": "'", "\u02bf": "'", "\u018f": "E", "\u0259": "e", "\u02cc": "",
-                 "\u207f": "n", "~": ""}
+                 "\u207f": "n"}
+# The sign ICU puts before a small kana alone ("~ya"), not part of its sound.
+SMALL_KANA_SIGN = "~"
 # A letter each script's marks are tried on, for a mark ICU writes only
 # beside a letter (an Arabic fatha alone stays, after beh it is "a").
 MARK_BASES = {"Hebrew": "\u05d1", "Arabic": "\u0628"}
@@ -418,6 +420,8 @@ def block_of(ch, blocks):
 
 def ascii_form(text):
     """ICU's output as the table may write it, or None where it cannot."""
+    if len(text) > 1 and text.startswith(SMALL_KANA_SIGN):
+        text = text[1:]
     cleaned = []
     for c in unicodedata.normalize("NFD", text):
         if unicodedata.combining(c):
