@@ -150,11 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {u"Србија", u"Srbija"},
                      {u"Ниш", u"Nis"},
                      {u"хвала", u"hvala"},
-                     {u"љубав", u"lubav"},
-                     {u"њега", u"nega"},
-                     {u"ђак", u"dak"},
+                     // As in Serbian's Latin alphabet, where ICU writes l, n, d, d.
+                     {u"љубав", u"ljubav"},
+                     {u"њега", u"njega"},
+                     {u"ђак", u"djak"},
+                     {u"Џеп", u"Dzep"},
+                     {u"ЉУБАВ", u"LjUBAV"},  // a capital is written for a word's first letter
                      {u"ћерка", u"cerka"},
-                     {u"џеп", u"dep"},
                      {u"Шабац", u"Sabac"},
                      {u"Чачак", u"Cacak"},
                      {u"Јован", u"Jovan"},

@@ -80,8 +80,11 @@ the figures are for ICU 72.1 and Debian's hunspell dictionaries):
   (every dictionary word otherwise as ICU: Russian 99.5% exactly, Bulgarian
   85%, where the hard sign is a vowel). ICU's Cyrillic is one letter for one
   (ISO 9 without its marks: sh is s, zh is z), so per character it matches
-  ICU on Ukrainian and Serbian words exactly; ICU does not tell Ukrainian "h"
-  from Russian "g", and neither can a table, which never knows the language.
+  ICU on Ukrainian words exactly; ICU does not tell Ukrainian "h" from
+  Russian "g", and neither can a table, which never knows the language.
+  Serbian: the letters only Serbian and Macedonian write are written as in
+  their Latin alphabets (lj, nj, dz, dj) where ICU drops a letter (l, n, d,
+  d): 82% of dictionary words exactly as ICU, the others only by these.
 - Hebrew: ICU writes the consonants (vowel points where a name has them) one
   for one; every dictionary word exactly. Arabic likewise, but for hamza and
   ain, which ICU leaves outside ASCII and the table writes as the apostrophe
@@ -385,6 +388,12 @@ SCRIPT_FORMS = {
     "\u0582": "u",
     # Armenian apostrophe, comma, hyphen.
     "\u055a": "'", "\u055d": ",", "\u058a": "-",
+    # Letters only Serbian and Macedonian write, which ICU writes as one
+    # Latin letter without its mark (lj as l, dz as d): their own Latin
+    # alphabets write lj, nj, dz (dž), dj (đ) for them, and so do their
+    # speakers in ASCII (ljubav, Djokovic).
+    "\u0409": "Lj", "\u0459": "lj", "\u040a": "Nj", "\u045a": "nj",
+    "\u040f": "Dz", "\u045f": "dz", "\u0402": "Dj", "\u0452": "dj",
     # Greek upsilon: ICU writes it "y" alone and "u" after a, e, o (the
     # diphthongs "ου", "αυ", "ευ", far more frequent than upsilon alone).
     "\u03c5": "u", "\u03a5": "U",
