@@ -9,6 +9,7 @@
 #   lib/glyphwash/window/glyphwash-window.so   the window, which the program loads
 #   lib/glyphwash/glyphwash.ini       the table the program reads (the user's to edit)
 #   share/glyphwash/glyphwash.ini     the default table as shipped, for reference
+#   share/glyphwash/glyphwash-ascii.ini   the ASCII table: every script to ASCII
 #   share/applications/glyphwash.desktop
 #   share/icons/hicolor/scalable/apps/glyphwash.svg
 #   share/metainfo/org.example.glyphwash.metainfo.xml   for software centres
@@ -34,7 +35,8 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)
 file(CREATE_LINK ../${GLYPHWASH_PROGRAM_DIR}/glyphwash ${glyphwash_bin_link} SYMBOLIC)
 install(FILES ${glyphwash_bin_link} DESTINATION bin)
 
-install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.ini DESTINATION share/glyphwash)
+install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.ini ${PROJECT_SOURCE_DIR}/data/glyphwash-ascii.ini
+        DESTINATION share/glyphwash)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/data/org.example.glyphwash.metainfo.xml DESTINATION share/metainfo)

@@ -25,13 +25,14 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base
                 help2man dpkg-dev)
 
 # What the unit and window tests and the benchmark add (scripts/test, also
-# with --quick): Python checks the default table against its script. Qt Test
+# with --quick): Python checks the default table against its script, and the
+# ASCII table through PyICU (python3-icu, for the system's Python). Qt Test
 # comes with qt6-base-dev. The media tests (tests/media/) mount exFAT through
 # exfat-fuse (exfatprogs makes the image) and a passthrough and a medium
 # whose power can be cut, written with python3-fusepy; fuse3 brings
 # fusermount; strace records the program's system calls. The sshfs tests run
 # an sshd of their own (openssh-server, which brings sftp-server) on loopback.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icu
                exfat-fuse exfatprogs python3-fusepy fuse3 strace openssh-server sshfs)
 
 # The end-to-end tests: a private X server, synthetic input, screenshots; the

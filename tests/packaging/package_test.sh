@@ -196,6 +196,10 @@ fi
 check_absolute_link "$root/usr/lib/glyphwash/glyphwash.ini" "$root" /etc/glyphwash/glyphwash.ini
 check "the package's table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$root/etc/glyphwash/glyphwash.ini"
+check "the package ships the default table for reference" \
+  cmp -s "$source/data/glyphwash.ini" "$root/usr/share/glyphwash/glyphwash.ini"
+check "the package ships the ASCII table" \
+  cmp -s "$source/data/glyphwash-ascii.ini" "$root/usr/share/glyphwash/glyphwash-ascii.ini"
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
 check_metainfo "$root/usr/share" "$root"
 check_screenshots "$root/usr/share/metainfo/org.example.glyphwash.metainfo.xml"
@@ -263,6 +267,8 @@ check "the installed table is the default table" \
   cmp -s "$source/data/glyphwash.ini" "$prefix/lib/glyphwash/glyphwash.ini"
 check "the default table is kept for reference" \
   cmp -s "$source/data/glyphwash.ini" "$prefix/share/glyphwash/glyphwash.ini"
+check "the ASCII table is installed beside it" \
+  cmp -s "$source/data/glyphwash-ascii.ini" "$prefix/share/glyphwash/glyphwash-ascii.ini"
 check_desktop_entry "$prefix/share" "$prefix/bin"
 check_manual_page "$prefix/share"
 for file in metainfo/org.example.glyphwash.metainfo.xml doc/glyphwash/copyright doc/glyphwash/changelog.gz; do
