@@ -167,6 +167,39 @@ check_manual_page() {  # share folder
   [[ $text != *"Files:"* ]] || fail "the manual page holds the build's own paths from --help"
 }
 
+# The README's own install lines, as a user types them, on this build: its
+# build line must make everything that cmake --install and cpack take (the
+# manual page and the changelog are made by targets of their own). The
+# configure line runs in a scratch folder of its own, so that this build
+# keeps its settings.
+echo "== the README's install lines"
+readme_lines=$(sed -n '/^## Installing/,/^## [^I]/p' "$source/README.md" \
+  | grep -E '^    (sudo )?cmake |^    \(cd build/release && cpack' || true)
+[ -n "$readme_lines" ] || fail "the README's Installing section has no cmake lines"
+while IFS= read -r line; do
+  line=${line#    }
+  case $line in
+    "cmake -S . -B build/release "*)
+      (cd "$source" && "$cmake" -S . -B "$work/configured" ${line#cmake -S . -B build/release } \
+         >"$work/configure.log" 2>&1) \
+        || { cat "$work/configure.log"; fail "the README's configure line failed: $line"; } ;;
+    "cmake --build build/release"*)
+      rm -f "$build/packaging/glyphwash.1.gz" "$build/packaging/changelog.gz"
+      "$cmake" --build "$build" ${line#cmake --build build/release} >"$work/build.log" 2>&1 \
+        || { cat "$work/build.log"; fail "the README's build line failed: $line"; }
+      for made in packaging/glyphwash.1.gz packaging/changelog.gz; do
+        [ -f "$build/$made" ] || fail "the README's build line ($line) does not make $made"
+      done ;;
+    "sudo cmake --install build/release"*)
+      DESTDIR="$work/readme-root" "$cmake" --install "$build" >"$work/readme-install.log" 2>&1 \
+        || { cat "$work/readme-install.log"; fail "the README's install line failed: $line"; } ;;
+    "(cd build/release && cpack -G DEB)")
+      (cd "$build" && "$cpack" -G DEB -B "$work/readme-package" >"$work/readme-cpack.log" 2>&1) \
+        || { cat "$work/readme-cpack.log"; fail "the README's package line failed: $line"; } ;;
+    *) fail "a README install line this test does not know: $line" ;;
+  esac
+done <<<"$readme_lines"
+
 echo "== Debian package"
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
