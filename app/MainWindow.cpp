@@ -248,7 +248,8 @@ void MainWindow::AfterConstruction() {
   const std::u16string restored = tree_->Path();
   const bool elsewhere = SelectStartFolder() && tree_->Path() != restored;
   FolderChanged();
-  tree_->EnsureDesktopRead();  // another folder was listed
+  // Unless the desktop was listed, it reads its sub-folders itself.
+  tree_->EnsureDesktopRead();
   RestoreLayout();  // again, so that the saved list position lands on the filled list
   if (elsewhere) {
     // The saved position belongs to the last folder; the one given at start

@@ -121,8 +121,8 @@ class MainWindowTest : public QObject {
   void readsTheListedFolderOnce() {
     QFETCH(QString, given);
     Sandbox sandbox;
-    for (const char* folder : {"desktop/Photos", "desktop/work/inner", "home/music",
-                               "home/music/inner"}) {
+    for (const char* folder :
+         {"desktop/Photos", "desktop/work/inner", "home/music", "home/music/inner"}) {
       sandbox.root.MakeFolder(folder);
     }
     for (const char* file : {"desktop/a.txt", "desktop/work/b.txt", "home/music/c.txt"}) {

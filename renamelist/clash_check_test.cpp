@@ -227,11 +227,11 @@ TEST(ClashCheckLargeTest, ClashesAcrossSlicesAreFound) {
   RenameRowStore rows(kCaseless);
   for (std::size_t i = 0; i < kRows; ++i) {
     std::u16string value = name("g", i);
-    if (i == 3) value = name("f", 3);                       // keeps its name
-    if (i == 10 || i == 50001) value = u"x.txt";            // one new name for two rows
-    if (i == 25000) value = name("f", 75000);               // free once row 75000 is renamed
-    if (i == 60000) value = u"h.txt";                       // an entry without a row holds it
-    if (i == 74999) value = u"F000003.TXT";                 // row 3's, ignoring case
+    if (i == 3) value = name("f", 3);             // keeps its name
+    if (i == 10 || i == 50001) value = u"x.txt";  // one new name for two rows
+    if (i == 25000) value = name("f", 75000);     // free once row 75000 is renamed
+    if (i == 60000) value = u"h.txt";             // an entry without a row holds it
+    if (i == 74999) value = u"F000003.TXT";       // row 3's, ignoring case
     if (i == kRows - 1) value.clear();
     ASSERT_TRUE(rows.Add({name("f", i), value, EntryKind::File}).ok());
   }
