@@ -144,13 +144,15 @@ void NameTheFolder(std::vector<UserMessage>& messages, const std::u16string& fol
 
 }  // namespace
 
-MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::u16string start_folder,
-                       QWidget* parent)
+MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<RenameLogFile> log,
+                       SubstTable table, std::u16string start_folder, QWidget* parent)
     : QMainWindow(parent),
       paths_(paths),
       fs_(fs),
       start_folder_(std::move(start_folder)),
       layout_(fs, paths.layout_store, paths.registry_base),
+      subst_table_(std::move(table)),
+      log_(std::move(log)),
       spare_rows_(fs.Comparison()) {
   setObjectName(QStringLiteral("foMain"));
   setWindowTitle(QStringLiteral("Glyphwash"));
@@ -200,7 +202,9 @@ void MainWindow::CreateControls() {
   tree_panel_->setObjectName(QStringLiteral("pnlShell"));
   tree_panel_->setFrameShape(QFrame::NoFrame);
   tree_panel_->resize(kShellPanelWidth, tree_panel_->height());
-  tree_ = new ShellTree(fs_, paths_.desktop, paths_.home, tree_panel_);
+  // The desktop's folders come with its listing, when it is the one listed.
+  tree_ = new ShellTree(fs_, paths_.desktop, paths_.home, tree_panel_,
+                        ShellTree::DesktopFolders::FromListing);
   tree_->setObjectName(QStringLiteral("tvShell"));
   auto* shell_layout = new QVBoxLayout(tree_panel_);
   shell_layout->setContentsMargins(0, 0, 0, 0);
@@ -297,14 +301,12 @@ void MainWindow::CreateMenu() {
 }
 
 void MainWindow::AfterConstruction() {
-  log_ = std::make_unique<RenameLogFile>(fs_, paths_.log_file);
-  // On a failure the window is never shown, and nothing is saved.
-  if ((startup_failure_ = StartProgram(paths_, fs_, true, *log_, &subst_table_))) return;
-
   RestoreLayout();  // puts the tree back on the last folder
   const std::u16string restored = tree_->Path();
   const bool elsewhere = SelectStartFolder() && tree_->Path() != restored;
   FolderChanged();
+  // Unless the desktop was listed, it reads its sub-folders itself.
+  tree_->EnsureDesktopRead();
   RestoreLayout();  // again, so that the saved list position lands on the filled list
   if (elsewhere) {
     // The saved position belongs to the last folder; the one given at start
@@ -326,15 +328,9 @@ void MainWindow::AfterConstruction() {
 
 bool MainWindow::SelectStartFolder() {
   if (start_folder_.empty()) return false;
-  // The tree's own listing says nothing when a folder cannot be read. Its
-  // first entry proves it can: the rest is the listing's to read.
-  struct Opened {};
-  Status readable;
-  try {
-    readable =
-        fs_.VisitFolder(start_folder_, [](std::u16string_view, EntryKind) { throw Opened{}; });
-  } catch (const Opened&) {
-  }
+  // The tree's own listing says nothing when a folder cannot be read.
+  // Opening it proves it can: the entries are the listing's to read.
+  const Status readable = fs_.CanList(start_folder_);
   if (!readable.ok()) {
     Report(FolderUnreadableMessage(start_folder_, readable.message()));
     return false;
@@ -394,7 +390,7 @@ void MainWindow::SaveOnClose() {
   // they go, and Apply's entries reach it before their renames, so memory
   // holds nothing the file lacks. A save now could only overwrite what
   // another window recorded since.
-  if (!startup_failure_) SaveLayout();
+  SaveLayout();
 }
 
 // Enter that no control took is the default button's: Apply.
@@ -500,6 +496,8 @@ void MainWindow::ListSelectedFolder() {
       result.stopped = true;
       clashes.reset();
     }
+    // The tree's node of the folder takes its sub-folders from here.
+    tree_->TakeListedFolders(folder, result.stopped ? nullptr : &result.sub_folders);
     // Superseded: the next listing sets the list and the commands.
     if (relist_pending_ || close_requested_) return;
     check = result.availability.rename && !clashes;
@@ -646,9 +644,8 @@ void MainWindow::RunRollback() {
       messages = {
           StoppedMessage(failure, u"rollback", u"Roll back again to restore the rest.", folder)};
     }
-    tree_->RefreshSelected();
-    // The listing that follows gives the availability; a window about to
-    // close needs none.
+    // The listing that follows gives the availability and the tree's
+    // sub-folders; a window about to close needs neither.
     if (!close_requested_) FolderChanged();
   }
   NameTheFolder(messages, folder);
@@ -667,10 +664,8 @@ void MainWindow::OpenLog() {
   dialog.exec();
 }
 
-void MainWindow::Refresh() {
-  tree_->RefreshSelected();
-  FolderChanged();
-}
+// The listing reads the tree's sub-folders of the folder too.
+void MainWindow::Refresh() { FolderChanged(); }
 
 void MainWindow::EncodingChosen(QAction* item) {
   const std::span<const CodePage> pages = OfferedCodePages();

@@ -33,21 +33,17 @@ class WorkRunner;
 
 // The main window `foMain`: the folder tree on the left, the rename list on
 // the right, the bottom bar with "Show only renames", Apply and Rollback.
-// Building it makes sure of the data folder, opens the rename log, loads the
-// substitution table and lists the selected folder: `start_folder` when one
-// is given (absolute, in the tree's form), else the one the layout restores.
+// It is built with the rename log and the substitution table the program's
+// start has loaded (app/window_main.h), and lists the selected folder:
+// `start_folder` when one is given (absolute, in the tree's form), else the
+// one the layout restores.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(const AppPaths& paths, FileSystem& fs, std::u16string start_folder = {},
-             QWidget* parent = nullptr);
+  MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<RenameLogFile> log,
+             SubstTable table, std::u16string start_folder = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
-
-  // The program cannot start (its own file is unknown, the data folder
-  // cannot be made, the log or the table cannot be read): the window is not
-  // to be shown, and the program ends with this message.
-  const std::optional<UserMessage>& StartupFailure() const { return startup_failure_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,7 +121,6 @@ class MainWindow : public QMainWindow {
   bool close_requested_ = false;
 
   bool constructing_ = true;
-  std::optional<UserMessage> startup_failure_;
   std::vector<UserMessage> deferred_messages_;
 
   // Each control's object name, set where it is made, is its key in the

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -28,7 +29,8 @@ std::u16string PathOf(const QTreeWidgetItem* item) {
 
 const std::u16string ShellTree::kComputerPath = u"computer:///";
 
-ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent)
+ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent,
+                     DesktopFolders desktop_folders)
     : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
   QFont font;
   font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
@@ -52,7 +54,9 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
 
   desktop_ = AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop),
                      NodeKind::Desktop);
-  Populate(desktop_);
+  AddNode(desktop_, QStringLiteral("Home"), home_, NodeKind::Home);
+  AddNode(desktop_, QStringLiteral("Computer"), kComputerPath, NodeKind::Computer);
+  if (desktop_folders == DesktopFolders::Read) Populate(desktop_);
   desktop_->setExpanded(true);
   setCurrentItem(desktop_);
 
@@ -66,7 +70,18 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
 
 QTreeWidgetItem* ShellTree::AddNode(QTreeWidgetItem* parent, const QString& label,
                                     const std::u16string& path, NodeKind kind) {
-  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  QTreeWidgetItem* item = NewNode(label, path, kind);
+  if (parent) {
+    parent->addChild(item);
+  } else {
+    addTopLevelItem(item);
+  }
+  return item;
+}
+
+QTreeWidgetItem* ShellTree::NewNode(const QString& label, const std::u16string& path,
+                                    NodeKind kind) {
+  auto* item = new QTreeWidgetItem;
   item->setText(0, label);
   item->setData(0, kPathRole, QString::fromStdU16String(path));
   item->setData(0, kKindRole, static_cast<int>(kind));
@@ -103,28 +118,42 @@ const QIcon& ShellTree::IconOf(NodeKind kind) {
 }
 
 void ShellTree::Populate(QTreeWidgetItem* item) {
-  qDeleteAll(item->takeChildren());
-  const auto kind = static_cast<NodeKind>(item->data(0, kKindRole).toInt());
-  const std::u16string path = PathOf(item);
-  if (kind == NodeKind::Computer) {
+  if (static_cast<NodeKind>(item->data(0, kKindRole).toInt()) == NodeKind::Computer) {
+    qDeleteAll(item->takeChildren());
     AddNode(item, QStringLiteral("File System"), u"/", NodeKind::FileSystem);
+    item->setData(0, kPopulatedRole, true);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    return;
+  }
+  // Only the sub-folders are kept: a folder of a million files costs no
+  // list of its entries.
+  std::vector<QString> names;
+  const Status listed =
+      fs_.VisitFolder(PathOf(item), [&names](std::u16string_view name, EntryKind kind) {
+        if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
+      });
+  if (!listed.ok()) names.clear();  // half a folder's sub-folders would mislead
+  SetFolders(item, std::move(names));
+}
+
+void ShellTree::SetFolders(QTreeWidgetItem* item, std::vector<QString> names) {
+  const auto is_folder = [](const QTreeWidgetItem* child) {
+    return child->data(0, kKindRole).toInt() == static_cast<int>(NodeKind::Folder);
+  };
+  // Sub-folder nodes come first; only the desktop has others after them.
+  if (item == desktop_) {
+    while (item->childCount() > 0 && is_folder(item->child(0))) delete item->takeChild(0);
   } else {
-    // Only the sub-folders are kept: a folder of a million files costs no
-    // list of its entries.
-    std::vector<QString> names;
-    const Status listed = fs_.VisitFolder(path, [&names](std::u16string_view name, EntryKind kind) {
-      if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
-    });
-    if (!listed.ok()) names.clear();  // half a folder's sub-folders would mislead
-    std::sort(names.begin(), names.end(), NameLess);
-    for (const QString& name : names) {
-      AddNode(item, name, JoinPath(path, name.toStdU16String()), NodeKind::Folder);
-    }
+    qDeleteAll(item->takeChildren());
   }
-  if (kind == NodeKind::Desktop) {
-    AddNode(item, QStringLiteral("Home"), home_, NodeKind::Home);
-    AddNode(item, QStringLiteral("Computer"), kComputerPath, NodeKind::Computer);
+  std::sort(names.begin(), names.end(), NameLess);
+  const std::u16string path = PathOf(item);
+  QList<QTreeWidgetItem*> nodes;
+  nodes.reserve(static_cast<qsizetype>(names.size()));
+  for (const QString& name : names) {
+    nodes.push_back(NewNode(name, JoinPath(path, name.toStdU16String()), NodeKind::Folder));
   }
+  item->insertChildren(0, nodes);
   item->setData(0, kPopulatedRole, true);
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
@@ -139,7 +168,8 @@ std::u16string ShellTree::Path() const {
 }
 
 QTreeWidgetItem* ShellTree::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) {
-  EnsurePopulated(parent);
+  // The desktop's Home and Computer are there before its folders are read.
+  if (parent != desktop_) EnsurePopulated(parent);
   for (int i = 0; i < parent->childCount(); ++i) {
     QTreeWidgetItem* child = parent->child(i);
     if (child->data(0, kKindRole).toInt() == static_cast<int>(kind)) return child;
@@ -199,17 +229,71 @@ void ShellTree::RefreshSelected() {
   if (selected.isEmpty()) return;
   QTreeWidgetItem* item = selected.first();
   if (!item->data(0, kPopulatedRole).toBool()) return;  // read when first expanded
+  if (static_cast<NodeKind>(item->data(0, kKindRole).toInt()) == NodeKind::Computer) return;
+  std::vector<QString> names;
+  const Status listed =
+      fs_.VisitFolder(PathOf(item), [&names](std::u16string_view name, EntryKind kind) {
+        if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
+      });
+  if (!listed.ok()) names.clear();
+  Refill(item, std::move(names));
+}
+
+void ShellTree::Refill(QTreeWidgetItem* item, std::vector<QString> names) {
   // Sub-folders that were open stay open, read afresh.
   std::set<QString> open;
   for (int i = 0; i < item->childCount(); ++i) {
     if (item->child(i)->isExpanded()) open.insert(item->child(i)->data(0, kPathRole).toString());
   }
-  Populate(item);
+  SetFolders(item, std::move(names));
   for (int i = 0; i < item->childCount(); ++i) {
     if (open.contains(item->child(i)->data(0, kPathRole).toString())) {
       item->child(i)->setExpanded(true);
     }
   }
+}
+
+QTreeWidgetItem* ShellTree::NodeOf(const std::u16string& path) {
+  const QString wanted = QString::fromStdU16String(path);
+  const QList<QTreeWidgetItem*> selected = selectedItems();
+  if (!selected.isEmpty() && selected.first()->data(0, kPathRole).toString() == wanted) {
+    return selected.first();
+  }
+  for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    if ((*it)->data(0, kPathRole).toString() == wanted) return *it;
+  }
+  return nullptr;
+}
+
+void ShellTree::TakeListedFolders(const std::u16string& path,
+                                  const std::vector<std::u16string>* names) {
+  QTreeWidgetItem* item = NodeOf(path);
+  if (!item) return;
+  const auto kind = static_cast<NodeKind>(item->data(0, kKindRole).toInt());
+  if (kind == NodeKind::Computer) return;  // its one child is no folder's
+  const bool waiting = item == desktop_ && !item->data(0, kPopulatedRole).toBool();
+  if (!waiting && !item->data(0, kPopulatedRole).toBool()) return;  // read when first expanded
+  if (!names) {
+    if (waiting) Populate(item);
+    return;
+  }
+  std::vector<QString> folders;
+  folders.reserve(names->size());
+  for (const std::u16string& name : *names) folders.push_back(QString::fromStdU16String(name));
+  if (waiting) {
+    SetFolders(item, std::move(folders));
+    return;
+  }
+  // The same sub-folders as shown: nothing to redo, and nothing closes.
+  std::sort(folders.begin(), folders.end(), NameLess);
+  int shown = 0;
+  while (shown < item->childCount() &&
+         item->child(shown)->data(0, kKindRole).toInt() == static_cast<int>(NodeKind::Folder)) {
+    ++shown;
+  }
+  bool same = static_cast<std::size_t>(shown) == folders.size();
+  for (int i = 0; same && i < shown; ++i) same = item->child(i)->text(0) == folders[i];
+  if (!same) Refill(item, std::move(folders));
 }
 
 void ShellTree::mousePressEvent(QMouseEvent* event) {

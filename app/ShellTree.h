@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "util/LayoutStore.h"
@@ -22,7 +23,14 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   // The identifier the virtual computer node reports as its path.
   static const std::u16string kComputerPath;
 
-  ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent = nullptr);
+  // Where the desktop node's sub-folders come from: the tree reads them at
+  // once, or the window's first listing of the desktop brings them
+  // (TakeListedFolders), so that a start on the desktop reads it once. Home
+  // and Computer are there at once either way.
+  enum class DesktopFolders { Read, FromListing };
+
+  ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent = nullptr,
+            DesktopFolders desktop_folders = DesktopFolders::Read);
 
   // The selected node's path; empty when nothing is selected.
   std::u16string Path() const;
@@ -34,6 +42,14 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
 
   // Reads the selected node's sub-folders from the file system again.
   void RefreshSelected();
+  // The sub-folders of the folder `path` as its listing read them; null when
+  // the listing ended before it read them all. The node of that folder takes
+  // them, as RefreshSelected reads them, when it was read before or is the
+  // desktop waiting for its first ones; a desktop still waiting after a
+  // listing that ended early reads them itself.
+  void TakeListedFolders(const std::u16string& path, const std::vector<std::u16string>* names);
+  // The desktop's sub-folders, read now unless a listing brought them.
+  void EnsureDesktopRead() { EnsurePopulated(desktop_); }
   // Forgets a selection change not yet reported: its folder was listed
   // already.
   void DropPendingChange() { change_delay_.stop(); }
@@ -53,8 +69,16 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
 
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& label,
                            const std::u16string& path, NodeKind kind);
+  QTreeWidgetItem* NewNode(const QString& label, const std::u16string& path, NodeKind kind);
   const QIcon& IconOf(NodeKind kind);
   void Populate(QTreeWidgetItem* item);
+  // Puts `names` in place of the node's sub-folder nodes; the desktop keeps
+  // its Home and Computer nodes after them, as they are.
+  void SetFolders(QTreeWidgetItem* item, std::vector<QString> names);
+  // The same for a node that was read before: sub-folders that were open
+  // stay open, read afresh.
+  void Refill(QTreeWidgetItem* item, std::vector<QString> names);
+  QTreeWidgetItem* NodeOf(const std::u16string& path);
   void EnsurePopulated(QTreeWidgetItem* item);
   QTreeWidgetItem* ChildOfKind(QTreeWidgetItem* parent, NodeKind kind);
   QTreeWidgetItem* StartOfWay(const std::u16string& path);

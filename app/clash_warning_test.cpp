@@ -12,9 +12,12 @@
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 
 namespace {
 
@@ -45,7 +48,7 @@ class Window {
   QString Note() { return Find<QLabel>(window, "lblClashes").text(); }
 
   RealFileSystem fs;
-  MainWindow window;
+  StartedWindow window;
 };
 
 const QColor kWhite(255, 255, 255);

@@ -12,9 +12,12 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 
 namespace {
 
@@ -54,7 +57,7 @@ class CommandLineWindowTest : public QObject {
     sandbox.root.MakeFolder("desktop/work/d\xC3\xA9");
     sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -91,7 +94,7 @@ class CommandLineWindowTest : public QObject {
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.WriteFile("desktop/work/b\xC3\xA9.txt", "");
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");

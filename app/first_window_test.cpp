@@ -11,9 +11,12 @@
 #include "platform/real_file_system.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 
 class FirstWindowTest : public QObject {
   Q_OBJECT
@@ -41,7 +44,7 @@ class FirstWindowTest : public QObject {
     testing::Sandbox sandbox;
     RealFileSystem fs;
     testing::ModalAnswerer answerer;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     QVERIFY(testing::ShowActive(window));
     QCOMPARE(window.pos(), expected->place);
     QCOMPARE(window.centralWidget()->size(), QSize(825, 491));

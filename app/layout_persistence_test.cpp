@@ -19,10 +19,13 @@
 #include "tests/support/hang_guard.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 #include "util/layout_values.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 
 namespace {
 
@@ -90,7 +93,7 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       Find<QWidget>(window, "tvShell").setFocus();
       window.close();
@@ -113,7 +116,7 @@ class LayoutPersistenceTest : public QObject {
 
     // The dialog's keys come once it has been opened and closed.
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       answerer.OnDialog([](QDialog& dialog) { dialog.accept(); });
       Find<QAction>(window, "acOpenLog").trigger();
@@ -136,7 +139,7 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       window.move(40, 30);
       window.resize(720, 560);
@@ -158,7 +161,7 @@ class LayoutPersistenceTest : public QObject {
       window.close();
     }
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       QCOMPARE(window.pos(), QPoint(40, 30));
       QCOMPARE(window.size(), QSize(720, 560));
@@ -175,7 +178,7 @@ class LayoutPersistenceTest : public QObject {
     sandbox.root.WriteFile("desktop/work/c\xC3\xA9.txt", "");
     QVERIFY(std::remove(sandbox.root.PathOf("desktop/work/c\xC3\xA9.txt").c_str()) == 0);
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       auto& grid = Find<RenameGrid>(window, "vlRenameList");
       QCOMPARE(grid.RowCount(), 3);
       QCOMPARE(grid.Row(), 2);
@@ -218,7 +221,7 @@ class LayoutPersistenceTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       QVERIFY(ShowActive(window));
       Find<QWidget>(window, "pnlShell").resize(300, 100);  // as the splitter would
       QVERIFY(Find<ShellTree>(window, "tvShell").SetPath(sandbox.Path("desktop/work")));
@@ -226,7 +229,7 @@ class LayoutPersistenceTest : public QObject {
     }
     sandbox.WriteLayout(PatchValue(sandbox.Layout(), key, name, line));
 
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     // The layout is loaded twice during construction: once for each restore.
     QCOMPARE(answerer.Boxes().size(), std::size_t(2 * boxes));
     for (const auto& box : answerer.Boxes()) {
@@ -265,8 +268,7 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     {
       const testing::HangGuard guard(kSafetyNetMs / 1000);  // a FIFO must not block the start
-      MainWindow window(sandbox.paths, fs);
-      QVERIFY(!window.StartupFailure());
+      StartedWindow window(sandbox.paths, fs);
       QCOMPARE(window.pos(), QPoint(534, 243));
       QCOMPARE(Find<QWidget>(window, "pnlShell").width(), 252);
       QVERIFY(ShowActive(window));
@@ -315,7 +317,7 @@ class LayoutPersistenceTest : public QObject {
     ModalAnswerer answerer;
     QSize before;
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       window.move(40, 30);
       window.resize(720, 560);
       before = window.size();
@@ -327,7 +329,7 @@ class LayoutPersistenceTest : public QObject {
     }
     sandbox.WriteLayout(layout);
 
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
     QCOMPARE(window.size(), expected.isValid() ? expected : before);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -376,7 +378,7 @@ class LayoutPersistenceTest : public QObject {
                             .toStdString());
     RealFileSystem fs;
     ModalAnswerer answerer;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
     QSize shown;
     answerer.OnDialog([&](QDialog& dialog) {
@@ -406,7 +408,7 @@ class LayoutPersistenceTest : public QObject {
             .toStdString());
     RealFileSystem fs;
     ModalAnswerer answerer;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     QCOMPARE(window.pos(), QPoint(0, 20));
     QCOMPARE(window.size(), QSize(700, 500));
     QVERIFY(answerer.Boxes().empty());

@@ -12,6 +12,7 @@
 #include "renamelist/legacy_names.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
@@ -68,7 +69,7 @@ class Window {
   }
 
   RealFileSystem fs;
-  MainWindow window;
+  testing::StartedWindow window;
 };
 
 }  // namespace

@@ -32,9 +32,12 @@
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 
 namespace {
 
@@ -168,7 +171,7 @@ class LongWorkTest : public QObject {
   // done, the window repaints, and what could start other work is off.
   void theWindowLivesWhileAListingAnApplyAndARollbackAreHeld() {
     HeldWork work;
-    MainWindow window(work.sandbox.paths, work.fs);
+    StartedWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     const auto release = qScopeGuard([&] { work.fs.Release(); });
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -237,7 +240,7 @@ class LongWorkTest : public QObject {
   // record rolls back every one of them.
   void cancelledApplyRollsBackWhatItRenamed() {
     HeldWork work;
-    MainWindow window(work.sandbox.paths, work.fs);
+    StartedWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     const auto release = qScopeGuard([&] { work.fs.Release(); });
     QVERIFY(ListWork(window, work));
@@ -281,7 +284,7 @@ class LongWorkTest : public QObject {
   // and Rollback stays available for it.
   void escapeStopsRollbackAndKeepsTheRestRecorded() {
     HeldWork work;
-    MainWindow window(work.sandbox.paths, work.fs);
+    StartedWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     const auto release = qScopeGuard([&] { work.fs.Release(); });
     QVERIFY(ListWork(window, work));
@@ -320,7 +323,7 @@ class LongWorkTest : public QObject {
   void closingDuringApplyAsks() {
     QFETCH(bool, stop);
     HeldWork work;
-    MainWindow window(work.sandbox.paths, work.fs);
+    StartedWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     const auto release = qScopeGuard([&] { work.fs.Release(); });
     answerer.AnswerQuestionsWith(stop ? QMessageBox::Yes : QMessageBox::No);
@@ -370,7 +373,7 @@ class LongWorkTest : public QObject {
     sandbox.root.WriteFile(Sandbox::InWork("cafe0.txt"), "");  // what café0.txt becomes
     RealFileSystem real;
     FaultyFileSystem fs{real};
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     const auto release = qScopeGuard([&] { fs.Release(); });
     QVERIFY(ShowActive(window));
@@ -471,7 +474,7 @@ class LongWorkTest : public QObject {
     QFETCH(int, renamed);
     QFETCH(int, recorded);
     HeldWork work(kFew);
-    MainWindow window(work.sandbox.paths, work.fs);
+    StartedWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     auto& tree = Find<ShellTree>(window, "tvShell");
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -525,7 +528,7 @@ class LongWorkTest : public QObject {
     HeldWork work;
     work.sandbox.root.MakeFolder("desktop/other");
     work.sandbox.root.WriteFile("desktop/other/one.txt", "");
-    MainWindow window(work.sandbox.paths, work.fs);
+    StartedWindow window(work.sandbox.paths, work.fs);
     ModalAnswerer answerer;
     const auto release = qScopeGuard([&] { work.fs.Release(); });
     QVERIFY(ShowActive(window));

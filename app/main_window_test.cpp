@@ -10,7 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ShellTree.h"
-#include "app/Startup.h"
+#include "app/window_main.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
@@ -19,9 +19,12 @@
 #include "tests/support/hang_guard.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 
 namespace {
 
@@ -49,7 +52,7 @@ class MainWindowTest : public QObject {
     sandbox.root.MakeFolder("desktop/Photos");
     sandbox.root.WriteFile("desktop/notes.txt", "");
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, kSafetyNetMs));
 
@@ -106,6 +109,55 @@ class MainWindowTest : public QObject {
              QStringList({"Music", "Photos", "work", "Home", "Computer"}));
   }
 
+  void readsTheListedFolderOnce_data() {
+    QTest::addColumn<QString>("given");  // the folder named at start; empty: the desktop
+    QTest::newRow("the desktop") << "";
+    QTest::newRow("a folder on the desktop") << "desktop/work";
+    QTest::newRow("a folder in Home") << "home/music";
+  }
+
+  // The listing brings the tree its node's sub-folders, at start and on F5:
+  // each reads the listed folder once, and the desktop shows its folders
+  // whichever folder the start listed.
+  void readsTheListedFolderOnce() {
+    QFETCH(QString, given);
+    Sandbox sandbox;
+    for (const char* folder :
+         {"desktop/Photos", "desktop/work/inner", "home/music", "home/music/inner"}) {
+      sandbox.root.MakeFolder(folder);
+    }
+    for (const char* file : {"desktop/a.txt", "desktop/work/b.txt", "home/music/c.txt"}) {
+      sandbox.root.WriteFile(file, "");
+    }
+    RealFileSystem real;
+    FaultyFileSystem fs(real);
+    const std::u16string folder =
+        given.isEmpty() ? sandbox.paths.desktop : sandbox.Path(given.toStdString());
+    const auto reads = [&] {
+      int count = 0;
+      for (const FaultyFileSystem::Call& call : fs.Calls()) {
+        count += call.op == FaultyFileSystem::Op::ListFolder && call.path == folder;
+      }
+      return count;
+    };
+    StartedWindow window(sandbox.paths, fs, given.isEmpty() ? std::u16string() : folder);
+    QVERIFY(ShowActive(window));
+    auto& tree = Find<ShellTree>(window, "tvShell");
+    QCOMPARE(Q(tree.Path()), Q(folder));
+    QCOMPARE(reads(), 1);
+    QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Photos", "work", "Home", "Computer"}));
+
+    tree.currentItem()->setExpanded(true);  // a node never open reads its own sub-folders
+    const int before = reads();
+    sandbox.root.MakeFolder(given.isEmpty() ? "desktop/new" : given.toStdString() + "/new");
+    QTest::keyClick(&window, Qt::Key_F5);
+    QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")).size(), given.isEmpty() ? 4 : 3);
+    QCOMPARE(ChildTexts(tree.currentItem()),
+             given.isEmpty() ? QStringList({"new", "Photos", "work", "Home", "Computer"})
+                             : QStringList({"inner", "new"}));
+    QCOMPARE(reads(), before + 1);
+  }
+
   void listsAppliesAndRollsBack() {
     Sandbox sandbox;
     sandbox.WriteTable("A=\xC3\x84\r\ne=\xC3\xA9\r\n");  // A=Ä, e=é
@@ -116,7 +168,7 @@ class MainWindowTest : public QObject {
       sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
     }
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -176,7 +228,7 @@ class MainWindowTest : public QObject {
     FaultyFileSystem fs(real);
     ModalAnswerer answerer;
     {
-      MainWindow window(sandbox.paths, fs);
+      StartedWindow window(sandbox.paths, fs);
       QVERIFY(ShowWork(window, sandbox));
       QTRY_COMPARE_WITH_TIMEOUT(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                                 QStringList({"bé.txt|be.txt"}), kSafetyNetMs);
@@ -210,8 +262,8 @@ class MainWindowTest : public QObject {
     RealFileSystem fs;
     ModalAnswerer answerer;
     {
-      MainWindow first(sandbox.paths, fs);
-      MainWindow second(sandbox.paths, fs);
+      StartedWindow first(sandbox.paths, fs);
+      StartedWindow second(sandbox.paths, fs);
       QVERIFY(ShowWork(second, sandbox));
       QTRY_COMPARE_WITH_TIMEOUT(GridRows(Find<RenameGrid>(second, "vlRenameList")),
                                 QStringList({"bé.txt|be.txt"}), kSafetyNetMs);
@@ -255,7 +307,7 @@ class MainWindowTest : public QObject {
       sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
     }
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -300,8 +352,7 @@ class MainWindowTest : public QObject {
     FaultyFileSystem fs(real);
     fs.SetComparison(NameComparison::CaseInsensitive);
     ModalAnswerer answerer;
-    MainWindow window(sandbox.paths, fs);
-    QVERIFY(!window.StartupFailure());
+    StartedWindow window(sandbox.paths, fs);
     QCOMPARE(answerer.Texts(), QStringList());  // nothing during construction
     window.show();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.Texts().size(), 1, kSafetyNetMs);
@@ -317,7 +368,7 @@ class MainWindowTest : public QObject {
       sandbox.root.WriteFile(file, file);
     }
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
     QCOMPARE(GridRows(grid), QStringList({"work|work", "café.txt|cafe.txt"}));
 
@@ -346,7 +397,7 @@ class MainWindowTest : public QObject {
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.WriteFile("desktop/work/\xC3\xA9t\xC3\xA9.txt", "");
     RealFileSystem fs;
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowWork(window, sandbox));
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(Find<RenameGrid>(window, "vlRenameList")),
                               QStringList({"été.txt|ete.txt"}), kSafetyNetMs);
@@ -364,7 +415,7 @@ class MainWindowTest : public QObject {
     sandbox.root.WriteFile("desktop/work/x.txt", "");
     RealFileSystem real;
     FaultyFileSystem fs(real);
-    MainWindow window(sandbox.paths, fs);
+    StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowWork(window, sandbox));
     auto& rollback = Find<QPushButton>(window, "btRollback");
     auto& apply = Find<QPushButton>(window, "btRename");
@@ -470,7 +521,7 @@ class MainWindowTest : public QObject {
     sandbox.root.WriteFile("desktop/note.txt", "");
     RealFileSystem fs;
     {  // the last run: left on "other", far down its list
-      MainWindow last(sandbox.paths, fs);
+      StartedWindow last(sandbox.paths, fs);
       QVERIFY(ShowActive(last));
       auto& tree = Find<ShellTree>(last, "tvShell");
       QVERIFY(tree.SetPath(sandbox.Path("desktop/other")));
@@ -482,7 +533,7 @@ class MainWindowTest : public QObject {
 
     ModalAnswerer answerer;
     FaultyFileSystem counted(fs);
-    MainWindow window(sandbox.paths, counted, sandbox.Path(given.toStdString()));
+    StartedWindow window(sandbox.paths, counted, sandbox.Path(given.toStdString()));
     const int listed_at_start = counted.Count(FaultyFileSystem::Op::ListFolder);
     // Timers run in the order they fall due: this one after any selection
     // change the folder tree still had to report when the start ended.
@@ -563,10 +614,11 @@ class MainWindowTest : public QObject {
     ModalAnswerer answerer;
     {
       const testing::HangGuard guard(kSafetyNetMs / 1000);  // a FIFO must not block the start
-      QVERIFY(RunGlyphwash(sandbox.paths, fs) != 0);
+      QVERIFY(RunWindow(sandbox.paths, fs) != 0);
     }
     QCOMPARE(answerer.Texts(), QStringList{expected});
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.Layout(), std::string());  // no window was built, and none saved its layout
     if (file == "data folder") QVERIFY(!sandbox.root.Exists("blocker/glyphwash"));
     if (file == "executable") QVERIFY(!sandbox.root.Exists("data"));
   }

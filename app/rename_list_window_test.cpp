@@ -10,9 +10,12 @@
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 namespace {
 
 using testing::kSafetyNetMs;
@@ -41,7 +44,7 @@ class Window {
   }
 
   RealFileSystem fs;
-  MainWindow main;
+  StartedWindow main;
 };
 
 }  // namespace

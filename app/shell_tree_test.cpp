@@ -126,6 +126,50 @@ class ShellTreeTest : public QObject {
     QCOMPARE(tree.currentItem(), desktop);
   }
 
+  // The window's tree: the desktop waits for its listing's sub-folders, and
+  // a node read before takes its listing's in place of a read of its own.
+  void takesTheSubFoldersAListingRead() {
+    Folders folders;
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"), nullptr,
+                   ShellTree::DesktopFolders::FromListing);
+    QTreeWidgetItem* desktop = tree.topLevelItem(0);
+    QCOMPARE(ChildTexts(desktop), QStringList({"Home", "Computer"}));
+    // The listing's names, in the order it read them: not the folder's.
+    const std::vector<std::u16string> listed = {u"zeta", u"Alpha"};
+    tree.TakeListedFolders(folders.Path("desktop"), &listed);
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "zeta", "Home", "Computer"}));
+    tree.EnsureDesktopRead();  // brought by the listing: not read again
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "zeta", "Home", "Computer"}));
+
+    // A node never opened stays to be read when it opens.
+    QTreeWidgetItem* alpha = Child(desktop, "Alpha");
+    const std::vector<std::u16string> inner = {u"from the listing"};
+    tree.TakeListedFolders(folders.Path("desktop/Alpha"), &inner);
+    alpha->setExpanded(true);
+    QCOMPARE(ChildTexts(alpha), QStringList({"inner"}));
+    // Read before: its open sub-folders stay open, and so do Home and Computer.
+    QTreeWidgetItem* home = Child(desktop, "Home");
+    home->setExpanded(true);
+    const std::vector<std::u16string> more = {u"zeta", u"Alpha", u"beta"};
+    tree.TakeListedFolders(folders.Path("desktop"), &more);
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "zeta", "Home", "Computer"}));
+    QVERIFY(Child(desktop, "Alpha")->isExpanded() && home->isExpanded());
+    QCOMPARE(ChildTexts(Child(desktop, "Alpha")), QStringList({"inner"}));
+    QCOMPARE(ChildTexts(home), QStringList({"docs"}));
+    // A listing that ended early leaves the node as it was.
+    tree.TakeListedFolders(folders.Path("desktop"), nullptr);
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "zeta", "Home", "Computer"}));
+  }
+
+  // A desktop whose listing ended early reads its sub-folders itself.
+  void aDesktopWithoutItsListingReadsItself() {
+    Folders folders;
+    ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"), nullptr,
+                   ShellTree::DesktopFolders::FromListing);
+    tree.TakeListedFolders(folders.Path("desktop"), nullptr);
+    QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Alpha", "beta", "Home", "Computer"}));
+  }
+
   void rightClickSelects() {
     Folders folders;
     ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));

@@ -1,15 +1,37 @@
 #include "app/window_main.h"
 
 #include <QApplication>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "app/Startup.h"
+#include "app/MainWindow.h"
 #include "cli/command_line.h"
 #include "platform/environment.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
+#include "renamelist/subst_table.h"
+#include "renaming/program_files.h"
+#include "renaming/rename_log_file.h"
+#include "util/UserMessageBox.h"
+
+namespace glyphwash {
+
+int RunWindow(const AppPaths& paths, FileSystem& fs, std::u16string start_folder) {
+  auto log = std::make_unique<RenameLogFile>(fs, paths.log_file);
+  SubstTable table;
+  if (const std::optional<UserMessage> failure = StartProgram(paths, fs, true, *log, &table)) {
+    ShowUserMessage(nullptr, *failure);
+    return 1;
+  }
+  MainWindow window(paths, fs, std::move(log), std::move(table), std::move(start_folder));
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace glyphwash
 
 extern "C" int glyphwash_window_main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,6 +48,6 @@ extern "C" int glyphwash_window_main(int argc, char* argv[]) {
         glyphwash::ResolveFolder(args.front(), glyphwash::CurrentFolder(environment));
     start_folder = folder.ok() ? std::move(folder).value() : glyphwash::NameFromBytes(args.front());
   }
-  return glyphwash::RunGlyphwash(glyphwash::AppPathsFor(environment, file_system), file_system,
-                                 start_folder);
+  return glyphwash::RunWindow(glyphwash::AppPathsFor(environment, file_system), file_system,
+                              std::move(start_folder));
 }

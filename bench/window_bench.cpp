@@ -22,8 +22,11 @@
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/started_window.h"
 
 namespace glyphwash {
+
+using testing::StartedWindow;
 namespace {
 
 using bench::BigFolder;
@@ -66,7 +69,7 @@ void WindowListing(benchmark::State& state, int files, bool checked) {
   BigFolder& big = BigFolder::Get(files);
   WindowHome home(big);
   RealFileSystem fs;
-  MainWindow window(home.sandbox.paths, fs);
+  StartedWindow window(home.sandbox.paths, fs);
   window.show();
   QCoreApplication::processEvents();
   const std::u16string empty = home.sandbox.Path("desktop/work");

@@ -1,9 +1,13 @@
 #include "renamelist/clash_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/name_compare.h"
 #include "platform/number_text.h"
@@ -52,6 +56,42 @@ class Names {
   NameComparison comparison_;
   std::deque<std::u16string> kept_;  // a deque never moves what it holds
 };
+
+// Work on each row that needs no other row, shared out in slices of
+// `count` among a few threads when there are many rows, each slice with a
+// Names of its own (kept in `keep` for the length of the check). Throws what
+// a slice threw, once every slice has ended.
+constexpr std::size_t kRowsPerSlice = 25000;
+constexpr std::size_t kMostSlices = 4;
+
+template <typename Work>
+void InSlices(std::size_t count, NameComparison comparison, std::deque<Names>& keep,
+              const Work& work) {
+  const std::size_t slices = std::clamp<std::size_t>(count / kRowsPerSlice, 1, kMostSlices);
+  std::vector<Names*> names;
+  for (std::size_t s = 0; s < slices; ++s) names.push_back(&keep.emplace_back(comparison));
+  std::vector<std::exception_ptr> failures(slices);
+  const auto run = [&](std::size_t s) {
+    try {
+      work(count * s / slices, count * (s + 1) / slices, *names[s]);
+    } catch (...) {
+      failures[s] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::exception_ptr not_started;
+  try {
+    for (std::size_t s = 1; s < slices; ++s) threads.emplace_back(run, s);
+  } catch (...) {
+    not_started = std::current_exception();
+  }
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+  if (not_started) std::rethrow_exception(not_started);
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
 
 }  // namespace
 
@@ -194,15 +234,22 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   using Source = Holder::Source;
   const std::size_t count = rows.Count();
   Names names(rules.comparison);
+  std::deque<Names> slice_names;
   // A large folder's views are a few blocks of fresh memory each.
   GrowInPlace<std::u16string_view> old_names;
   GrowInPlace<std::u16string_view> old_keys;
   GrowInPlace<std::u16string_view> new_keys;  // of the rows renamed in the play
   GrowInPlace<std::u16string_view> unlisted_keys;
   GrowInPlace<std::size_t> old_hashes;
+  GrowInPlace<std::size_t> new_hashes;
+  // Per row: 0 keeps its name, 1 changes it, 2 changes it to a name the
+  // medium or the rules refuse.
+  GrowInPlace<std::uint8_t> change;
   for (auto* views : {&old_names, &old_keys, &new_keys}) views->resize(count);
   unlisted_keys.resize(unlisted.size());
   old_hashes.resize(count);
+  new_hashes.resize(count);
+  change.resize(count);
   const auto name_of = [&](Holder holder) {
     switch (holder.source) {
       case Source::OldName:
@@ -230,28 +277,44 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     taken.Insert(hash(unlisted_keys[k]), Holder{Source::Unlisted, k}.Code(),
                  holds(unlisted_keys[k]));
   }
+  // What each row's names are, apart from the others': most of the check's
+  // time in a large folder.
+  InSlices(count, rules.comparison, slice_names,
+           [&](std::size_t begin, std::size_t end, Names& own) {
+             for (std::size_t i = begin; i < end; ++i) {
+               const RenameRowView row = rows.At(i);
+               old_names[i] = own.OldName(row);
+               old_keys[i] = own.Key(old_names[i]);
+               old_hashes[i] = hash(old_keys[i]);
+               change[i] = old_names[i] != row.value;
+               if (!change[i]) continue;
+               if (CheckNewName(old_names[i], row.value, rules)) {
+                 change[i] = 2;
+                 continue;
+               }
+               new_keys[i] = own.Key(row.value);
+               new_hashes[i] = hash(new_keys[i]);
+             }
+           });
   // A row wins over an entry without a row of the same name.
   for (std::size_t i = 0; i < count; ++i) {
-    old_names[i] = names.OldName(rows.At(i));
-    old_keys[i] = names.Key(old_names[i]);
-    old_hashes[i] = hash(old_keys[i]);
     const PositionIndex::Position entry = taken.Find(old_hashes[i], holds(old_keys[i]));
     if (entry != PositionIndex::kNone) taken.Erase(old_hashes[i], entry);
     taken.Insert(old_hashes[i], Holder{Source::OldName, i}.Code(), holds(old_keys[i]));
   }
 
-  const auto changes = [&](std::size_t j) { return old_names[j] != rows.At(j).value; };
+  const auto changes = [&](std::size_t j) { return change[j] != 0; };
   ClashReport report;
   for (std::size_t i = 0; i < count; ++i) {
     if (!changes(i)) continue;
-    const std::u16string_view new_name = rows.At(i).value;
-    if (std::optional<RowClash> wrong = CheckNewName(old_names[i], new_name, rules)) {
+    if (change[i] == 2) {
+      std::optional<RowClash> wrong = CheckNewName(old_names[i], rows.At(i).value, rules);
       wrong->row = i;
       report.clashes.push_back(std::move(*wrong));
       continue;
     }
-    const std::u16string_view new_key = names.Key(new_name);
-    const std::size_t h = hash(new_key);
+    const std::u16string_view new_key = new_keys[i];
+    const std::size_t h = new_hashes[i];
     const PositionIndex::Position holder_code = taken.Find(h, holds(new_key));
     const PositionIndex::Position own_code = Holder{Source::OldName, i}.Code();
     const bool own_name = holder_code == own_code;  // a case-only rename, ignoring case
@@ -275,7 +338,6 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
       }
       continue;
     }
-    new_keys[i] = new_key;
     taken.Erase(old_hashes[i], own_code);
     taken.Insert(h, Holder{Source::NewName, i}.Code(), holds(new_key));
   }

@@ -69,6 +69,7 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
         if (progress->Stopped()) throw ListingStopped{};
         progress->Step(rows.Count() + result.unlisted.size() + legacy_names.size(), 0, name);
       }
+      if (kind == EntryKind::Folder) result.sub_folders.emplace_back(name);
       if (!result.refusal.ok()) {  // no more rows, but the entry is still there
         result.unlisted.emplace_back(name);
         return;

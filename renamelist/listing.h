@@ -21,6 +21,10 @@ struct ListingResult {
   // The folder's entries that got no row: left out by "Show only renames", or
   // not reached after a refusal. Their names are taken all the same.
   std::vector<std::u16string> unlisted;
+  // The folder's sub-folders, all of them whatever `renames_only` left out,
+  // in the order they were read: the folder tree takes them from here
+  // instead of reading the folder again. None when it could not be read.
+  std::vector<std::u16string> sub_folders;
   // The user stopped the listing (WorkProgress::Stopped): no rows at all.
   bool stopped = false;
   // The page the folder's names that are not UTF-8 were read with, and how

@@ -106,6 +106,8 @@ class FaultyFileSystem : public FileSystem {
   // medium is the command's own (the inner one's ForCommand).
   std::unique_ptr<FileSystem> ForCommand() override;
   Status VisitFolder(const std::u16string& folder, const EntryVisitor& take) override;
+  // Reads no entry, and is no listing: neither counted nor held.
+  Status CanList(const std::u16string& folder) override { return inner_.CanList(folder); }
   Status Rename(const std::u16string& from, const std::u16string& to) override;
   Status DropExtraName(const std::u16string& folder, std::u16string_view extra,
                        std::u16string_view kept) override;
