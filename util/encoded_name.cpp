@@ -98,16 +98,21 @@ std::u16string DecodeName(std::u16string_view encoded) {
   return out;
 }
 
+// Every row and log line asks this, most of them of a name without either
+// character: a loop without an early exit, which the compiler does many
+// units at a time.
 bool DecodesAsItIs(std::u16string_view encoded) {
-  return std::none_of(encoded.begin(), encoded.end(),
-                      [](char16_t c) { return c == u':' || c == kEscape; });
+  bool found = false;
+  for (const char16_t c : encoded) found |= (c == u':') | (c == kEscape);
+  return !found;
 }
 
 // ":" and "\" are single bytes in UTF-8, and no byte of a longer sequence,
 // nor a byte the name codec keeps as it is, equals either.
 bool DecodesAsItIs(std::string_view encoded_bytes) {
-  return std::none_of(encoded_bytes.begin(), encoded_bytes.end(),
-                      [](char c) { return c == ':' || c == '\\'; });
+  bool found = false;
+  for (const char c : encoded_bytes) found |= (c == ':') | (c == '\\');
+  return !found;
 }
 
 void DecodeNameInto(std::u16string_view encoded, std::u16string& out) {
