@@ -280,10 +280,11 @@ class Runner {
   bool log_failed_ = false;                  // the log could not be made durable at the end
   std::size_t failed_folders_ = 0;
   std::size_t failed_entries_ = 0;
-  std::size_t unresolved_ = 0;   // FOLDER arguments that name no folder at all
-  std::size_t marked_rows_ = 0;  // list: rows Apply would refuse or regret
-  bool mark_outside_ascii_ = false;  // list: with the ASCII table
-  bool records_found_ = false;   // rollback: any folder had a record
+  std::size_t unresolved_ = 0;          // FOLDER arguments that name no folder at all
+  std::size_t marked_rows_ = 0;         // list: rows Apply would refuse or regret
+  bool mark_outside_ascii_ = false;     // list: with the ASCII table
+  std::size_t outside_ascii_rows_ = 0;  // list: new names it leaves outside ASCII
+  bool records_found_ = false;          // rollback: any folder had a record
   // Records whose folder is gone, by the folder's last name.
   std::optional<std::multimap<std::u16string, std::u16string>> missing_records_;
 };
@@ -359,8 +360,8 @@ bool Runner::Start() {
   // The ASCII table promises ASCII names, so what it leaves outside is news;
   // another table makes no such promise.
   if (options_.command == Command::List) {
-    mark_outside_ascii_ = options_.table == TableChoice::Ascii ||
-                          IsAsciiTableCopy(files_, fs_, *loaded);
+    mark_outside_ascii_ =
+        options_.table == TableChoice::Ascii || IsAsciiTableCopy(files_, fs_, *loaded);
   }
   return true;
 }
@@ -445,7 +446,7 @@ void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, b
     } else if (mark_outside_ascii_) {
       if (const std::u16string outside = FirstOutsideAscii(rows.At(i).value); !outside.empty()) {
         line += "\t" + Shown(OutsideAsciiReason(outside));
-        ++marked_rows_;
+        ++outside_ascii_rows_;
       }
     }
     Out(line + "\n");
@@ -704,7 +705,15 @@ int Runner::Finish(std::size_t folders) {
                            : u" renames cannot be applied as listed") +
         u"; the reason follows the new name");
   }
-  if (failed_folders_ == 0) return marked_rows_ > 0 || log_failed_ ? kExitFailed : kExitDone;
+  // Apply takes such names; the line says why list fails all the same.
+  if (outside_ascii_rows_ > 0) {
+    Say(DecimalText(outside_ascii_rows_) +
+        (outside_ascii_rows_ == 1 ? u" new name keeps a character"
+                                  : u" new names keep characters") +
+        u" the ASCII table has no ASCII for; the first follows the new name");
+  }
+  const bool marked = marked_rows_ > 0 || outside_ascii_rows_ > 0;
+  if (failed_folders_ == 0) return marked || log_failed_ ? kExitFailed : kExitDone;
   std::u16string summary =
       DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
   // list, apply or rollback: the log's commands end without a count.

@@ -221,8 +221,8 @@ TEST_F(CommandLineTest, TableChoosesAnotherTableThanTheOneInUse) {
     const ProcessResult apply = Run({"apply", "--table", table, "work"});
     EXPECT_EQ(apply.exit_status, 1) << table;
     EXPECT_EQ(apply.out, "");
-    EXPECT_TRUE(apply.err.starts_with("glyphwash: Cannot open file \"" + root_.PathOf(table) +
-                                      "\". "))
+    EXPECT_TRUE(
+        apply.err.starts_with("glyphwash: Cannot open file \"" + root_.PathOf(table) + "\". "))
         << apply.err;
   }
   EXPECT_TRUE(root_.Exists("work/Caf\xC3\xA9.txt"));
@@ -239,23 +239,32 @@ TEST_F(CommandLineTest, TableChoosesAnotherTableThanTheOneInUse) {
 // row already. Another table makes no such promise; an unchanged copy of
 // the ASCII table in use does.
 TEST_F(CommandLineTest, ListMarksWhatTheAsciiTableLeavesOutsideAscii) {
-  const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, in no script
-  const std::string athina = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";  // Αθήνα
+  // U+1F600, in no script the table knows.
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string athina = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";          // Αθήνα
   const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";  // Москва
   root_.MakeFolder("work");
-  for (const std::string& name :
-       std::vector<std::string>{athina + smile + ".txt", moskva + smile, "Moskva" + smile,
-                                "Rome.txt", smile}) {
+  for (const std::string& name : std::vector<std::string>{athina + smile + ".txt", moskva + smile,
+                                                          "Moskva" + smile, "Rome.txt", smile}) {
     root_.WriteFile("work/" + name, "");
   }
-  const std::string marked = athina + smile + ".txt\tAthena" + smile +
-                             ".txt\toutside ASCII: \"" + smile + "\"\n" + moskva + smile +
-                             "\tMoskva" + smile + "\texists: Moskva" + smile + "\n";
+  const std::string marked = athina + smile + ".txt\tAthena" + smile + ".txt\toutside ASCII: \"" +
+                             smile + "\"\n" + moskva + smile + "\tMoskva" + smile +
+                             "\texists: Moskva" + smile + "\n";
   ProcessResult list = Run({"list", "--table", "ascii", "work"});
   EXPECT_EQ(list.exit_status, 1);
   EXPECT_EQ(list.out, marked);
   EXPECT_EQ(list.err,
-            "glyphwash: 2 renames cannot be applied as listed; the reason follows the new name\n");
+            "glyphwash: 1 rename cannot be applied as listed; the reason follows the new name\n"
+            "glyphwash: 1 new name keeps a character the ASCII table has no ASCII for; the first "
+            "follows the new name\n");
+
+  // The mark alone fails list.
+  root_.MakeFolder("only");
+  root_.WriteFile("only/" + athina + smile, "");
+  list = Run({"list", "--table", "ascii", "only"});
+  EXPECT_EQ(list.exit_status, 1) << list.err;
+  EXPECT_EQ(list.out, athina + smile + "\tAthena" + smile + "\toutside ASCII: \"" + smile + "\"\n");
 
   // Also a name the table leaves as it is, when every name is listed.
   list = Run({"list", "--all", "--table", "ascii", "work"});
@@ -645,8 +654,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "",
                  "glyphwash: Cannot open file \""},
-        ExitCase{"HelpNamesTheAsciiTable", {"--help"}, 0, "glyphwash-ascii.ini (--table ascii)",
-                 ""}),
+        ExitCase{
+            "HelpNamesTheAsciiTable", {"--help"}, 0, "glyphwash-ascii.ini (--table ascii)", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Names that are not UTF-8, as old archives leave them: each folder is read
