@@ -24,6 +24,7 @@
 #include "renamelist/clash_check.h"
 #include "renamelist/legacy_names.h"
 #include "renamelist/listing.h"
+#include "renamelist/outside_ascii.h"
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
 #include "renaming/apply_renames.h"
@@ -47,6 +48,10 @@ struct Options {
   // list, apply: the page names that are not UTF-8 are read with; null:
   // chosen for each folder from its names.
   const CodePage* from_encoding = nullptr;
+  // list, apply: the table to wash with; table_file for TableChoice::File,
+  // as given.
+  TableChoice table = TableChoice::InUse;
+  std::string table_file;
   std::vector<std::string> folders;
 };
 
@@ -55,8 +60,8 @@ struct Options {
 // for the options, "Exit status:" for its section, and lists indented with a
 // gap of two spaces or more between each item and its text.
 constexpr std::string_view kUsage =
-    "Usage: glyphwash list [-r] [--all] [--from-encoding CP] FOLDER...\n"
-    "  or:  glyphwash apply [-r] [--from-encoding CP] FOLDER...\n"
+    "Usage: glyphwash list [-r] [--all] [--from-encoding CP] [--table T] FOLDER...\n"
+    "  or:  glyphwash apply [-r] [--from-encoding CP] [--table T] FOLDER...\n"
     "  or:  glyphwash rollback [-r] FOLDER...\n"
     "  or:  glyphwash log [--move OLD NEW]\n"
     "  or:  glyphwash --help | --version\n"
@@ -100,6 +105,15 @@ constexpr std::string_view kHelp =
     "@PAGES@"
     "                   Also --from-encoding=CP. A name the page cannot read keeps\n"
     "                   its bytes; the new name of one it reads is UTF-8.\n"
+    "  --table T        list, apply: wash with another substitution table than the\n"
+    "                   one in use (your own, else the installation's): default,\n"
+    "                   the installation's, even where you have one of your own;\n"
+    "                   ascii, the table that turns every script into ASCII, as\n"
+    "                   shipped (see Files); anything else is a table FILE,\n"
+    "                   relative to the working folder (a file named ascii is\n"
+    "                   ./ascii). Also --table=T. A table that cannot be read\n"
+    "                   stops the command; only the installation's may be missing,\n"
+    "                   which leaves every name as it is.\n"
     "  --move OLD NEW   log: move the record of folder OLD, which no longer exists\n"
     "                   there, to folder NEW: a stick or share mounted at another\n"
     "                   path. Refused when NEW has a record of its own, or when\n"
@@ -114,7 +128,11 @@ constexpr std::string_view kHelp =
     "  refuse, or that leaves a name the folder's medium cannot hold, gets a tab\n"
     "  and the reason as a third field (\"exists: NAME\", \"also the new name of:\n"
     "  NAME\", \"empty name\", \"reserved name\", \"would be hidden\", \"refused by\n"
-    "  the medium: ...\", \"too long: ...\"), and list then ends with status 1, so\n"
+    "  the medium: ...\", \"too long: ...\"); with the ASCII table (--table ascii,\n"
+    "  or a table in use that is an unchanged copy of it), so does a new name that\n"
+    "  keeps a character the table has no ASCII for (\"outside ASCII: \"C\"\",\n"
+    "  unless it has one of the other reasons; with --all, also a name the table\n"
+    "  leaves as it is). list then ends with status 1, so\n"
     "  \"glyphwash list F && glyphwash apply F\" renames only a clean batch. When\n"
     "  several folders are listed, each folder's lines follow a line with the\n"
     "  folder's path and \":\" (such a line holds no tab). log prints one folder a\n"
@@ -262,9 +280,11 @@ class Runner {
   bool log_failed_ = false;                  // the log could not be made durable at the end
   std::size_t failed_folders_ = 0;
   std::size_t failed_entries_ = 0;
-  std::size_t unresolved_ = 0;   // FOLDER arguments that name no folder at all
-  std::size_t marked_rows_ = 0;  // list: rows Apply would refuse or regret
-  bool records_found_ = false;   // rollback: any folder had a record
+  std::size_t unresolved_ = 0;          // FOLDER arguments that name no folder at all
+  std::size_t marked_rows_ = 0;         // list: rows Apply would refuse or regret
+  bool mark_outside_ascii_ = false;     // list: with the ASCII table
+  std::size_t outside_ascii_rows_ = 0;  // list: new names it leaves outside ASCII
+  bool records_found_ = false;          // rollback: any folder had a record
   // Records whose folder is gone, by the folder's last name.
   std::optional<std::multimap<std::u16string, std::u16string>> missing_records_;
 };
@@ -312,10 +332,38 @@ bool Runner::Start() {
   const bool changes =
       options_.command == Command::Apply || options_.command == Command::Rollback || options_.move;
   const bool proposes = options_.command == Command::List || options_.command == Command::Apply;
-  const std::optional<UserMessage> failure =
-      StartProgram(files_, fs_, changes, log_, proposes ? &table_ : nullptr);
-  if (failure) Say(*failure);
-  return !failure;
+  // The table is the last step of the start, read here since it may be
+  // another than the one in use.
+  const std::optional<UserMessage> failure = StartProgram(files_, fs_, changes, log_, nullptr);
+  if (failure) {
+    Say(*failure);
+    return false;
+  }
+  if (!proposes) return true;
+  std::u16string file;
+  if (options_.table == TableChoice::File) {
+    file = NameFromBytes(options_.table_file);
+    if (!IsAbsolutePath(file)) {
+      if (io_.current_folder.empty()) {
+        Say(CannotOpenFileText(file, u"The current folder no longer exists"));
+        return false;
+      }
+      // As the shell would open it: "..", "." and links are the system's to follow.
+      file = JoinPath(io_.current_folder, file);
+    }
+  }
+  Result<std::u16string> loaded = LoadChosenTable(files_, fs_, options_.table, file, table_);
+  if (!loaded.ok()) {
+    Say(std::move(loaded).status().message());
+    return false;
+  }
+  // The ASCII table promises ASCII names, so what it leaves outside is news;
+  // another table makes no such promise.
+  if (options_.command == Command::List) {
+    mark_outside_ascii_ =
+        options_.table == TableChoice::Ascii || IsAsciiTableCopy(files_, fs_, *loaded);
+  }
+  return true;
 }
 
 bool Runner::Listable(const std::u16string& folder) {
@@ -392,10 +440,17 @@ void Runner::ListOne(const std::u16string& folder, const ReadEntries* entries, b
   const ClashReport marks = FindClashes(rows, listing.unlisted, fs_.FolderNameRules(folder));
   for (std::size_t i = 0; i < rows.Count(); ++i) {
     std::string line = Shown(rows.At(i).OldName()) + "\t" + Shown(rows.At(i).value);
-    if (const RowClash* mark = marks.Find(i)) line += "\t" + Shown(ClashReason(*mark));
+    if (const RowClash* mark = marks.Find(i)) {
+      line += "\t" + Shown(ClashReason(*mark));
+      ++marked_rows_;
+    } else if (mark_outside_ascii_) {
+      if (const std::u16string outside = FirstOutsideAscii(rows.At(i).value); !outside.empty()) {
+        line += "\t" + Shown(OutsideAsciiReason(outside));
+        ++outside_ascii_rows_;
+      }
+    }
     Out(line + "\n");
   }
-  marked_rows_ += marks.clashes.size();
   if (log_.HasRecord(folder) && ChangedRowCount(rows) > 0) Say(RecordedMessage(), folder);
 }
 
@@ -650,7 +705,15 @@ int Runner::Finish(std::size_t folders) {
                            : u" renames cannot be applied as listed") +
         u"; the reason follows the new name");
   }
-  if (failed_folders_ == 0) return marked_rows_ > 0 || log_failed_ ? kExitFailed : kExitDone;
+  // Apply takes such names; the line says why list fails all the same.
+  if (outside_ascii_rows_ > 0) {
+    Say(DecimalText(outside_ascii_rows_) +
+        (outside_ascii_rows_ == 1 ? u" new name keeps a character"
+                                  : u" new names keep characters") +
+        u" the ASCII table has no ASCII for; the first follows the new name");
+  }
+  const bool marked = marked_rows_ > 0 || outside_ascii_rows_ > 0;
+  if (failed_folders_ == 0) return marked || log_failed_ ? kExitFailed : kExitDone;
   std::u16string summary =
       DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
   // list, apply or rollback: the log's commands end without a count.
@@ -692,7 +755,7 @@ int UsageError(const CommandLineIo& io, const std::string& problem) {
   return kExitUsage;
 }
 
-void Help(const Environment& environment, const CommandLineIo& io) {
+void Help(const Environment& environment, FileSystem& fs, const CommandLineIo& io) {
   const ProgramFiles files = ProgramFilesFor(environment);
   std::string text(kUsage);
   text += kHelp;
@@ -704,6 +767,7 @@ void Help(const Environment& environment, const CommandLineIo& io) {
   text += "  substitution table  " + Shown(files.subst_table) +
           (files.user_table.empty() ? "" : " (where you have none of your own)") +
           "\n  rename log          " + Shown(files.log_file) + "\n";
+  text += "  ASCII table         " + Shown(AsciiTablePath(files, fs)) + " (--table ascii)\n";
   std::fputs(text.c_str(), io.out);
 }
 
@@ -751,7 +815,7 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
   if (args.empty()) return UsageError(io, "no command given");
   const std::string& name = args[0];
   if (name == "--help" || name == "-h" || name == "help") {
-    Help(environment, io);
+    Help(environment, fs, io);
     return kExitDone;
   }
   if (name == "--version") {
@@ -779,7 +843,7 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
     } else if (arg == "--") {
       options_end = true;
     } else if (arg == "-h" || arg == "--help") {
-      Help(environment, io);
+      Help(environment, fs, io);
       return kExitDone;
     } else if ((arg == "-r" || arg == "--recursive") && options.command != Command::Log) {
       options.recursive = true;
@@ -801,6 +865,20 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
         return UsageError(io, "unknown code page \"" + Shown(NameFromBytes(page)) +
                                   "\" for --from-encoding; give auto or one of " + CodePageNames());
       }
+    } else if (arg == "--table" || arg.starts_with("--table=")) {
+      if (options.command != Command::List && options.command != Command::Apply) {
+        return UsageError(io, "\"" + name + "\" takes no option \"--table\"");
+      }
+      const std::size_t equals = arg.find('=');
+      if (equals == std::string::npos && i + 1 == args.size()) {
+        return UsageError(io, "\"--table\" needs a table: default, ascii or a FILE");
+      }
+      const std::string table = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
+      if (table.empty()) return UsageError(io, "a table FILE cannot be empty");
+      options.table = table == "default" ? TableChoice::Default
+                      : table == "ascii" ? TableChoice::Ascii
+                                         : TableChoice::File;
+      options.table_file = table;
     } else {
       return UsageError(io, "\"" + name + "\" takes no option \"" + arg + "\"");
     }

@@ -47,6 +47,8 @@ class CommandLineTest : public ::testing::Test {
     program_->MakeFolder("bin");
     testing::InstallProgram(GLYPHWASH_BINARY, program_->PathOf("bin/glyphwash"));
     program_->WriteFile("bin/glyphwash.ini", kTable);
+    // The ASCII table as shipped, where a build puts it.
+    program_->WriteFile("bin/glyphwash-ascii.ini", ReadWhole(GLYPHWASH_ASCII_TABLE));
   }
   static void TearDownTestSuite() {
     delete program_;
@@ -175,6 +177,128 @@ TEST_F(CommandLineTest, TheUsersOwnTableTakesTheInstallationsPlace) {
   EXPECT_EQ(list.out, "");
   EXPECT_NE(list.err.find(root_.PathOf(".config/glyphwash/glyphwash.ini")), std::string::npos)
       << list.err;
+}
+
+// --table washes with another table than the one in use: the ASCII table
+// as shipped, the installation's even where the user has one of their own,
+// or a file; one that cannot be read stops the command with its path.
+TEST_F(CommandLineTest, TableChoosesAnotherTableThanTheOneInUse) {
+  root_.MakeFolder("work");
+  root_.WriteFile("work/Caf\xC3\xA9.txt", "");
+  root_.WriteFile("work/\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt", "");  // Москва
+  root_.MakeFolder(".config");
+  root_.MakeFolder(".config/glyphwash");
+  root_.WriteFile(".config/glyphwash/glyphwash.ini", kBom + "EE=\xC3\xA9\r\n");
+  root_.WriteFile("mine.ini", "M=\xD0\x9C\r\n");
+  root_.WriteFile("ascii", "Cyr=\xD0\x9C\r\n");
+  const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt";
+  const struct {
+    std::vector<std::string> table;
+    std::string folder;  // the working folder
+    std::string out;
+  } cases[] = {
+      {{}, "", "Caf\xC3\xA9.txt\tCafEE.txt\n"},
+      {{"--table", "default"}, "", "Caf\xC3\xA9.txt\tCafe.txt\n"},
+      {{"--table=ascii"}, "", "Caf\xC3\xA9.txt\tCafe.txt\n" + moskva + "\tMoskva.txt\n"},
+      {{"--table", "mine.ini"}, "", moskva + "\tM" + moskva.substr(2) + "\n"},
+      {{"--table", "../mine.ini"}, "work", moskva + "\tM" + moskva.substr(2) + "\n"},
+      {{"--table", root_.PathOf("mine.ini")}, "work", moskva + "\tM" + moskva.substr(2) + "\n"},
+      {{"--table=./ascii"}, "", moskva + "\tCyr" + moskva.substr(2) + "\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"list"};
+    args.insert(args.end(), c.table.begin(), c.table.end());
+    args.push_back(root_.PathOf("work"));
+    const ProcessResult list = Run(args, c.folder);
+    EXPECT_EQ(list.exit_status, 0) << ::testing::PrintToString(args) << list.err;
+    EXPECT_EQ(list.out, c.out) << ::testing::PrintToString(args);
+    EXPECT_EQ(list.err, "") << ::testing::PrintToString(args);
+  }
+
+  // A table asked for must be read, or nothing is washed.
+  root_.MakeFolder("folder.ini");
+  for (const char* table : {"gone.ini", "folder.ini"}) {
+    const ProcessResult apply = Run({"apply", "--table", table, "work"});
+    EXPECT_EQ(apply.exit_status, 1) << table;
+    EXPECT_EQ(apply.out, "");
+    EXPECT_TRUE(
+        apply.err.starts_with("glyphwash: Cannot open file \"" + root_.PathOf(table) + "\". "))
+        << apply.err;
+  }
+  EXPECT_TRUE(root_.Exists("work/Caf\xC3\xA9.txt"));
+  EXPECT_EQ(Log(), "");
+
+  const ProcessResult apply = Run({"apply", "--table", "ascii", "work"});
+  EXPECT_EQ(apply.exit_status, 0) << apply.err;
+  EXPECT_TRUE(root_.Exists("work/Moskva.txt"));
+  EXPECT_TRUE(root_.Exists("work/Cafe.txt"));
+}
+
+// The ASCII table promises ASCII names: a new name that keeps a character
+// it has no ASCII for is marked, and list fails, unless a clash marks the
+// row already. Another table makes no such promise; an unchanged copy of
+// the ASCII table in use does.
+TEST_F(CommandLineTest, ListMarksWhatTheAsciiTableLeavesOutsideAscii) {
+  // U+1F600, in no script the table knows.
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string athina = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";          // Αθήνα
+  const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";  // Москва
+  root_.MakeFolder("work");
+  for (const std::string& name : std::vector<std::string>{athina + smile + ".txt", moskva + smile,
+                                                          "Moskva" + smile, "Rome.txt", smile}) {
+    root_.WriteFile("work/" + name, "");
+  }
+  const std::string marked = athina + smile + ".txt\tAthena" + smile + ".txt\toutside ASCII: \"" +
+                             smile + "\"\n" + moskva + smile + "\tMoskva" + smile +
+                             "\texists: Moskva" + smile + "\n";
+  ProcessResult list = Run({"list", "--table", "ascii", "work"});
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_EQ(list.out, marked);
+  EXPECT_EQ(list.err,
+            "glyphwash: 1 rename cannot be applied as listed; the reason follows the new name\n"
+            "glyphwash: 1 new name keeps a character the ASCII table has no ASCII for; the first "
+            "follows the new name\n");
+
+  // The mark alone fails list.
+  root_.MakeFolder("only");
+  root_.WriteFile("only/" + athina + smile, "");
+  list = Run({"list", "--table", "ascii", "only"});
+  EXPECT_EQ(list.exit_status, 1) << list.err;
+  EXPECT_EQ(list.out, athina + smile + "\tAthena" + smile + "\toutside ASCII: \"" + smile + "\"\n");
+
+  // Also a name the table leaves as it is, when every name is listed.
+  list = Run({"list", "--all", "--table", "ascii", "work"});
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_NE(list.out.find("\n" + smile + "\t" + smile + "\toutside ASCII: \"" + smile + "\"\n"),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("\nRome.txt\tRome.txt\n"), std::string::npos) << list.out;
+
+  // The test's table, which knows no Greek or Cyrillic: nothing is marked.
+  list = Run({"list", "--all", "work"});
+  EXPECT_EQ(list.exit_status, 0);
+  EXPECT_EQ(list.out.find("outside ASCII"), std::string::npos) << list.out;
+
+  // The user's own table, an unchanged copy of the ASCII table; an edited
+  // one promises nothing.
+  root_.MakeFolder(".config");
+  root_.MakeFolder(".config/glyphwash");
+  const std::string ascii = ReadWhole(GLYPHWASH_ASCII_TABLE);
+  root_.WriteFile(".config/glyphwash/glyphwash.ini", ascii);
+  list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_EQ(list.out, marked);
+  root_.WriteFile(".config/glyphwash/glyphwash.ini", ascii + "\r\n");
+  list = Run({"list", "work"});
+  EXPECT_EQ(list.exit_status, 1);  // the clash alone
+  EXPECT_EQ(list.out.find("outside ASCII"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\tAthena" + smile + ".txt\n"), std::string::npos) << list.out;
+
+  // apply takes such names: they are valid.
+  root_.WriteFile(".config/glyphwash/glyphwash.ini", ascii);
+  const ProcessResult apply = Run({"apply", "work"});
+  EXPECT_TRUE(root_.Exists("work/Athena" + smile + ".txt")) << apply.err;
+  EXPECT_TRUE(root_.Exists("work/" + moskva + smile));
 }
 
 TEST_F(CommandLineTest, ATreeIsAppliedDeepestFirstAndRolledBackToTheSameBytes) {
@@ -512,7 +636,26 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "\"rollback\" takes no option \"--from-encoding\""},
-        ExitCase{"CodePageIsNotForLog", {"log", "--from-encoding", "CP1252"}, 2, "", "no option"}),
+        ExitCase{"CodePageIsNotForLog", {"log", "--from-encoding", "CP1252"}, 2, "", "no option"},
+        ExitCase{"TableMissing",
+                 {"apply", "work", "--table"},
+                 2,
+                 "",
+                 "\"--table\" needs a table: default, ascii or a FILE"},
+        ExitCase{"EmptyTable", {"list", "--table=", "work"}, 2, "", "a table FILE cannot be empty"},
+        ExitCase{"TableIsNotForRollback",
+                 {"rollback", "--table", "ascii", "work"},
+                 2,
+                 "",
+                 "\"rollback\" takes no option \"--table\""},
+        ExitCase{"TableIsNotForLog", {"log", "--table=default"}, 2, "", "no option \"--table\""},
+        ExitCase{"TableFileMissing",
+                 {"apply", "--table", "gone.ini", "work"},
+                 1,
+                 "",
+                 "glyphwash: Cannot open file \""},
+        ExitCase{
+            "HelpNamesTheAsciiTable", {"--help"}, 0, "glyphwash-ascii.ini (--table ascii)", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Names that are not UTF-8, as old archives leave them: each folder is read

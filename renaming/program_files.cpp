@@ -9,6 +9,9 @@ namespace glyphwash {
 
 namespace {
 
+// The reason a table named by the user is not read when it is not there.
+constexpr std::u16string_view kNoSuchFileText = u"No such file or directory";
+
 std::u16string ExecutableStem(const Environment& environment) {
   return WithoutExtension(FileNameOf(environment.ExecutablePath()));
 }
@@ -61,6 +64,54 @@ Result<std::u16string> LoadTableInUse(const ProgramFiles& files, FileSystem& fs,
   }
   table = SubstTable();
   return files.subst_table;
+}
+
+std::u16string AsciiTablePath(const ProgramFiles& files, FileSystem& fs) {
+  if (files.executable.empty()) return {};
+  const std::u16string stem = WithoutExtension(FileNameOf(files.executable));
+  const std::u16string beside = WithoutExtension(files.executable) + u"-ascii.ini";
+  if (fs.Exists(beside)) return beside;
+  // P/lib/glyphwash/glyphwash: two folders up is the prefix P.
+  const std::u16string_view prefix = FolderPartOf(FolderPartOf(FolderPartOf(files.executable)));
+  std::u16string shared(prefix);
+  for (const std::u16string_view name :
+       {std::u16string_view(u"share"), std::u16string_view(stem)}) {
+    shared += kPathDelimiter;
+    shared += name;
+  }
+  return shared + kPathDelimiter + stem + u"-ascii.ini";
+}
+
+Result<std::u16string> LoadChosenTable(const ProgramFiles& files, FileSystem& fs,
+                                       TableChoice choice, const std::u16string& file,
+                                       SubstTable& table) {
+  if (choice == TableChoice::InUse) return LoadTableInUse(files, fs, table);
+  if (choice == TableChoice::Default) {
+    SubstTable read;
+    if (Status loaded = LoadSubstTable(fs, files.subst_table, read); !loaded.ok()) return loaded;
+    table = std::move(read);
+    return files.subst_table;
+  }
+  const std::u16string path = choice == TableChoice::Ascii ? AsciiTablePath(files, fs) : file;
+  SubstTable read;
+  Status loaded = ReadSubstTable(fs, path, read);
+  // Asked for by name, a table that is not there is as wrong as one that
+  // cannot be read: an empty table would propose nothing, silently.
+  if (loaded.code() == StatusCode::Missing) {
+    return Status::Failure(CannotOpenFileText(path, kNoSuchFileText));
+  }
+  if (!loaded.ok()) return loaded;
+  table = std::move(read);
+  return path;
+}
+
+bool IsAsciiTableCopy(const ProgramFiles& files, FileSystem& fs, const std::u16string& path) {
+  const std::u16string ascii = AsciiTablePath(files, fs);
+  if (ascii.empty() || path.empty()) return false;
+  const Result<std::string> shipped = fs.ReadFile(ascii, kSubstTableSizeLimit);
+  if (!shipped.ok()) return false;
+  const Result<std::string> used = fs.ReadFile(path, kSubstTableSizeLimit);
+  return used.ok() && *used == *shipped;
 }
 
 std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& fs,

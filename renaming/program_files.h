@@ -53,6 +53,35 @@ class SubstTable;
 Result<std::u16string> LoadTableInUse(const ProgramFiles& files, FileSystem& fs,
                                       SubstTable& table);
 
+// The table that turns every script into ASCII, as shipped: beside the
+// executable where it is there (a build: glyphwash -> glyphwash-ascii.ini),
+// else where an installation keeps it, the executable's folder being
+// P/lib/glyphwash: P/share/glyphwash/glyphwash-ascii.ini, which is also the
+// path given when neither exists. Empty when the executable is unknown.
+std::u16string AsciiTablePath(const ProgramFiles& files, FileSystem& fs);
+
+// Which table a command washes with.
+enum class TableChoice {
+  InUse,    // the user's own where it exists, else the installation's
+  Default,  // the installation's, whatever the user has
+  Ascii,    // the ASCII table as shipped
+  File,     // a table file named by the user
+};
+
+// Loads the chosen table into `table` (`file` for TableChoice::File, an
+// absolute path) and returns the path of the one read. The installation's
+// table may be missing (the table is then empty, as at start); the ASCII
+// table and a named file must be there. A failure gives the message that
+// names the file, and leaves `table` as it was.
+Result<std::u16string> LoadChosenTable(const ProgramFiles& files, FileSystem& fs,
+                                       TableChoice choice, const std::u16string& file,
+                                       SubstTable& table);
+
+// Whether `path` holds, byte for byte, the ASCII table as shipped: a copy of
+// it taken as the user's own (or put in place of the installation's)
+// promises ASCII names as much as the one chosen by name.
+bool IsAsciiTableCopy(const ProgramFiles& files, FileSystem& fs, const std::u16string& path);
+
 // The first steps of every way into the program, the window and the command
 // line alike, in this order: its own file must be known; the data folder is
 // made where `make_data_folder` (the window always, a command when it writes

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
@@ -135,6 +136,99 @@ TEST(TableInUseTest, TheUsersOwnWinsWhereItExists) {
   used = LoadTableInUse(files, fs, table);
   ASSERT_TRUE(used.ok());
   EXPECT_EQ(*used, files.subst_table);
+}
+
+// A build keeps the ASCII table beside the program; an installation keeps
+// the program in P/lib/glyphwash and the shipped tables in P/share/glyphwash.
+TEST(AsciiTableTest, BesideTheProgramElseWhereTheInstallationSharesIt) {
+  testing::TempFolder root;
+  root.MakeFolder("build");
+  root.MakeFolder("build/app");
+  root.WriteFile("build/app/glyphwash", "");
+  root.WriteFile("build/app/glyphwash-ascii.ini", "");
+  RealFileSystem fs;
+  ProgramFiles files;
+  files.executable = NameFromBytes(root.PathOf("build/app/glyphwash"));
+  EXPECT_EQ(AsciiTablePath(files, fs), NameFromBytes(root.PathOf("build/app/glyphwash-ascii.ini")));
+
+  for (const char* folder :
+       {"usr", "usr/lib", "usr/lib/glyphwash", "usr/share", "usr/share/glyphwash"}) {
+    root.MakeFolder(folder);
+  }
+  root.WriteFile("usr/lib/glyphwash/glyphwash", "");
+  root.WriteFile("usr/share/glyphwash/glyphwash-ascii.ini", "");
+  files.executable = NameFromBytes(root.PathOf("usr/lib/glyphwash/glyphwash"));
+  const std::u16string shared =
+      NameFromBytes(root.PathOf("usr/share/glyphwash/glyphwash-ascii.ini"));
+  EXPECT_EQ(AsciiTablePath(files, fs), shared);
+  // Where neither is, the installation's path: the one a message names.
+  ASSERT_EQ(std::remove(root.PathOf("usr/share/glyphwash/glyphwash-ascii.ini").c_str()), 0);
+  EXPECT_EQ(AsciiTablePath(files, fs), shared);
+
+  files.executable.clear();
+  EXPECT_EQ(AsciiTablePath(files, fs), u"");
+}
+
+// Chosen by name, a table must be there; only the installation's may be
+// missing, as it may at start. A failure leaves the table as it was.
+TEST(ChosenTableTest, EachChoiceReadsItsOwnFile) {
+  testing::TempFolder root;
+  root.MakeFolder("bin");
+  root.MakeFolder("config");
+  root.WriteFile("bin/glyphwash.ini", "a=\xC3\xA1\r\n");
+  root.WriteFile("bin/glyphwash-ascii.ini", "e=\xC3\xA9\r\n");
+  root.WriteFile("config/glyphwash.ini", "A=\xC3\xA1\r\n");
+  root.WriteFile("mine.ini", "AE=\xC3\xA1\r\n");
+  ProgramFiles files;
+  files.executable = NameFromBytes(root.PathOf("bin/glyphwash"));
+  files.subst_table = NameFromBytes(root.PathOf("bin/glyphwash.ini"));
+  files.user_table = NameFromBytes(root.PathOf("config/glyphwash.ini"));
+  const std::u16string mine = NameFromBytes(root.PathOf("mine.ini"));
+  RealFileSystem fs;
+
+  const struct {
+    TableChoice choice;
+    std::u16string used;
+    std::u16string washed;  // "áé"
+  } cases[] = {
+      {TableChoice::InUse, files.user_table, u"A\u00E9"},
+      {TableChoice::Default, files.subst_table, u"a\u00E9"},
+      {TableChoice::Ascii, NameFromBytes(root.PathOf("bin/glyphwash-ascii.ini")), u"\u00E1e"},
+      {TableChoice::File, mine, u"AE\u00E9"},
+  };
+  for (const auto& c : cases) {
+    SubstTable table;
+    const Result<std::u16string> used = LoadChosenTable(files, fs, c.choice, mine, table);
+    ASSERT_TRUE(used.ok()) << static_cast<int>(c.choice);
+    EXPECT_EQ(*used, c.used);
+    EXPECT_EQ(table.FilterName(u"\u00E1\u00E9"), c.washed) << static_cast<int>(c.choice);
+  }
+  EXPECT_FALSE(IsAsciiTableCopy(files, fs, files.subst_table));
+  root.WriteFile("copy.ini", "e=\xC3\xA9\r\n");
+  EXPECT_TRUE(IsAsciiTableCopy(files, fs, NameFromBytes(root.PathOf("copy.ini"))));
+
+  for (const char* gone : {"bin/glyphwash.ini", "bin/glyphwash-ascii.ini", "mine.ini"}) {
+    ASSERT_EQ(std::remove(root.PathOf(gone).c_str()), 0);
+  }
+  root.MakeFolder("folder.ini");
+  SubstTable table({u"x=\u00E1"});
+  Result<std::u16string> used = LoadChosenTable(files, fs, TableChoice::Default, mine, table);
+  ASSERT_TRUE(used.ok());
+  EXPECT_EQ(*used, files.subst_table);
+  EXPECT_EQ(table.FilterName(u"\u00E1"), u"\u00E1");  // empty
+  // The ASCII table missing from both places is named where an
+  // installation would keep it.
+  for (const auto& [choice, path] :
+       {std::pair{TableChoice::Ascii, AsciiTablePath(files, fs)},
+        std::pair{TableChoice::File, mine},
+        std::pair{TableChoice::File, NameFromBytes(root.PathOf("folder.ini"))}}) {
+    table = SubstTable({u"x=\u00E1"});
+    used = LoadChosenTable(files, fs, choice, path, table);
+    ASSERT_FALSE(used.ok()) << NameToBytes(path);
+    EXPECT_TRUE(used.status().message().starts_with(u"Cannot open file \"" + path + u"\". "))
+        << NameToBytes(used.status().message());
+    EXPECT_EQ(table.FilterName(u"\u00E1"), u"x");
+  }
 }
 
 }  // namespace
