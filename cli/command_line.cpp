@@ -714,15 +714,16 @@ int Runner::Finish(std::size_t folders) {
   }
   const bool marked = marked_rows_ > 0 || outside_ascii_rows_ > 0;
   if (failed_folders_ == 0) return marked || log_failed_ ? kExitFailed : kExitDone;
-  std::u16string summary =
-      DecimalText(failed_folders_) + u" of " + DecimalText(folders) + u" folders";
+  std::u16string summary = DecimalText(failed_folders_) + u" of " + DecimalText(folders) +
+                           (folders == 1 ? u" folder" : u" folders");
   // list, apply or rollback: the log's commands end without a count.
   if (options_.command == Command::List) {
     summary += u" could not be listed";
   } else {
+    const bool one = failed_entries_ == 1;
     summary += u" failed; " + DecimalText(failed_entries_) +
-               (options_.command == Command::Apply ? u" entries were not renamed"
-                                                   : u" entries were not restored");
+               (one ? u" entry was not " : u" entries were not ") +
+               (options_.command == Command::Apply ? u"renamed" : u"restored");
   }
   Say(summary);
   return kExitFailed;

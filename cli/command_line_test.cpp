@@ -490,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"apply", "work"},
                     "glyphwash: ROOT/work: cannot rename 'tab\\x09\xC3\xA9.txt' to "
                     "'tab\\x09e.txt': File exists\n"
-                    "glyphwash: 1 of 1 folders failed; 1 entries were not renamed\n"},
+                    "glyphwash: 1 of 1 folder failed; 1 entry was not renamed\n"},
         ProblemCase{"VanishedFolder",
                     [](const TempFolder& root) {
                       root.MakeFolder("work");
@@ -504,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const TempFolder& root) { WriteRecord(root, "gone", "e.txt=\xC3\xA9.txt\r\n"); },
             {"rollback", "gone"},
             "glyphwash: ROOT/gone: cannot open the folder: No such file or directory\n"
-            "glyphwash: 1 of 1 folders failed; 0 entries were not restored\n"},
+            "glyphwash: 1 of 1 folder failed; 0 entries were not restored\n"},
         // Each entry that stays, in the record's order, with its own reason.
         ProblemCase{"NotRestored",
                     [](const TempFolder& root) {
@@ -521,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Not a rename entry\n"
                     "glyphwash: ROOT/work: cannot rename 'e.txt' back to '\xC3\xA9.txt': "
                     "File exists\n"
-                    "glyphwash: 1 of 1 folders failed; 3 entries were not restored\n"}),
+                    "glyphwash: 1 of 1 folder failed; 3 entries were not restored\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Another program holds the log: the command waits a moment, says so on one
@@ -541,7 +541,7 @@ TEST_F(CommandLineTest, ALogInUseIsOneLineAndNothingIsRenamed) {
                            root_.PathOf("data/glyphwash/glyphwash.log") +
                            "' is in use by another Glyphwash window or command; try again when "
                            "it has finished\n"
-                           "glyphwash: 1 of 1 folders failed; 1 entries were not renamed\n");
+                           "glyphwash: 1 of 1 folder failed; 1 entry was not renamed\n");
   EXPECT_TRUE(root_.Exists("work/\xC3\xA9.txt"));
 }
 
@@ -559,7 +559,7 @@ TEST_F(CommandLineTest, AReadOnlyFolderIsOneLineAndNothingStaysRecorded) {
   EXPECT_EQ(apply.exit_status, 1);
   EXPECT_EQ(apply.err, "glyphwash: " + root_.PathOf("work") +
                            ": cannot rename '\xC3\xA9.txt' to 'e.txt': Permission denied\n"
-                           "glyphwash: 1 of 1 folders failed; 1 entries were not renamed\n");
+                           "glyphwash: 1 of 1 folder failed; 1 entry was not renamed\n");
   EXPECT_TRUE(root_.Exists("work/\xC3\xA9.txt"));
   EXPECT_EQ(Log(), kBom);
 }
