@@ -3,6 +3,8 @@
 
 #include "app/window_main.h"
 #include "cli/command_line.h"
+#include "platform/name_codec.h"
+#include "platform/real_file_system.h"
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
@@ -10,7 +12,6 @@
 #include <cstdio>
 
 #include "platform/environment.h"
-#include "platform/name_codec.h"
 
 namespace {
 
@@ -24,6 +25,17 @@ int RunWindow(int argc, char* argv[]) {
   const std::size_t slash = program.rfind('/');
   if (program.empty() || slash == std::string::npos) {
     std::fputs("glyphwash: cannot start the window: the program's own path is unknown\n", stderr);
+    return 1;
+  }
+  // Without a display Qt would abort with advice about reinstalling; over
+  // ssh the commands are what works.
+  const glyphwash::ProcessEnvironment environment;
+  if (environment.Variable("DISPLAY").empty() && environment.Variable("WAYLAND_DISPLAY").empty() &&
+      environment.Variable("QT_QPA_PLATFORM").empty()) {
+    std::fputs(
+        "glyphwash: cannot open the window: no display (DISPLAY or WAYLAND_DISPLAY); the "
+        "commands list, apply, rollback and log work without one\n",
+        stderr);
     return 1;
   }
   const std::string module = program.substr(0, slash + 1) + kWindowModuleName;
@@ -49,7 +61,11 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A command runs without the window, and so without a display: no Qt GUI
   // is set up for it.
-  if (glyphwash::IsCommandLine(args)) return glyphwash::RunCommandLine(argc, argv);
+  glyphwash::RealFileSystem fs;
+  const auto exists = [&fs](const std::string& name) {
+    return fs.Exists(glyphwash::NameFromBytes(name));
+  };
+  if (glyphwash::IsCommandLine(args, exists)) return glyphwash::RunCommandLine(argc, argv);
 #if defined(_WIN32)
   return glyphwash_window_main(argc, argv);
 #else

@@ -795,11 +795,13 @@ bool IsCommandName(std::string_view argument) {
 
 }  // namespace
 
-bool IsCommandLine(const std::vector<std::string>& args) {
+bool IsCommandLine(const std::vector<std::string>& args,
+                   const std::function<bool(const std::string&)>& exists) {
   if (args.empty()) return false;
   if (args.size() > 1) return true;
   const std::string& argument = args.front();
-  return argument.empty() || argument.starts_with('-') || IsCommandName(argument);
+  if (argument.empty() || argument.starts_with('-') || IsCommandName(argument)) return true;
+  return argument.find('/') == std::string::npos && !exists(argument);
 }
 
 Result<std::u16string> ResolveFolder(const std::string& argument,
@@ -833,7 +835,7 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
   } else if (name == "log") {
     options.command = Command::Log;
   } else {
-    return UsageError(io, "unknown command \"" + name + "\"");
+    return UsageError(io, "unknown command \"" + name + "\" (for a folder of that name, give ./" + name + ")");
   }
   bool options_end = false;
   for (std::size_t i = 1; i < args.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,11 @@ struct CommandLineIo {
 // True when the arguments (without the program's name) are a command, an
 // option or a wrong command line, for RunCommand. The window takes none, or
 // one FOLDER to show: an argument that is no command's name and no option.
-bool IsCommandLine(const std::vector<std::string>& args);
+// A bare word (no "/") that names nothing in the working folder, as
+// `exists` says, is a mistyped command ("glyphwash lsit"): RunCommand
+// calls it an unknown command. A folder of that name is reached as ./NAME.
+bool IsCommandLine(const std::vector<std::string>& args,
+                   const std::function<bool(const std::string&)>& exists);
 
 // A FOLDER argument as every command takes it: in the folder tree's form,
 // relative to `current_folder` (the working folder) unless absolute. Fails,

@@ -156,6 +156,28 @@ TEST_F(CommandLineTest, ListsAppliesAndRollsBackAFolderOfAwkwardNames) {
 // A user without root changes the table in the configuration folder: it
 // takes the installation's place, and one that cannot be read stops the
 // command with its name, rather than washing with another table.
+// Without a display the window cannot open: one line says so and what works
+// instead, rather than Qt's abort. A mistyped command is not taken for a
+// folder the window would then refuse.
+TEST_F(CommandLineTest, NoDisplayAndAMistypedCommandAreSaidInOneLine) {
+  root_.MakeFolder("work");
+  const std::string no_display =
+      "glyphwash: cannot open the window: no display (DISPLAY or WAYLAND_DISPLAY); the commands "
+      "list, apply, rollback and log work without one\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"work"}, {"./lsit"}, {root_.PathOf("work")}}) {
+    const ProcessResult window = Run(args);
+    EXPECT_EQ(window.exit_status, 1) << ::testing::PrintToString(args);
+    EXPECT_EQ(window.err, no_display) << ::testing::PrintToString(args);
+  }
+  const ProcessResult typo = Run({"lsit"});
+  EXPECT_EQ(typo.exit_status, 2);
+  EXPECT_EQ(typo.err.rfind("glyphwash: unknown command \"lsit\" (for a folder of that name, give "
+                           "./lsit)\n", 0),
+            0u)
+      << typo.err;
+}
+
 TEST_F(CommandLineTest, TheUsersOwnTableTakesTheInstallationsPlace) {
   root_.MakeFolder("work");
   root_.WriteFile("work/Caf\xC3\xA9.txt", "");
@@ -857,7 +879,8 @@ TEST_F(CommandLineTest, AWindowThatCannotBeLoadedIsOneLine) {
   root_.MakeFolder("work");
   const ProcessResult window = testing::RunProcess(
       {alone.PathOf("bin/glyphwash"), "work"},
-      {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin"}, root_.Path());
+      {"LOCALAPPDATA=" + root_.PathOf("data"), "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"},
+      root_.Path());
   EXPECT_EQ(window.exit_status, 1);
   EXPECT_TRUE(window.err.starts_with("glyphwash: cannot start the window: ")) << window.err;
   EXPECT_NE(window.err.find("glyphwash-window.so"), std::string::npos) << window.err;

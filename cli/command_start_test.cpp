@@ -80,9 +80,22 @@ TEST(CommandStartTest, TheWindowTakesNoneOrOneFolder) {
       {{"Music", "Photos"}, true},
       {{"list", "Music"}, true},
   };
+  const auto everything_exists = [](const std::string&) { return true; };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsCommandLine(c.args), c.command) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(IsCommandLine(c.args, everything_exists), c.command)
+        << ::testing::PrintToString(c.args);
   }
+}
+
+// A bare word that names nothing where the program starts is a mistyped
+// command, not a folder the window would refuse with a box; a path, or a
+// word that names an entry, is still the window's FOLDER.
+TEST(CommandStartTest, ABareWordThatNamesNothingIsACommand) {
+  const auto only_music = [](const std::string& name) { return name == "Music"; };
+  EXPECT_FALSE(IsCommandLine({"Music"}, only_music));
+  EXPECT_TRUE(IsCommandLine({"lsit"}, only_music));
+  EXPECT_FALSE(IsCommandLine({"./lsit"}, only_music));
+  EXPECT_FALSE(IsCommandLine({"/home/u/Gone"}, only_music));
 }
 
 }  // namespace
