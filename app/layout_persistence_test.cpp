@@ -362,7 +362,7 @@ class LayoutPersistenceTest : public QObject {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QTest::addColumn<QString>("size");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("no size") << "dword:00000000" << QSize(340, 120);
+    QTest::newRow("no size") << "dword:00000000" << QSize(431, 120);
     QTest::newRow("65535 x 65535") << "dword:ffffffff" << screen.size();
   }
 

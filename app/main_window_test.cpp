@@ -445,14 +445,18 @@ class MainWindowTest : public QObject {
       fs.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
       {
         ModalAnswerer save_failure;
+        save_failure.AnswerQuestionsWith(QMessageBox::Yes);
         QTest::mouseClick(&delete_selected, Qt::LeftButton);
-        QCOMPARE(save_failure.Texts().size(), 1);
-        QVERIFY(save_failure.Texts()[0].startsWith("Cannot create file \"" +
+        QCOMPARE(save_failure.Texts().size(), 2);  // the question, then the failure
+        QVERIFY(save_failure.Texts()[1].startsWith("Cannot create file \"" +
                                                    Q(sandbox.paths.log_file) + "\". "));
       }
       QCOMPARE(list.count(), 3);
       fs.Heal(FaultyFileSystem::Op::WriteFileAtomic);
+      ModalAnswerer yes;
+      yes.AnswerQuestionsWith(QMessageBox::Yes);
       QTest::mouseClick(&delete_selected, Qt::LeftButton);
+      QCOMPARE(yes.Boxes().size(), std::size_t(1));
       QCOMPARE(list.count(), 2);
       QVERIFY(!rollback.isEnabled());  // at once, with the dialog still open
       QVERIFY(!delete_selected.isEnabled());
@@ -467,8 +471,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(list.count(), 2);
       QTest::mouseClick(&Find<QPushButton>(dialog, "btSelectAll"), Qt::LeftButton);
       QCOMPARE(list.selectedItems().size(), 2);
+      ModalAnswerer yes;
+      yes.AnswerQuestionsWith(QMessageBox::Yes);
       QTest::mouseClick(&Find<QPushButton>(dialog, "btDeleteSelected"), Qt::LeftButton);
-      QCOMPARE(list.count(), 0);
+      QCOMPARE(yes.Boxes().size(), std::size_t(1));
+      // No folder is left, only the line that says so.
+      QCOMPARE(list.count(), 1);
+      QCOMPARE(list.item(0)->flags(), Qt::NoItemFlags);
       QVERIFY(!Find<QPushButton>(dialog, "btSelectAll").isEnabled());
       QVERIFY(!Find<QPushButton>(dialog, "btDeleteSelected").isEnabled());
       dialog.reject();

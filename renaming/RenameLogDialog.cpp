@@ -7,12 +7,15 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "platform/number_text.h"
 #include "renaming/move_record.h"
 #include "util/CursorGuard.h"
 #include "util/NameOrder.h"
 #include "util/UserMessageBox.h"
+#include "util/encoded_name.h"
 
 namespace glyphwash {
 
@@ -21,18 +24,83 @@ namespace {
 constexpr int kItemHeight = 13;
 constexpr int kButtonBarHeight = 35;  // below the list
 constexpr int kButtonTopInBar = 6;
-// The smallest size a restored layout gets: both buttons and a few rows.
-constexpr int kMinimumWidth = 340;
+// Close sits at the right, the other buttons where the dialog was designed
+// with them, at the left.
+constexpr int kCloseButtonWidth = 90;
+constexpr int kButtonMargin = 8;
+constexpr int kDeleteButtonRight = 160 + 165;
+// The smallest size a restored layout gets: the three buttons side by side
+// and a few rows.
+constexpr int kMinimumWidth =
+    kDeleteButtonRight + kButtonMargin + kCloseButtonWidth + kButtonMargin;
 constexpr int kMinimumHeight = 120;
 
-// Folder names in the order of every list of names (NameLess).
+// A tooltip names this many renames of a record, and "..." for the rest.
+constexpr std::size_t kTipRenames = 5;
+// A name of a hand-edited log can be of any length; a tooltip shows the
+// beginning and the end of one longer than this.
+constexpr std::size_t kTipNameUnits = 120;
+
+std::u16string TipName(std::u16string_view name) {
+  std::u16string shown = EscapeForDisplay(name);
+  if (shown.size() > kTipNameUnits) {
+    shown = shown.substr(0, kTipNameUnits / 2) + u"\u2026" +
+            shown.substr(shown.size() - kTipNameUnits / 2);
+  }
+  return shown;
+}
+
+// "12 renames", then the first of them as "old -> new" (names escaped, so
+// that a line break in a name cannot pass for a rename of its own). A line
+// that names no rename is not counted. Plain text, whatever the names hold:
+// a first line of words is never read as markup.
+QString RecordTip(const std::vector<LogEntry>& entries) {
+  std::size_t renames = 0;
+  std::u16string lines;
+  for (const LogEntry& entry : entries) {
+    if (!entry.is_rename) continue;
+    if (++renames <= kTipRenames) {
+      lines += u"\n" + TipName(entry.old_name) + u" -> " + TipName(entry.new_name);
+    } else if (renames == kTipRenames + 1) {
+      lines += u"\n...";
+    }
+  }
+  std::u16string tip = renames == 0   ? std::u16string(u"No renames")
+                       : renames == 1 ? std::u16string(u"1 rename")
+                                      : DecimalText(renames) + u" renames";
+  return QString::fromStdU16String(tip + lines);
+}
+
+// Folder names in the order of every list of names (NameLess), each with a
+// tooltip on its record, made from the log in memory the first time it is
+// asked for.
 class FolderItem : public QListWidgetItem {
  public:
-  explicit FolderItem(const QString& folder) : QListWidgetItem(folder) {}
+  static constexpr int kType = QListWidgetItem::UserType;
+
+  FolderItem(const QString& folder, const RenameLogFile& log)
+      : QListWidgetItem(folder, nullptr, kType), log_(log) {}
 
   bool operator<(const QListWidgetItem& other) const override {
     return NameLess(text(), other.text());
   }
+
+  QVariant data(int role) const override {
+    if (role != Qt::ToolTipRole) return QListWidgetItem::data(role);
+    if (!tip_) tip_ = RecordTip(log_.ReadRecord(text().toStdU16String()));
+    return *tip_;
+  }
+
+  void setData(int role, const QVariant& value) override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) ForgetTip();
+    QListWidgetItem::setData(role, value);
+  }
+
+  void ForgetTip() { tip_.reset(); }
+
+ private:
+  const RenameLogFile& log_;
+  mutable std::optional<QString> tip_;
 };
 
 // Items 13 pixels high, or as high as the text when the font that stands in
@@ -89,16 +157,22 @@ RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
   list_->setUniformItemSizes(true);
   list_->setItemDelegate(new FolderDelegate(list_));
 
-  select_all_button_ = new QPushButton(QStringLiteral("Select all"), this);
+  select_all_button_ = new QPushButton(QStringLiteral("&Select all"), this);
   select_all_button_->setObjectName(QStringLiteral("btSelectAll"));
   select_all_button_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  delete_button_ = new QPushButton(QStringLiteral("Delete selected"), this);
+  delete_button_ = new QPushButton(QStringLiteral("&Delete selected"), this);
   delete_button_->setObjectName(QStringLiteral("btDeleteSelected"));
   delete_button_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-  for (QPushButton* button : {select_all_button_, delete_button_}) button->setAutoDefault(false);
+  close_button_ = new QPushButton(QStringLiteral("&Close"), this);
+  close_button_->setObjectName(QStringLiteral("btClose"));
+  close_button_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  for (QPushButton* button : {select_all_button_, delete_button_, close_button_}) {
+    button->setAutoDefault(false);
+  }
 
   connect(select_all_button_, &QPushButton::clicked, this, &RenameLogDialog::SelectAll);
   connect(delete_button_, &QPushButton::clicked, this, &RenameLogDialog::DeleteSelected);
+  connect(close_button_, &QPushButton::clicked, this, &QDialog::reject);
 
   // A stick mounted at another path since: its record can follow it.
   move_record_action_ = new QAction(QStringLiteral("Move record to folder..."), list_);
@@ -124,15 +198,41 @@ void RenameLogDialog::RestoreLayout() { LoadControlTree(layout_, this, QString()
 void RenameLogDialog::SaveLayout() { SaveControlTree(layout_, this, QString()); }
 
 void RenameLogDialog::ListFolders() {
+  // Out of the way first: the list sorts what it holds.
+  delete empty_line_;
+  empty_line_ = nullptr;
   for (const std::u16string& folder : log_.ListFolders()) {
     shown_records_[folder] = log_.RecordFingerprint(folder);
-    list_->addItem(new FolderItem(QString::fromStdU16String(folder)));
+    list_->addItem(new FolderItem(QString::fromStdU16String(folder), log_));
   }
+  ShowWhetherEmpty();
   UpdateButtons();
 }
 
+int RenameLogDialog::FolderCount() const { return list_->count() - (empty_line_ ? 1 : 0); }
+
+void RenameLogDialog::ShowWhetherEmpty() {
+  if (FolderCount() > 0) {
+    delete empty_line_;
+    empty_line_ = nullptr;
+  } else if (empty_line_ == nullptr) {
+    empty_line_ = new QListWidgetItem(QStringLiteral("No renames are recorded."));
+    // Shown greyed; it can be neither selected nor deleted.
+    empty_line_->setFlags(Qt::NoItemFlags);
+    list_->addItem(empty_line_);
+  }
+}
+
+void RenameLogDialog::ForgetTips() {
+  for (int row = 0; row < list_->count(); ++row) {
+    if (list_->item(row)->type() == FolderItem::kType) {
+      static_cast<FolderItem*>(list_->item(row))->ForgetTip();
+    }
+  }
+}
+
 void RenameLogDialog::UpdateButtons() {
-  select_all_button_->setEnabled(list_->count() > 0);
+  select_all_button_->setEnabled(FolderCount() > 0);
   delete_button_->setEnabled(!list_->selectedItems().isEmpty());
   move_record_action_->setEnabled(!MovableSelection().empty());
 }
@@ -155,6 +255,7 @@ void RenameLogDialog::MoveSelectedRecord() {
     CursorGuard hourglass;
     messages = MoveRecord(gone, target, log_, log_.Files());
   }
+  ForgetTips();  // the log was read again under its lock
   if (!messages.empty()) {
     ShowUserMessages(this, messages);
     return;
@@ -175,12 +276,18 @@ void RenameLogDialog::DeleteSelected() {
     if (list_->item(row)->isSelected()) rows.push_back(row);
   }
   if (rows.empty()) return;
+  // Asked before the log is locked, so that no other program waits on the
+  // answer.
+  std::vector<std::u16string> folders;
+  for (int row : rows) folders.push_back(list_->item(row)->text().toStdU16String());
+  if (!AskUserQuestion(this, DeleteRecordsQuestion(folders))) return;
   std::vector<int> deleted;
   std::u16string changed;  // folders whose record another program changed
   {
     CursorGuard hourglass;
     // On the file as it is now, under its lock.
     const Result<std::unique_ptr<FileLock>> hold = log_.Acquire(RenameLogFile::kLockWait);
+    ForgetTips();
     if (!hold.ok()) {
       records_deleted_();  // what was read may tell Rollback otherwise
       ShowError(this, hold.message());
@@ -209,6 +316,7 @@ void RenameLogDialog::DeleteSelected() {
   for (auto row = deleted.rbegin(); row != deleted.rend(); ++row) {
     delete list_->takeItem(*row);
   }
+  ShowWhetherEmpty();
   UpdateButtons();
   if (!changed.empty()) {
     ShowUserMessage(this, {UserMessage::Icon::Warning,
@@ -231,6 +339,8 @@ void RenameLogDialog::resizeEvent(QResizeEvent* event) {
   list_->setGeometry(0, 0, width(), bar_top);
   select_all_button_->setGeometry(8, bar_top + kButtonTopInBar, 137, 25);
   delete_button_->setGeometry(160, bar_top + kButtonTopInBar, 165, 25);
+  close_button_->setGeometry(width() - kButtonMargin - kCloseButtonWidth, bar_top + kButtonTopInBar,
+                             kCloseButtonWidth, 25);
 }
 
 }  // namespace glyphwash

@@ -11,13 +11,16 @@
 
 class QAction;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace glyphwash {
 
 // The log dialog `dlgRenameLog`: the folders that have sections in the
 // rename log, whose records the user can delete -- to give up a batch that
-// cannot be rolled back, or to make Apply available again.
+// cannot be rolled back, or to make Apply available again. Each folder's
+// tooltip tells how many renames its record holds and the first of them; an
+// empty log shows a line that says so.
 class RenameLogDialog : public QDialog {
   Q_OBJECT
 
@@ -27,7 +30,8 @@ class RenameLogDialog : public QDialog {
   RenameLogDialog(RenameLogFile& log, LayoutStore& layout, std::function<void()> records_deleted,
                   QWidget* parent = nullptr);
 
-  // Fills the list with the log's folder names.
+  // Fills the list with the log's folder names, or the line that says there
+  // are none.
   void ListFolders();
 
   void done(int result) override;
@@ -42,6 +46,13 @@ class RenameLogDialog : public QDialog {
 
  private:
   void UpdateButtons();
+  // The listed folders, the line of an empty log left out.
+  int FolderCount() const;
+  // Shows the line of an empty log when no folder is left, and drops it when
+  // there are folders.
+  void ShowWhetherEmpty();
+  // The log was read again: each tooltip is made anew from what it holds.
+  void ForgetTips();
   void SelectAll();
   void DeleteSelected();
   void MoveSelectedRecord();
@@ -66,6 +77,9 @@ class RenameLogDialog : public QDialog {
   QListWidget* list_;
   QPushButton* select_all_button_;
   QPushButton* delete_button_;
+  QPushButton* close_button_;
+  // "No renames are recorded.", while the list has no folder; not selectable.
+  QListWidgetItem* empty_line_ = nullptr;
   // In the list's context menu, so that the dialog's layout stays as it is.
   QAction* move_record_action_;
   FolderChooser choose_folder_;

@@ -40,14 +40,10 @@ QString ElideLongWords(const QString& text, const QFontMetrics& metrics, int wid
   return lines.join(u'\n');
 }
 
-}  // namespace
-
-void ShowUserMessage(QWidget* parent, const UserMessage& message) {
-  QString text = QString::fromStdU16String(BoxText(message));
+// Gives the box `text` ("\r" breaking its lines), long names shortened.
+void SetBoxText(QMessageBox& box, const std::u16string& box_text) {
+  QString text = QString::fromStdU16String(box_text);
   text.replace(u'\r', u'\n');
-  const QMessageBox::Icon icon =
-      message.icon == UserMessage::Icon::Error ? QMessageBox::Critical : QMessageBox::Warning;
-  QMessageBox box(icon, QApplication::applicationName(), QString(), QMessageBox::Ok, parent);
   // Names are shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
   const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -56,7 +52,25 @@ void ShowUserMessage(QWidget* parent, const UserMessage& message) {
   box.setText(shown);
   // The whole text stays readable and copyable in the details.
   if (shown != text) box.setDetailedText(text);
+}
+
+}  // namespace
+
+void ShowUserMessage(QWidget* parent, const UserMessage& message) {
+  const QMessageBox::Icon icon =
+      message.icon == UserMessage::Icon::Error ? QMessageBox::Critical : QMessageBox::Warning;
+  QMessageBox box(icon, QApplication::applicationName(), QString(), QMessageBox::Ok, parent);
+  SetBoxText(box, BoxText(message));
   box.exec();
+}
+
+bool AskUserQuestion(QWidget* parent, const std::u16string& text) {
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString(),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  SetBoxText(box, text);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void ShowUserMessages(QWidget* parent, const std::vector<UserMessage>& messages) {

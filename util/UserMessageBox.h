@@ -14,6 +14,11 @@ namespace glyphwash {
 void ShowUserMessage(QWidget* parent, const UserMessage& message);
 void ShowUserMessages(QWidget* parent, const std::vector<UserMessage>& messages);
 
+// Asks `text` in a modal box with Yes and No, shown as ShowUserMessage shows
+// a text, before something that cannot be undone: No is the default button
+// and Esc's answer. Whether the user said Yes.
+bool AskUserQuestion(QWidget* parent, const std::u16string& text);
+
 // The report for a failure the command did not expect: an error box.
 void ShowError(QWidget* parent, const std::u16string& text);
 

@@ -83,6 +83,15 @@ UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason
                  std::move(reason));
 }
 
+std::u16string DeleteRecordsQuestion(const std::vector<std::u16string>& folders) {
+  if (folders.size() == 1) {
+    return u"Delete the record of \"" + folders.front() +
+           u"\"?\rIts renames can then no longer be rolled back.";
+  }
+  return u"Delete the records of " + DecimalText(folders.size()) +
+         u" folders?\rTheir renames can then no longer be rolled back.";
+}
+
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason) {
   std::u16string text = u"Cannot open file \"";
   text += path;

@@ -58,6 +58,10 @@ UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason
 UserMessage ApplyStoppedMessage(std::size_t done, std::size_t total);
 UserMessage RollbackStoppedMessage(std::size_t done, std::size_t total);
 
+// The log dialog's question before it deletes the records of `folders`: a
+// batch whose record is gone can never be rolled back. "\r" breaks its lines.
+std::u16string DeleteRecordsQuestion(const std::vector<std::u16string>& folders);
+
 // `Cannot open file "<path>". <reason>`: a file the program reads (the log,
 // the table) that is there but cannot be read.
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -25,6 +26,9 @@ class ModalAnswerer {
     // The whole message: a box that shows long names shortened has it in
     // its details.
     QString text;
+    // The button that closed it; NoButton when the answerer closed it with
+    // OK, which it does not have.
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
   };
 
   ModalAnswerer() {
@@ -37,6 +41,9 @@ class ModalAnswerer {
   // A box that asks (Yes and No) is answered with `answer` and recorded like
   // the others; by default it gets OK, which is neither.
   void AnswerQuestionsWith(QMessageBox::StandardButton answer) { question_answer_ = answer; }
+  // A box that asks gets the key, as from the user: Return takes its
+  // default button, Esc its escape button. Boxes().answer tells which.
+  void AnswerQuestionsWithKey(Qt::Key key) { question_key_ = key; }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   QStringList Texts() const {
@@ -52,10 +59,16 @@ class ModalAnswerer {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       const QString whole = box->detailedText().isEmpty() ? box->text() : box->detailedText();
       boxes_.push_back({box->icon(), whole});
-      if (QAbstractButton* answer = box->button(question_answer_)) {
+      const bool asks = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
+      if (asks && question_key_ != 0) {
+        QTest::keyClick(box, static_cast<Qt::Key>(question_key_));
+      } else if (QAbstractButton* answer = box->button(question_answer_)) {
         answer->click();
-      } else {
+      }
+      if (box->isVisible()) {
         box->done(QMessageBox::Ok);
+      } else {
+        boxes_.back().answer = box->standardButton(box->clickedButton());
       }
     } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && handler_) {
       dialog_handled_ = true;
@@ -69,6 +82,7 @@ class ModalAnswerer {
   QTimer timer_;
   std::function<void(QDialog&)> handler_;
   QMessageBox::StandardButton question_answer_ = QMessageBox::NoButton;
+  int question_key_ = 0;
   std::vector<Box> boxes_;
   bool dialog_handled_ = false;
 };
