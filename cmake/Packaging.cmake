@@ -38,6 +38,14 @@ install(FILES ${glyphwash_bin_link} DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.ini ${PROJECT_SOURCE_DIR}/data/glyphwash-ascii.ini
         DESTINATION share/glyphwash)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.desktop DESTINATION share/applications)
+# Shell completion, where each shell looks for that of installed programs
+# (bash-completion and fish also below every XDG data folder, so under
+# /usr/local too; zsh in Debian's folder for packages).
+install(FILES ${PROJECT_SOURCE_DIR}/data/completion/glyphwash.bash
+        DESTINATION share/bash-completion/completions RENAME glyphwash)
+install(FILES ${PROJECT_SOURCE_DIR}/data/completion/_glyphwash DESTINATION share/zsh/vendor-completions)
+install(FILES ${PROJECT_SOURCE_DIR}/data/completion/glyphwash.fish
+        DESTINATION share/fish/vendor_completions.d)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glyphwash.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/data/org.example.glyphwash.metainfo.xml DESTINATION share/metainfo)
 

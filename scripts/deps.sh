@@ -37,7 +37,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icu
 
 # The end-to-end tests: a private X server, synthetic input, screenshots; the
 # packaging test checks the package and its files with the Debian tools.
-E2E_PACKAGES=(xvfb xdotool imagemagick lintian appstream desktop-file-utils)
+E2E_PACKAGES=(xvfb xdotool imagemagick lintian appstream desktop-file-utils zsh fish)
 
 # The fuzz targets and the ThreadSanitizer suite (scripts/test): clang with
 # libFuzzer and the sanitizers' runtimes.

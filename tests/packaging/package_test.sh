@@ -14,7 +14,7 @@ build=$1 source=$2 cmake=$3 cpack=$4
 for tool in dpkg dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-for tool in lintian appstreamcli dpkg-parsechangelog; do
+for tool in lintian appstreamcli dpkg-parsechangelog zsh fish; do
   command -v "$tool" >/dev/null \
     || { echo "FAIL: $tool is not installed (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -200,6 +200,31 @@ while IFS= read -r line; do
   esac
 done <<<"$readme_lines"
 
+# The completion files where bash, zsh and fish look for them, and the bash
+# one, sourced, completes the commands, an option and a code page.
+check_completion() {  # share folder
+  local share=$1
+  for file in bash-completion/completions/glyphwash zsh/vendor-completions/_glyphwash \
+              fish/vendor_completions.d/glyphwash.fish; do
+    [ -f "$share/$file" ] || fail "no completion file $file in $share"
+  done
+  [ -f "$share/bash-completion/completions/glyphwash" ] || return 0
+  local words
+  # In a folder of no such names: the completion offers folders too.
+  words=$(cd "$work" && bash -c 'source "$1"
+    complete_line() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _glyphwash; echo "${COMPREPLY[*]}"; }
+    complete_line glyphwash ap
+    complete_line glyphwash list --fr
+    complete_line glyphwash apply --from-encoding KOI' _ "$share/bash-completion/completions/glyphwash")
+  [ "$words" = $'apply\n--from-encoding\nKOI8-R KOI8-U' ] \
+    || fail "the bash completion completes \"ap\", \"--fr\" and \"KOI\" as: $words"
+  zsh -n "$share/zsh/vendor-completions/_glyphwash" || fail "the zsh completion does not parse"
+  words=$(cd "$work" && fish -c 'source $argv[1]; complete -C "glyphwash app"; complete -C "glyphwash list --from-encoding KOI"' \
+            "$share/fish/vendor_completions.d/glyphwash.fish" | cut -f1)
+  [ "$words" = $'apply\nKOI8-R\nKOI8-U' ] \
+    || fail "the fish completion completes \"app\" and \"KOI\" as: $words"
+}
+
 echo "== Debian package"
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -234,6 +259,7 @@ check "the package ships the default table for reference" \
 check "the package ships the ASCII table" \
   cmp -s "$source/data/glyphwash-ascii.ini" "$root/usr/share/glyphwash/glyphwash-ascii.ini"
 check_desktop_entry "$root/usr/share" "$root/usr/bin"
+check_completion "$root/usr/share"
 check_metainfo "$root/usr/share" "$root"
 check_screenshots "$root/usr/share/metainfo/org.example.glyphwash.metainfo.xml"
 check_manual_page "$root/usr/share"
@@ -303,6 +329,7 @@ check "the default table is kept for reference" \
 check "the ASCII table is installed beside it" \
   cmp -s "$source/data/glyphwash-ascii.ini" "$prefix/share/glyphwash/glyphwash-ascii.ini"
 check_desktop_entry "$prefix/share" "$prefix/bin"
+check_completion "$prefix/share"
 check_manual_page "$prefix/share"
 for file in metainfo/org.example.glyphwash.metainfo.xml doc/glyphwash/copyright doc/glyphwash/changelog.gz; do
   [ -f "$prefix/share/$file" ] || fail "cmake --install put no $file in share/"
