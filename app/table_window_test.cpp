@@ -220,8 +220,8 @@ class TableWindowTest : public QObject {
   }
 
   // A save the file system refuses to read (larger than a table may be)
-  // keeps the table in use and says so, once; F5 reads it again and says so
-  // again; a good save is taken after it.
+  // keeps the table in use and says so, once per change; F5 reads it again
+  // and says so again; a good save is taken after it.
   void aBrokenEditKeepsTheOldTable() {
     Sandbox sandbox;
     sandbox.WriteOwnTable("x=\xC3\xA9\r\n");
@@ -236,6 +236,13 @@ class TableWindowTest : public QObject {
     QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
     QCOMPARE(w.NewName(kCafe), QStringLiteral("cafx.txt"));
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));
+    // The editor's swap file beside it is news to the watcher, not to the
+    // user: the table is read again (the folder's new file shows) and found
+    // as broken as before, without a second message.
+    sandbox.root.WriteFile(Sandbox::InWork("new.txt"), "");
+    sandbox.root.WriteFile("config/glyphwash/.glyphwash.ini.swp", "");
+    QTRY_COMPARE_WITH_TIMEOUT(w.NewName("new.txt"), QStringLiteral("new.txt"), kSafetyNetMs);
+    QCOMPARE(answerer.Boxes().size(), std::size_t{1});
 
     Find<QAction>(w.window, "mnRefresh").trigger();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.Boxes().size(), std::size_t{2}, kSafetyNetMs);
