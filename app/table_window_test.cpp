@@ -1,17 +1,24 @@
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/MainWindow.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/subst_table.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/started_window.h"
@@ -23,6 +30,7 @@ using testing::StartedWindow;
 
 namespace {
 
+using testing::FaultyFileSystem;
 using testing::Find;
 using testing::GridRows;
 using testing::kSafetyNetMs;
@@ -95,6 +103,20 @@ class Window {
   RealFileSystem fs;
   StartedWindow window;
 };
+
+// Runs `act` once from the event loop, as soon as `ready` holds: the test's
+// hand while a command runs.
+void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
+  auto* poll = new QTimer(&owner);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
+    if (!ready()) return;
+    poll->stop();
+    poll->deleteLater();
+    act();
+  });
+  poll->start();
+}
 
 // A table written elsewhere and renamed over the user's, as editors save.
 void SaveOwnTableByRename(Sandbox& sandbox, const std::string& bytes) {
@@ -251,6 +273,44 @@ class TableWindowTest : public QObject {
     SaveOwnTableByRename(sandbox, std::string(Sandbox::kBom) + "y=\xC3\xA9\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.NewName(kCafe), QStringLiteral("cafy.txt"), kSafetyNetMs);
     QCOMPARE(answerer.Boxes().size(), std::size_t{2});
+  }
+
+  // A save while Apply runs is read once the batch has ended: the batch
+  // renames as it was listed, and the listing that follows it, with no F5,
+  // proposes with the new table (for a file that came meanwhile).
+  void aSaveDuringApplyIsReadAfterIt() {
+    Sandbox sandbox;
+    sandbox.WriteOwnTable("e=\xC3\xA9\r\n");
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+      sandbox.root.WriteFile(Sandbox::InWork("caf\xC3\xA9" + std::to_string(i) + ".txt"), "");
+    }
+    RealFileSystem real;
+    FaultyFileSystem fs{real};
+    StartedWindow window(sandbox.paths, fs);
+    ModalAnswerer answerer;
+    const auto release = qScopeGuard([&] { fs.Release(); });
+    QVERIFY(ShowWork(window, sandbox));
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QTRY_COMPARE_WITH_TIMEOUT(grid.model()->rowCount(), kFiles, kSafetyNetMs);
+    QSignalSpy saved(window.findChild<QFileSystemWatcher*>(), &QFileSystemWatcher::fileChanged);
+
+    fs.HoldAfter(FaultyFileSystem::Op::Rename, 5);
+    When(window, [&] { return fs.Held(); },
+         [&] {
+           sandbox.root.WriteFile(Sandbox::InWork(kCafe), "");
+           sandbox.WriteOwnTable("x=\xC3\xA9\r\n");
+           // Released once the window has heard of it, the batch still running.
+           When(window, [&] { return saved.count() > 0; }, [&] { fs.Release(); });
+         });
+    QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
+    QVERIFY(saved.count() > 0);
+    for (int i = 0; i < kFiles; ++i) {
+      QVERIFY(sandbox.root.Exists(Sandbox::InWork("cafe" + std::to_string(i) + ".txt")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(grid.model()->rowCount(), kFiles + 1, kSafetyNetMs);
+    QVERIFY(GridRows(grid).contains(Q(kCafe) + QStringLiteral("|cafx.txt")));
+    QCOMPARE(answerer.Texts(), QStringList());
   }
 
   // "Every script to ASCII" gives the ASCII table's proposals; what it
