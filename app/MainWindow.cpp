@@ -352,7 +352,7 @@ void MainWindow::AfterConstruction() {
   connect(table_watch_, &QFileSystemWatcher::fileChanged, this, changed);
   connect(table_watch_, &QFileSystemWatcher::directoryChanged, this, changed);
   WatchOwnTable();
-  ShowTableInUse();
+  TableInUse();
   RestoreLayout();  // puts the tree back on the last folder
   const std::u16string restored = tree_->Path();
   const bool elsewhere = SelectStartFolder() && tree_->Path() != restored;
@@ -777,8 +777,6 @@ void MainWindow::EditTable() {
     table_request_ = TableChoice::InUse;
     table_request_watched_ = false;
     FolderChanged();
-  } else {
-    ShowTableInUse();
   }
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(own)))) {
     Report({UserMessage::Icon::Error,
@@ -826,7 +824,7 @@ void MainWindow::TableChosen(QAction* item) {
                                                  : TableChoice::InUse;
   table_request_watched_ = false;
   // Until it is read, the item of the table in use stays checked.
-  ShowTableInUse();
+  ShowTableItems();
   FolderChanged();
 }
 
@@ -848,11 +846,19 @@ std::optional<UserMessage> MainWindow::ReadRequestedTable() {
   last_table_failure_.clear();
   table_choice_ = choice;
   table_path_ = std::move(read).value();
-  ShowTableInUse();
+  TableInUse();
   return std::nullopt;
 }
 
-void MainWindow::ShowTableInUse() {
+void MainWindow::TableInUse() {
+  ShowTableItems();
+  // As the command line decides: the ASCII table promises ASCII names, and so
+  // does a table that is, byte for byte, a copy of it.
+  mark_outside_ascii_ =
+      table_choice_ == TableChoice::Ascii || IsAsciiTableCopy(paths_, fs_, table_path_);
+}
+
+void MainWindow::ShowTableItems() {
   const std::u16string& own = paths_.user_table;
   const bool own_in_use = !own.empty() && table_path_ == own;
   table_own_item_->setEnabled(own_in_use || (!own.empty() && fs_.Exists(own)));
@@ -860,10 +866,6 @@ void MainWindow::ShowTableInUse() {
                      : table_choice_ == TableChoice::Ascii ? table_ascii_item_
                                                             : table_default_item_;
   checked->setChecked(true);
-  // As the command line decides: the ASCII table promises ASCII names, and so
-  // does a table that is, byte for byte, a copy of it.
-  mark_outside_ascii_ =
-      table_choice_ == TableChoice::Ascii || IsAsciiTableCopy(paths_, fs_, table_path_);
 }
 
 void MainWindow::WatchOwnTable() {
@@ -890,7 +892,7 @@ void MainWindow::OwnTableChanged() {
   // Only the table in use is read again: another chosen is kept for the
   // session. "My own table" is there as long as the file is.
   if (table_choice_ != TableChoice::InUse) {
-    ShowTableInUse();
+    ShowTableItems();
     return;
   }
   table_request_ = TableChoice::InUse;

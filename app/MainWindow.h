@@ -95,7 +95,10 @@ class MainWindow : public QMainWindow {
   // cannot be read leaves the one in use and gives the message.
   std::optional<UserMessage> ReadRequestedTable();
   // "Use table" and the outside-ASCII mark follow the table in use.
-  void ShowTableInUse();
+  void TableInUse();
+  // "Use table" alone: the item of the table in use checked, "My own table"
+  // there while the file is.
+  void ShowTableItems();
   // Watches the user's table and its folder, as far as they exist.
   void WatchOwnTable();
   // The user's table changed on disk (its watcher's signals, taken together).
