@@ -812,8 +812,8 @@ std::optional<UserMessage> MainWindow::MakeOwnTable() {
   Status written = fs_.WriteFileAtomic(draft, content);
   if (written.ok()) written = fs_.Rename(draft, own);
   if (!written.ok() && written.code() != StatusCode::Exists) {
-    return UserMessage{UserMessage::Icon::Error, u"Cannot write your own table \"" + own +
-                                                     u"\". " + std::move(written).message()};
+    return UserMessage{UserMessage::Icon::Error, u"Cannot write your own table \"" + own + u"\". " +
+                                                     std::move(written).message()};
   }
   return std::nullopt;
 }
@@ -862,9 +862,9 @@ void MainWindow::ShowTableItems() {
   const std::u16string& own = paths_.user_table;
   const bool own_in_use = !own.empty() && table_path_ == own;
   table_own_item_->setEnabled(own_in_use || (!own.empty() && fs_.Exists(own)));
-  QAction* checked = own_in_use                             ? table_own_item_
+  QAction* checked = own_in_use                            ? table_own_item_
                      : table_choice_ == TableChoice::Ascii ? table_ascii_item_
-                                                            : table_default_item_;
+                                                           : table_default_item_;
   checked->setChecked(true);
 }
 

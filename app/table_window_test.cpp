@@ -46,9 +46,9 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-const std::string kCafe = "caf\xC3\xA9.txt";                  // café.txt
+const std::string kCafe = "caf\xC3\xA9.txt";                                         // café.txt
 const std::string kMoskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt";  // Москва.txt
-const std::string kSmile = "\xF0\x9F\x98\x80";                // U+1F600
+const std::string kSmile = "\xF0\x9F\x98\x80";                                       // U+1F600
 const std::string kOwnTablePath = "config/glyphwash/glyphwash.ini";
 
 // Stands in for the desktop's editor: records what it was asked to open.
@@ -296,13 +296,15 @@ class TableWindowTest : public QObject {
     QSignalSpy saved(window.findChild<QFileSystemWatcher*>(), &QFileSystemWatcher::fileChanged);
 
     fs.HoldAfter(FaultyFileSystem::Op::Rename, 5);
-    When(window, [&] { return fs.Held(); },
-         [&] {
-           sandbox.root.WriteFile(Sandbox::InWork(kCafe), "");
-           sandbox.WriteOwnTable("x=\xC3\xA9\r\n");
-           // Released once the window has heard of it, the batch still running.
-           When(window, [&] { return saved.count() > 0; }, [&] { fs.Release(); });
-         });
+    When(
+        window, [&] { return fs.Held(); },
+        [&] {
+          sandbox.root.WriteFile(Sandbox::InWork(kCafe), "");
+          sandbox.WriteOwnTable("x=\xC3\xA9\r\n");
+          // Released once the window has heard of it, the batch still running.
+          When(
+              window, [&] { return saved.count() > 0; }, [&] { fs.Release(); });
+        });
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
     QVERIFY(saved.count() > 0);
     for (int i = 0; i < kFiles; ++i) {
@@ -337,9 +339,8 @@ class TableWindowTest : public QObject {
         kSafetyNetMs);
     const QString outside = QStringLiteral("outside ASCII: \"") + Q(kSmile) + u'"';
     QCOMPARE(w.ToolTip(plain), outside);
-    QCOMPARE(w.ToolTip(accented),
-             QStringLiteral("This name is already taken by \"") + Q(plain) + u'"' + u'\n' +
-                 outside);
+    QCOMPARE(w.ToolTip(accented), QStringLiteral("This name is already taken by \"") + Q(plain) +
+                                      u'"' + u'\n' + outside);
     QCOMPARE(w.ToolTip(kMoskva), QString());
 
     w.Item("mnTableDefault").trigger();

@@ -2,8 +2,8 @@
 
 // For the UI tests: everything one run of the program touches, in a
 // temporary folder -- the executable's folder with the substitution table,
-// the user's own table's place (config/glyphwash), the data folder, the layout store, the desktop (with the folder "work")
-// and the home folder.
+// the user's own table's place (config/glyphwash), the data folder, the
+// layout store, the desktop (with the folder "work") and the home folder.
 
 #include <string>
 #include <string_view>
