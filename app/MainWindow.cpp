@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
@@ -22,6 +26,7 @@
 #include "app/PanelSplitter.h"
 #include "app/ShellTree.h"
 #include "app/WorkRunner.h"
+#include "platform/path_syntax.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
@@ -52,6 +57,9 @@ constexpr std::size_t kCheckAfterShowingRows = 5000;
 // bottom bar, and a few rows of the tree and the list above it.
 constexpr int kMinimumWidth = 440;
 constexpr int kMinimumHeight = 300;
+// While a modal window is up, a change of the user's table is taken once it
+// has gone, looked for this often.
+constexpr int kTableChangeRetryMs = 250;
 
 QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
   auto* action = new QAction(caption, owner);
@@ -101,15 +109,21 @@ constexpr std::u16string_view kListAgain = u"F5 reads the folder again.";
 constexpr char16_t kListingStoppedNote[] = u"Listing stopped: F5 reads the folder again";
 
 // The note of the bottom bar on the listed rows: what Apply would stumble on,
-// and which page read the old names that are not UTF-8. The label is
-// narrow: the two together may be cut short, and its tooltip has them whole.
+// the new names the ASCII table left outside ASCII, and which page read the
+// old names that are not UTF-8. The label is narrow: the notes together may
+// be cut short, and its tooltip has them whole.
 void ShowListNote(QLabel* note, const RenameListModel& rows) {
   std::u16string text = ClashNote(rows.Clashes());
-  const std::u16string reading = ReadingNote(rows.ReadingPage(), rows.ReadsAnyName());
-  if (!reading.empty()) text += (text.empty() ? u"" : u" \u00B7 ") + reading;
+  bool joined = false;
+  for (const std::u16string& more : {OutsideAsciiNote(rows.OutsideAsciiRows()),
+                                     ReadingNote(rows.ReadingPage(), rows.ReadsAnyName())}) {
+    if (more.empty()) continue;
+    text += (text.empty() ? u"" : u" \u00B7 ") + more;
+    joined = true;
+  }
   const QString full = QString::fromStdU16String(text);
   // A clash note alone shows as it always did.
-  if (reading.empty()) {
+  if (!joined) {
     note->setText(full);
     note->setToolTip({});
     return;
@@ -145,13 +159,15 @@ void NameTheFolder(std::vector<UserMessage>& messages, const std::u16string& fol
 }  // namespace
 
 MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<RenameLogFile> log,
-                       SubstTable table, std::u16string start_folder, QWidget* parent)
+                       SubstTable table, std::u16string table_path, std::u16string start_folder,
+                       QWidget* parent)
     : QMainWindow(parent),
       paths_(paths),
       fs_(fs),
       start_folder_(std::move(start_folder)),
       layout_(fs, paths.layout_store, paths.registry_base),
       subst_table_(std::move(table)),
+      table_path_(std::move(table_path)),
       log_(std::move(log)),
       spare_rows_(fs.Comparison()) {
   setObjectName(QStringLiteral("foMain"));
@@ -249,6 +265,7 @@ void MainWindow::CreateControls() {
   const auto show_note = [note = clash_note_, rows = rename_rows_] { ShowListNote(note, *rows); };
   connect(rename_rows_, &RenameListModel::ClashesChanged, clash_note_, show_note);
   connect(rename_rows_, &RenameListModel::ReadNamesChanged, clash_note_, show_note);
+  connect(rename_rows_, &RenameListModel::OutsideAsciiChanged, clash_note_, show_note);
 
   client->Dock(toolbar_, tree_panel_, splitter_, grid_);
   setTabOrder(tree_, grid_);
@@ -294,6 +311,29 @@ void MainWindow::CreateMenu() {
   automatic_item_->setChecked(true);
   connect(encoding_items_, &QActionGroup::triggered, this, &MainWindow::EncodingChosen);
 
+  QMenu* table = renames->addMenu(QStringLiteral("Use table"));
+  table->setObjectName(QStringLiteral("mnTable"));
+  table_items_ = new QActionGroup(table);
+  table_default_item_ = NewAction(table, "mnTableDefault", QStringLiteral("Latin letters"));
+  table_ascii_item_ = NewAction(table, "mnTableAscii", QStringLiteral("Every script to ASCII"));
+  table_own_item_ = NewAction(table, "mnTableOwn", QStringLiteral("My own table"));
+  for (QAction* item : {table_default_item_, table_ascii_item_, table_own_item_}) {
+    item->setCheckable(true);
+    table->addAction(item);
+    table_items_->addAction(item);
+  }
+  connect(table_items_, &QActionGroup::triggered, this, &MainWindow::TableChosen);
+  edit_table_item_ = NewAction(renames, "mnEditTable", QStringLiteral("Edit table..."));
+  renames->addAction(edit_table_item_);
+  if (paths_.user_table.empty()) {
+    edit_table_item_->setEnabled(false);
+    edit_table_item_->setToolTip(
+        QStringLiteral("There is no configuration folder (HOME and XDG_CONFIG_HOME are unset) "
+                       "to keep a table of your own in"));
+    renames->setToolTipsVisible(true);
+  }
+  connect(edit_table_item_, &QAction::triggered, this, &MainWindow::EditTable);
+
   QMenu* about = bar->addMenu(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("mnAbout"));
   about->addAction(NewAction(
@@ -301,6 +341,18 @@ void MainWindow::CreateMenu() {
 }
 
 void MainWindow::AfterConstruction() {
+  table_watch_ = new QFileSystemWatcher(this);
+  table_watch_delay_ = new QTimer(this);
+  table_watch_delay_->setSingleShot(true);
+  table_watch_delay_->setInterval(0);
+  connect(table_watch_delay_, &QTimer::timeout, this, &MainWindow::OwnTableChanged);
+  const auto changed = [this] {
+    if (!table_watch_delay_->isActive()) table_watch_delay_->start(0);
+  };
+  connect(table_watch_, &QFileSystemWatcher::fileChanged, this, changed);
+  connect(table_watch_, &QFileSystemWatcher::directoryChanged, this, changed);
+  WatchOwnTable();
+  TableInUse();
   RestoreLayout();  // puts the tree back on the last folder
   const std::u16string restored = tree_->Path();
   const bool elsewhere = SelectStartFolder() && tree_->Path() != restored;
@@ -428,6 +480,8 @@ void MainWindow::SetBusy(bool busy, bool batch) {
   open_log_action_->setEnabled(!busy);
   refresh_action_->setEnabled(!busy);
   encoding_items_->setEnabled(!busy);
+  table_items_->setEnabled(!busy);
+  edit_table_item_->setEnabled(!busy && !paths_.user_table.empty());
   if (batch) {
     tree_->setEnabled(!busy);
     renames_only_->setEnabled(!busy);
@@ -444,7 +498,9 @@ void MainWindow::FolderChanged() {
   }
   do {
     relist_pending_ = false;
+    const std::optional<UserMessage> refused = ReadRequestedTable();
     ListSelectedFolder();
+    if (refused) Report(*refused);
   } while (relist_pending_ && !close_requested_);
   CloseIfAsked();
 }
@@ -501,6 +557,7 @@ void MainWindow::ListSelectedFolder() {
     // Superseded: the next listing sets the list and the commands.
     if (relist_pending_ || close_requested_) return;
     check = result.availability.rename && !clashes;
+    rename_rows_->SetOutsideAsciiMark(mark_outside_ascii_);
     // A chosen page that read no name is still the one the rows say they tried.
     rename_rows_->TakeListing(rows, std::move(result.unlisted), rules, std::move(clashes),
                               result.code_page ? result.code_page : reading.page, result.decoded);
@@ -664,8 +721,14 @@ void MainWindow::OpenLog() {
   dialog.exec();
 }
 
-// The listing reads the tree's sub-folders of the folder too.
-void MainWindow::Refresh() { FolderChanged(); }
+// The listing reads the tree's sub-folders of the folder too, and the table
+// is read again: it may have changed without the watcher seeing it (a
+// medium that reports no changes).
+void MainWindow::Refresh() {
+  table_request_ = table_choice_;
+  table_request_watched_ = false;
+  FolderChanged();
+}
 
 void MainWindow::EncodingChosen(QAction* item) {
   const std::span<const CodePage> pages = OfferedCodePages();
@@ -679,7 +742,7 @@ void MainWindow::EncodingChosen(QAction* item) {
   } else {
     chosen_pages_.erase(last_path_);
   }
-  Refresh();
+  FolderChanged();
 }
 
 const CodePage* MainWindow::ChosenPage(const std::u16string& folder) const {
@@ -697,6 +760,144 @@ void MainWindow::ShowEncoding(const CodePage* chosen, const CodePage* read_with)
   automatic_item_->setText(chosen || !read_with
                                ? QStringLiteral("Automatic")
                                : QStringLiteral("Automatic (%1)").arg(read_with->short_name));
+}
+
+void MainWindow::EditTable() {
+  if (work_->Running() || paths_.user_table.empty()) return;
+  const std::u16string& own = paths_.user_table;
+  if (!fs_.Exists(own)) {
+    if (const std::optional<UserMessage> failure = MakeOwnTable()) {
+      Report(*failure);
+      return;
+    }
+  }
+  WatchOwnTable();
+  // The table edited is the one in use from now, and every save of it shows.
+  if (table_choice_ != TableChoice::InUse || table_path_ != own) {
+    table_request_ = TableChoice::InUse;
+    table_request_watched_ = false;
+    FolderChanged();
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(own)))) {
+    Report({UserMessage::Icon::Error,
+            u"Cannot open your table \"" + own +
+                u"\" in an editor: the desktop has no program for text files. Open it in one "
+                u"yourself; the window takes every saved change."});
+  }
+}
+
+std::optional<UserMessage> MainWindow::MakeOwnTable() {
+  const std::u16string& own = paths_.user_table;
+  // A copy of the table in use, so the edit starts from what the list shows;
+  // where the installation has none, the copy is empty.
+  std::string content;
+  if (!table_path_.empty()) {
+    Result<std::string> read = fs_.ReadFile(table_path_, kSubstTableSizeLimit);
+    if (read.ok()) {
+      content = std::move(read).value();
+    } else if (read.code() != StatusCode::Missing) {
+      return UserMessage{UserMessage::Icon::Error,
+                         CannotOpenFileText(table_path_, std::move(read).status().message())};
+    }
+  }
+  const std::u16string folder(FolderPartOf(own));
+  if (Status made = fs_.CreateFolderPath(folder); !made.ok()) {
+    return UserMessage{UserMessage::Icon::Error, u"Cannot make the folder \"" + folder +
+                                                     u"\" for your own table. " +
+                                                     std::move(made).message()};
+  }
+  // Written whole under a hidden name, then given its own by a rename that
+  // never replaces: a table another window made meanwhile is the one kept.
+  const std::u16string draft = JoinPath(folder, u"." + FileNameOf(own) + u".new");
+  Status written = fs_.WriteFileAtomic(draft, content);
+  if (written.ok()) written = fs_.Rename(draft, own);
+  if (!written.ok() && written.code() != StatusCode::Exists) {
+    return UserMessage{UserMessage::Icon::Error, u"Cannot write your own table \"" + own + u"\". " +
+                                                     std::move(written).message()};
+  }
+  return std::nullopt;
+}
+
+void MainWindow::TableChosen(QAction* item) {
+  table_request_ = item == table_ascii_item_     ? TableChoice::Ascii
+                   : item == table_default_item_ ? TableChoice::Default
+                                                 : TableChoice::InUse;
+  table_request_watched_ = false;
+  // Until it is read, the item of the table in use stays checked.
+  ShowTableItems();
+  FolderChanged();
+}
+
+std::optional<UserMessage> MainWindow::ReadRequestedTable() {
+  if (!table_request_) return std::nullopt;
+  const TableChoice choice = *std::exchange(table_request_, std::nullopt);
+  const bool watched = std::exchange(table_request_watched_, false);
+  // The same choices as the command line's --table, read by the same call;
+  // on a failure the table in use is left as it was.
+  Result<std::u16string> read = LoadChosenTable(paths_, fs_, choice, {}, subst_table_);
+  if (!read.ok()) {
+    std::u16string text = std::move(read).status().message();
+    const bool again = watched && text == last_table_failure_;
+    last_table_failure_ = text;
+    if (again) return std::nullopt;
+    return UserMessage{UserMessage::Icon::Error,
+                       std::move(text) + u"\nThe table read before stays in use."};
+  }
+  last_table_failure_.clear();
+  table_choice_ = choice;
+  table_path_ = std::move(read).value();
+  TableInUse();
+  return std::nullopt;
+}
+
+void MainWindow::TableInUse() {
+  ShowTableItems();
+  // As the command line decides: the ASCII table promises ASCII names, and so
+  // does a table that is, byte for byte, a copy of it.
+  mark_outside_ascii_ =
+      table_choice_ == TableChoice::Ascii || IsAsciiTableCopy(paths_, fs_, table_path_);
+}
+
+void MainWindow::ShowTableItems() {
+  const std::u16string& own = paths_.user_table;
+  const bool own_in_use = !own.empty() && table_path_ == own;
+  table_own_item_->setEnabled(own_in_use || (!own.empty() && fs_.Exists(own)));
+  QAction* checked = own_in_use                            ? table_own_item_
+                     : table_choice_ == TableChoice::Ascii ? table_ascii_item_
+                                                           : table_default_item_;
+  checked->setChecked(true);
+}
+
+void MainWindow::WatchOwnTable() {
+  if (paths_.user_table.empty()) return;
+  // Editors save by writing another file and renaming it over the table: the
+  // file watched goes, and its folder tells of the new one.
+  const QString folder = QString::fromStdU16String(std::u16string(FolderPartOf(paths_.user_table)));
+  const QString file = QString::fromStdU16String(paths_.user_table);
+  if (!table_watch_->directories().contains(folder) && fs_.Exists(folder.toStdU16String())) {
+    table_watch_->addPath(folder);
+  }
+  if (!table_watch_->files().contains(file) && fs_.Exists(paths_.user_table)) {
+    table_watch_->addPath(file);
+  }
+}
+
+void MainWindow::OwnTableChanged() {
+  // A message box or dialog is up: its modal loop must not start a listing.
+  if (QApplication::activeModalWidget()) {
+    table_watch_delay_->start(kTableChangeRetryMs);
+    return;
+  }
+  WatchOwnTable();
+  // Only the table in use is read again: another chosen is kept for the
+  // session. "My own table" is there as long as the file is.
+  if (table_choice_ != TableChoice::InUse) {
+    ShowTableItems();
+    return;
+  }
+  table_request_ = TableChoice::InUse;
+  table_request_watched_ = true;
+  FolderChanged();
 }
 
 }  // namespace glyphwash

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "renamelist/listing.h"
 #include "renamelist/subst_table.h"
+#include "renaming/program_files.h"
 #include "renaming/rename_log_file.h"
 #include "util/LayoutStore.h"
 #include "util/user_message.h"
@@ -18,9 +19,11 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace glyphwash {
 
@@ -34,7 +37,8 @@ class WorkRunner;
 // The main window `foMain`: the folder tree on the left, the rename list on
 // the right, the bottom bar with "Show only renames", Apply and Rollback.
 // It is built with the rename log and the substitution table the program's
-// start has loaded (app/window_main.h), and lists the selected folder:
+// start has loaded (app/window_main.h), `table_path` being the file the
+// table was read from (the user's own or the installation's), and lists the selected folder:
 // `start_folder` when one is given (absolute, in the tree's form), else the
 // one the layout restores.
 class MainWindow : public QMainWindow {
@@ -42,7 +46,8 @@ class MainWindow : public QMainWindow {
 
  public:
   MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<RenameLogFile> log,
-             SubstTable table, std::u16string start_folder = {}, QWidget* parent = nullptr);
+             SubstTable table, std::u16string table_path, std::u16string start_folder = {},
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
  protected:
@@ -78,6 +83,27 @@ class MainWindow : public QMainWindow {
   // page the listing took, `read_with`, when it took one.
   void ShowEncoding(const CodePage* chosen, const CodePage* read_with);
 
+  // --- the substitution table ---
+  // "Edit table...": makes the user's own table where there is none, a copy
+  // of the one in use, puts it in use and opens it in the desktop's editor.
+  void EditTable();
+  // Writes that copy; a message when it could not.
+  std::optional<UserMessage> MakeOwnTable();
+  // An item of "Use table": the table is read and the folder listed again.
+  void TableChosen(QAction* item);
+  // Reads the table asked for since the last listing, if any; a table that
+  // cannot be read leaves the one in use and gives the message.
+  std::optional<UserMessage> ReadRequestedTable();
+  // "Use table" and the outside-ASCII mark follow the table in use.
+  void TableInUse();
+  // "Use table" alone: the item of the table in use checked, "My own table"
+  // there while the file is.
+  void ShowTableItems();
+  // Watches the user's table and its folder, as far as they exist.
+  void WatchOwnTable();
+  // The user's table changed on disk (its watcher's signals, taken together).
+  void OwnTableChanged();
+
   void SetAvailability(const Availability& availability);
   // While work runs nothing can start a second command: Apply, Rollback and
   // the menus' commands are off, and during a batch the tree and the check
@@ -106,6 +132,21 @@ class MainWindow : public QMainWindow {
   LayoutStore layout_;
 
   SubstTable subst_table_;
+  // Where the table in use came from: the choice and the file read.
+  TableChoice table_choice_ = TableChoice::InUse;
+  std::u16string table_path_;
+  // The ASCII table is in use (chosen, or the user's own an unchanged copy
+  // of it): new names left outside ASCII are marked.
+  bool mark_outside_ascii_ = false;
+  // A table to read before the next listing (F5, a choice, an edit), and
+  // whether only the watcher asked: a table it finds unreadable just as
+  // before is not reported twice.
+  std::optional<TableChoice> table_request_;
+  bool table_request_watched_ = false;
+  std::u16string last_table_failure_;
+  QFileSystemWatcher* table_watch_ = nullptr;
+  // Takes a change's several signals (the file's, its folder's) together.
+  QTimer* table_watch_delay_ = nullptr;
   std::unique_ptr<RenameLogFile> log_;
   std::u16string last_path_;
 
@@ -146,6 +187,12 @@ class MainWindow : public QMainWindow {
   QActionGroup* encoding_items_ = nullptr;
   QAction* automatic_item_ = nullptr;
   std::vector<QAction*> page_items_;
+  QAction* edit_table_item_ = nullptr;
+  // "Use table": Latin letters, Every script to ASCII, My own table.
+  QActionGroup* table_items_ = nullptr;
+  QAction* table_default_item_ = nullptr;
+  QAction* table_ascii_item_ = nullptr;
+  QAction* table_own_item_ = nullptr;
 };
 
 }  // namespace glyphwash

@@ -22,11 +22,14 @@ namespace glyphwash {
 int RunWindow(const AppPaths& paths, FileSystem& fs, std::u16string start_folder) {
   auto log = std::make_unique<RenameLogFile>(fs, paths.log_file);
   SubstTable table;
-  if (const std::optional<UserMessage> failure = StartProgram(paths, fs, true, *log, &table)) {
+  std::u16string table_path;
+  if (const std::optional<UserMessage> failure =
+          StartProgram(paths, fs, true, *log, &table, &table_path)) {
     ShowUserMessage(nullptr, *failure);
     return 1;
   }
-  MainWindow window(paths, fs, std::move(log), std::move(table), std::move(start_folder));
+  MainWindow window(paths, fs, std::move(log), std::move(table), std::move(table_path),
+                    std::move(start_folder));
   window.show();
   return QApplication::exec();
 }

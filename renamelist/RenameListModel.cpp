@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/number_text.h"
+#include "renamelist/outside_ascii.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -19,6 +20,7 @@ void RenameListModel::Rebuild(const std::function<void(RenameRowStore&)>& change
   } end_reset{this};
   change(rows_);
   RecountReadNames();
+  RecountOutsideAscii();
   CheckClashes();
 }
 
@@ -35,6 +37,7 @@ void RenameListModel::TakeListing(RenameRowStore& rows, std::vector<std::u16stri
   code_page_ = code_page;
   reads_any_name_ = code_page && decoded > 0;
   endResetModel();
+  RecountOutsideAscii();
   emit ClashesChanged();
 }
 
@@ -64,7 +67,13 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && index.column() == NewNameColumn) {
     const RowClash* clash = clashes_.Find(static_cast<std::size_t>(index.row()));
     std::u16string text = clash ? ClashText(*clash) : std::u16string();
-    const std::u16string old_name = rows_.At(static_cast<std::size_t>(index.row())).OldName();
+    const RenameRowView row = rows_.At(static_cast<std::size_t>(index.row()));
+    if (mark_outside_ascii_) {
+      if (const std::u16string outside = FirstOutsideAscii(row.value); !outside.empty()) {
+        text += (text.empty() ? u"" : u"\n") + OutsideAsciiReason(outside);
+      }
+    }
+    const std::u16string old_name = row.OldName();
     if (IsLegacyName(old_name)) {
       text += (text.empty() ? u"" : u"\n") + ReadingText(old_name, code_page_);
     }
@@ -97,6 +106,7 @@ bool RenameListModel::setData(const QModelIndex& index, const QVariant& value, i
   // The range is two cells wide on purpose: a change of the edited cell alone
   // would make the view reload the open editor and move its cursor.
   emit dataChanged(this->index(index.row(), OldNameColumn), index);
+  RecountOutsideAscii();
   CheckClashes();
   return true;
 }
@@ -114,6 +124,7 @@ void RenameListModel::RemoveRow(int row) {
     endRemoveRows();
   }
   RecountReadNames();
+  RecountOutsideAscii();
   CheckClashes();
 }
 
@@ -158,6 +169,30 @@ void RenameListModel::RecountReadNames() {
   if (reads) return;
   reads_any_name_ = false;
   emit ReadNamesChanged();
+}
+
+void RenameListModel::SetOutsideAsciiMark(bool on) {
+  if (on == mark_outside_ascii_) return;
+  mark_outside_ascii_ = on;
+  RecountOutsideAscii();
+}
+
+void RenameListModel::RecountOutsideAscii() {
+  std::size_t count = 0;
+  if (mark_outside_ascii_) {
+    for (std::size_t row = 0; row < rows_.Count(); ++row) {
+      if (!FirstOutsideAscii(rows_.At(row).value).empty()) ++count;
+    }
+  }
+  if (count == outside_ascii_rows_) return;
+  outside_ascii_rows_ = count;
+  emit OutsideAsciiChanged();
+}
+
+std::u16string OutsideAsciiNote(std::size_t rows) {
+  if (rows == 0) return {};
+  return DecimalText(rows) +
+         (rows == 1 ? u" name keeps letters outside ASCII" : u" names keep letters outside ASCII");
 }
 
 std::u16string ReadingNote(const CodePage* page, bool read_any) {

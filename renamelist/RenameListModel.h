@@ -24,6 +24,10 @@ std::u16string ClashNote(const ClashReport& report);
 // as CP1251"; empty when it read none.
 std::u16string ReadingNote(const CodePage* page, bool read_any);
 
+// What the window's note says of the new names left outside ASCII where the
+// ASCII table is in use: "3 names keep letters outside ASCII"; empty for none.
+std::u16string OutsideAsciiNote(std::size_t rows);
+
 // What a tooltip says of an old name that is not UTF-8, read (or not) with
 // `page`, the page its folder's listing used; null: no page read any name.
 std::u16string ReadingText(std::u16string_view old_name, const CodePage* page);
@@ -97,8 +101,18 @@ class RenameListModel : public QAbstractTableModel {
   const CodePage* ReadingPage() const { return code_page_; }
   bool ReadsAnyName() const { return reads_any_name_; }
 
+  // --- new names outside ASCII ---
+  // On while the table in use promises ASCII names (the ASCII table): the
+  // rows whose new name still holds a character outside ASCII are counted,
+  // and their new-name cell's tooltip names the first such character. Off,
+  // nothing is counted.
+  void SetOutsideAsciiMark(bool on);
+  std::size_t OutsideAsciiRows() const { return outside_ascii_rows_; }
+
  signals:
   void ClashesChanged();
+  // OutsideAsciiRows changed.
+  void OutsideAsciiChanged();
   // ReadsAnyName changed without a new listing: the last such name went.
   void ReadNamesChanged();
 
@@ -107,6 +121,8 @@ class RenameListModel : public QAbstractTableModel {
   void CheckClashes();
   // After the rows changed: whether an old name still reads with the page.
   void RecountReadNames();
+  // After the rows or the mark changed.
+  void RecountOutsideAscii();
 
   RenameRowStore rows_;
   std::vector<std::u16string> unlisted_;
@@ -116,6 +132,8 @@ class RenameListModel : public QAbstractTableModel {
   ClashReport clashes_;
   const CodePage* code_page_ = nullptr;
   bool reads_any_name_ = false;
+  bool mark_outside_ascii_ = false;
+  std::size_t outside_ascii_rows_ = 0;
 };
 
 }  // namespace glyphwash

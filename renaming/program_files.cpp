@@ -116,7 +116,7 @@ bool IsAsciiTableCopy(const ProgramFiles& files, FileSystem& fs, const std::u16s
 
 std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& fs,
                                         bool make_data_folder, RenameLogFile& log,
-                                        SubstTable* table) {
+                                        SubstTable* table, std::u16string* table_path) {
   const auto error = [](std::u16string text) {
     return UserMessage{UserMessage::Icon::Error, std::move(text)};
   };
@@ -130,6 +130,8 @@ std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& f
   if (table) {
     if (Result<std::u16string> loaded = LoadTableInUse(files, fs, *table); !loaded.ok()) {
       return error(std::move(loaded).status().message());
+    } else if (table_path) {
+      *table_path = std::move(loaded).value();
     }
   }
   return std::nullopt;

@@ -85,10 +85,11 @@ bool IsAsciiTableCopy(const ProgramFiles& files, FileSystem& fs, const std::u16s
 // The first steps of every way into the program, the window and the command
 // line alike, in this order: its own file must be known; the data folder is
 // made where `make_data_folder` (the window always, a command when it writes
-// the log); the log is read; and the table in use, where `table` is given. Stops at
-// the first step that fails, with what to tell the user.
+// the log); the log is read; and the table in use, where `table` is given
+// (its path into `table_path`, where that is given). Stops at the first step
+// that fails, with what to tell the user.
 std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& fs,
                                         bool make_data_folder, RenameLogFile& log,
-                                        SubstTable* table);
+                                        SubstTable* table, std::u16string* table_path = nullptr);
 
 }  // namespace glyphwash

@@ -2,8 +2,8 @@
 
 // For the UI tests: everything one run of the program touches, in a
 // temporary folder -- the executable's folder with the substitution table,
-// the data folder, the layout store, the desktop (with the folder "work")
-// and the home folder.
+// the user's own table's place (config/glyphwash), the data folder, the
+// layout store, the desktop (with the folder "work") and the home folder.
 
 #include <string>
 #include <string_view>
@@ -23,6 +23,8 @@ class Sandbox {
     for (const char* folder : {"bin", "desktop", "desktop/work", "home"}) root.MakeFolder(folder);
     paths.executable = Path("bin/glyphwash");
     paths.subst_table = Path("bin/glyphwash.ini");
+    // Only where a test writes it (WriteOwnTable) does it exist.
+    paths.user_table = Path("config/glyphwash/glyphwash.ini");
     paths.data_folder = Path("data/glyphwash/");
     paths.log_file = Path("data/glyphwash/glyphwash.log");
     paths.desktop = Path("desktop");
@@ -38,6 +40,12 @@ class Sandbox {
 
   void WriteTable(const std::string& lines) const {
     root.WriteFile("bin/glyphwash.ini", std::string(kBom) + lines);
+  }
+  // The user's own table, which takes the installation's place.
+  void WriteOwnTable(const std::string& lines) const {
+    if (!root.Exists("config")) root.MakeFolder("config");
+    if (!root.Exists("config/glyphwash")) root.MakeFolder("config/glyphwash");
+    root.WriteFile("config/glyphwash/glyphwash.ini", std::string(kBom) + lines);
   }
   void WriteLog(const std::string& content) const {
     root.MakeFolder("data");

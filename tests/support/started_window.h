@@ -26,12 +26,13 @@ class StartedWindow : public MainWindow {
   struct Loaded {
     std::unique_ptr<RenameLogFile> log;
     SubstTable table;
+    std::u16string table_path;
   };
 
   static Loaded Load(const AppPaths& paths, FileSystem& fs) {
-    Loaded loaded{std::make_unique<RenameLogFile>(fs, paths.log_file), {}};
+    Loaded loaded{std::make_unique<RenameLogFile>(fs, paths.log_file), {}, {}};
     if (const std::optional<UserMessage> failure =
-            StartProgram(paths, fs, true, *loaded.log, &loaded.table)) {
+            StartProgram(paths, fs, true, *loaded.log, &loaded.table, &loaded.table_path)) {
       qFatal("the start failed: %s", QString::fromStdU16String(failure->text).toUtf8().constData());
     }
     return loaded;
@@ -39,7 +40,7 @@ class StartedWindow : public MainWindow {
 
   StartedWindow(const AppPaths& paths, FileSystem& fs, Loaded loaded, std::u16string start_folder)
       : MainWindow(paths, fs, std::move(loaded.log), std::move(loaded.table),
-                   std::move(start_folder)) {}
+                   std::move(loaded.table_path), std::move(start_folder)) {}
 };
 
 }  // namespace glyphwash::testing
