@@ -8,8 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <algorithm>
@@ -103,8 +103,8 @@ ListColours ListColoursFor(const QPalette& palette) {
   // Dark schemes often pair a bright highlight with light text.
   colours.highlighted_text = ReadableOn(colours.highlight, role(QPalette::HighlightedText));
   const bool lighter = RelativeLuminance(colours.text) > RelativeLuminance(colours.base);
-  const double contrast = std::clamp(ContrastRatio(colours.text, colours.base),
-                                     kReadableContrast, kMarkContrast);
+  const double contrast =
+      std::clamp(ContrastRatio(colours.text, colours.base), kReadableContrast, kMarkContrast);
   colours.changed = WithContrast(kMarkGreen, colours.base, contrast, lighter);
   colours.refused = WithContrast(kMarkRed, colours.base, contrast, lighter);
   return colours;
@@ -153,8 +153,7 @@ RenameGrid::RenameGrid(RenameListModel& model, QWidget* parent)
   // went with the old rows, and edit mode may no longer be allowed.
   connect(&model_, &QAbstractItemModel::modelReset, this, &RenameGrid::EnterRowSelectMode);
   // A check made elsewhere changes which rows carry the refused mark.
-  connect(&model_, &RenameListModel::ClashesChanged, viewport(),
-          qOverload<>(&QWidget::update));
+  connect(&model_, &RenameListModel::ClashesChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 // --- rows and position ---

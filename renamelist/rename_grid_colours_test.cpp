@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QTest>
 #include <cstdlib>
@@ -166,6 +167,19 @@ int SignPixels(const QImage& image, const QRect& cell, const CellLook& look) {
   return count;
 }
 
+// Records the regions a widget paints.
+class PaintSpy : public QObject {
+ public:
+  explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
 struct Kind {
   const char* name;
   int column;
@@ -174,10 +188,14 @@ struct Kind {
 
 // Every kind of cell the list draws.
 const Kind kKinds[] = {
-    {"title, old name", 0, 0},         {"title, new name", 1, 0},
-    {"unchanged, old name", 0, kUnchanged}, {"unchanged, new name", 1, kUnchanged},
-    {"changed, old name", 0, kChanged}, {"changed, new name", 1, kChanged},
-    {"refused, old name", 0, kRefused}, {"refused, new name", 1, kRefused},
+    {"title, old name", 0, 0},
+    {"title, new name", 1, 0},
+    {"unchanged, old name", 0, kUnchanged},
+    {"unchanged, new name", 1, kUnchanged},
+    {"changed, old name", 0, kChanged},
+    {"changed, new name", 1, kChanged},
+    {"refused, old name", 0, kRefused},
+    {"refused, new name", 1, kRefused},
 };
 
 }  // namespace
@@ -321,6 +339,24 @@ class RenameGridColoursTest : public QObject {
     QCOMPARE(Background(changed_shot, changed_cell), changed.background);
     QCOMPARE(SignPixels(changed_shot, changed_cell, changed), 0);
     QCOMPARE(PixelsOf(changed_shot, changed_cell, refused.text_color, 40), 0);
+  }
+
+  // A check that finds the rows clean (here: switched off, as when Apply is
+  // no longer available) takes the mark away from the shown list.
+  void theMarkGoesWhenTheRowsAreFoundClean() {
+    ColourWindow t(DarkScheme());
+    QVERIFY(t.Show());
+    t.other->setFocus();
+    const QRect refused = t.grid->visualRect(t.model.index(kRefused - 1, 1));
+    // What showing and the focus change left to paint is painted first.
+    QCoreApplication::sendPostedEvents(&t.window, QEvent::UpdateRequest);
+    PaintSpy spy(t.grid->viewport());
+    t.model.SetClashCheck(false);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.painted.intersects(refused), kSafetyNetMs);
+    const CellLook look = t.grid->LookOf(1, kRefused, false);
+    QVERIFY(!look.warning);
+    QCOMPARE(look.text_color, t.grid->Colours().text);
+    QCOMPARE(SignPixels(t.grid->grab().toImage(), t.Cell(1, kRefused), look), 0);
   }
 
   // The desktop switching schemes while the list is shown.

@@ -65,18 +65,17 @@ TEST_P(WithContrastTest, ReachesTheContrastOnTheAskedSideAndKeepsTheHue) {
   EXPECT_EQ(strongest(tone), strongest(c.hue)) << testing::PrintToString(tone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WithContrastTest,
-    ::testing::Values(
-        // A pure red is too dark for a dark base: it moves towards white.
-        ToneCase{"RedOnDarkBase", {220, 0, 0}, {35, 38, 41}, 6.0, true},
-        ToneCase{"GreenOnDarkBase", {0, 170, 0}, {35, 38, 41}, 6.0, true},
-        // Too light for a light base: it moves towards black.
-        ToneCase{"GreenOnWhite", {0, 200, 0}, kWhite, 4.5, false},
-        ToneCase{"RedOnDarkGrey", {255, 60, 60}, {60, 60, 60}, 4.5, true},
-        // Lighter than asked: it darkens, to stand at the contrast asked for.
-        ToneCase{"BrightGreenOnBlack", {0, 255, 0}, kBlack, 4.5, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WithContrastTest,
+                         ::testing::Values(
+                             // A pure red is too dark for a dark base: it moves towards white.
+                             ToneCase{"RedOnDarkBase", {220, 0, 0}, {35, 38, 41}, 6.0, true},
+                             ToneCase{"GreenOnDarkBase", {0, 170, 0}, {35, 38, 41}, 6.0, true},
+                             // Too light for a light base: it moves towards black.
+                             ToneCase{"GreenOnWhite", {0, 200, 0}, kWhite, 4.5, false},
+                             ToneCase{"RedOnDarkGrey", {255, 60, 60}, {60, 60, 60}, 4.5, true},
+                             // Lighter than asked: it darkens, to stand at the contrast asked for.
+                             ToneCase{"BrightGreenOnBlack", {0, 255, 0}, kBlack, 4.5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WithContrast, StopsAtWhiteWhenNoColourReaches) {
   EXPECT_EQ(WithContrast({0, 255, 0}, {200, 200, 200}, 10.0, true), kWhite);
