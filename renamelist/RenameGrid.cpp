@@ -3,18 +3,22 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "renamelist/RenameCellDelegate.h"
 #include "renamelist/RenameListKeys.h"
+#include "util/colour_contrast.h"
 #include "util/darker_color.h"
 #include "util/encoded_name.h"
 
@@ -23,7 +27,19 @@ namespace glyphwash {
 namespace {
 
 constexpr RgbColor kWhite{255, 255, 255};
+constexpr RgbColor kBlack{0, 0, 0};
 constexpr RgbColor kMoneyGreen{192, 220, 192};
+// A refused new name's text on white (6.5:1).
+constexpr RgbColor kRefusedRed{192, 0, 0};
+// The hues of the marks on a dark palette, before they are made light enough.
+constexpr RgbColor kMarkGreen{0, 170, 0};
+constexpr RgbColor kMarkRed{220, 0, 0};
+// A dark palette's text is nearly white: a mark as light as that would be
+// white too. The marks read as well as the text does, up to this, which
+// leaves their hue visible.
+constexpr double kMarkContrast = 6.0;
+// A marked cell, selected: its mark darkened, as the light palette's green.
+constexpr int kSelectedMarkDarker = 40;
 
 RgbColor Rgb(const QColor& color) { return {color.red(), color.green(), color.blue()}; }
 QColor ToQColor(RgbColor color) { return QColor(color.red, color.green, color.blue); }
@@ -63,8 +79,42 @@ class TitleRow : public QHeaderView {
 
 }  // namespace
 
+ListColours ListColoursFor(const QPalette& palette) {
+  const auto role = [&palette](QPalette::ColorRole r) {
+    return Rgb(palette.color(QPalette::Active, r));
+  };
+  ListColours colours;
+  colours.title = role(QPalette::Button);
+  colours.highlight = role(QPalette::Highlight);
+  colours.dark =
+      RelativeLuminance(role(QPalette::Window)) < RelativeLuminance(role(QPalette::WindowText));
+  if (!colours.dark) {
+    colours.base = kWhite;
+    colours.text = kBlack;
+    colours.title_text = kBlack;
+    colours.highlighted_text = kBlack;
+    colours.changed = kMoneyGreen;
+    colours.refused = kRefusedRed;
+    return colours;
+  }
+  colours.base = role(QPalette::Base);
+  colours.text = ReadableOn(colours.base, role(QPalette::Text));
+  colours.title_text = ReadableOn(colours.title, role(QPalette::ButtonText));
+  // Dark schemes often pair a bright highlight with light text.
+  colours.highlighted_text = ReadableOn(colours.highlight, role(QPalette::HighlightedText));
+  const bool lighter = RelativeLuminance(colours.text) > RelativeLuminance(colours.base);
+  const double contrast =
+      std::clamp(ContrastRatio(colours.text, colours.base), kReadableContrast, kMarkContrast);
+  colours.changed = WithContrast(kMarkGreen, colours.base, contrast, lighter);
+  colours.refused = WithContrast(kMarkRed, colours.base, contrast, lighter);
+  return colours;
+}
+
 RenameGrid::RenameGrid(RenameListModel& model, QWidget* parent)
-    : QTableView(parent), model_(model), delegate_(new RenameCellDelegate(*this)) {
+    : QTableView(parent),
+      model_(model),
+      delegate_(new RenameCellDelegate(*this)),
+      colours_(ListColoursFor(palette())) {
   QFont arial;
   arial.setFamilies({QStringLiteral("Arial")});
   setFont(arial);
@@ -102,6 +152,8 @@ RenameGrid::RenameGrid(RenameListModel& model, QWidget* parent)
   // A new listing (or Apply) starts over in row-select mode: an open editor
   // went with the old rows, and edit mode may no longer be allowed.
   connect(&model_, &QAbstractItemModel::modelReset, this, &RenameGrid::EnterRowSelectMode);
+  // A check made elsewhere changes which rows carry the refused mark.
+  connect(&model_, &RenameListModel::ClashesChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 // --- rows and position ---
@@ -154,40 +206,66 @@ QLineEdit* RenameGrid::CellEditor() const {
 
 // --- drawing ---
 
+CellLook RenameGrid::LookOf(int column, int row, bool selected) const {
+  const ListColours& c = colours_;
+  CellLook look{c.base, c.text, {}, false};
+  // The cell's mark, if any, which selection darkens.
+  std::optional<RgbColor> mark;
+  if (row == 0) {
+    look.text = model_.headerData(column, Qt::Horizontal).toString();
+    look.background = c.title;
+    look.text_color = c.title_text;
+    return look;  // never highlighted
+  }
+  if (static_cast<std::size_t>(row - 1) < model_.Rows().Count()) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    const RenameRowView rename = model_.Rows().At(index);
+    if (column == RenameListModel::NewNameColumn) {
+      look.text = QStringView(rename.value).toString();
+      if (model_.Clashes().Find(index) != nullptr) {
+        look.warning = true;
+        look.text_color = c.refused;
+        mark = c.refused;
+      }
+    } else {
+      look.text = QString::fromStdU16String(rename.OldName());
+      if (rename.IsRename()) {
+        (c.dark ? look.text_color : look.background) = c.changed;
+        mark = c.changed;
+      }
+    }
+  }
+  if (!selected) return look;
+  if (!mark) {
+    look.background = c.highlight;
+    look.text_color = c.highlighted_text;
+  } else {
+    look.background = DarkerColor(*mark, kSelectedMarkDarker);
+    look.text_color = c.dark ? ReadableOn(look.background, c.highlighted_text) : kWhite;
+  }
+  return look;
+}
+
 void RenameGrid::vlRenameListDrawCell(QPainter& canvas, int column, int row, const QRect& rect,
                                       bool selected) const {
-  RgbColor background = kWhite;
-  QColor text_color = Qt::black;
-  QString text;
-  if (row == 0) {
-    text = model_.headerData(column, Qt::Horizontal).toString();
-    background = Rgb(palette().color(QPalette::Active, QPalette::Button));
-  } else if (static_cast<std::size_t>(row - 1) < model_.Rows().Count()) {
-    const RenameRowView rename = model_.Rows().At(static_cast<std::size_t>(row - 1));
-    if (column == RenameListModel::NewNameColumn) {
-      text = QStringView(rename.value).toString();
-    } else {
-      text = QString::fromStdU16String(rename.OldName());
-      if (rename.IsRename()) background = kMoneyGreen;
-    }
-  }
-  if (selected && window()->isActiveWindow() && HasFocusWithin()) {
-    if (background == kWhite) {
-      background = Rgb(palette().color(QPalette::Active, QPalette::Highlight));
-    } else {
-      background = DarkerColor(background, 40);
-      text_color = Qt::white;
-    }
-  }
-
+  const CellLook look =
+      LookOf(column, row, selected && window()->isActiveWindow() && HasFocusWithin());
   canvas.save();
   canvas.setClipRect(rect, Qt::IntersectClip);
-  canvas.fillRect(rect, ToQColor(background));
+  canvas.fillRect(rect, ToQColor(look.background));
   canvas.setFont(font());
-  canvas.setPen(text_color);
+  canvas.setPen(ToQColor(look.text_color));
   const int text_height = QFontMetrics(font()).height();
-  const QRect text_rect(rect.left() + 3, rect.top() + text_height / 5, rect.width(), text_height);
-  canvas.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  int left = rect.left() + 3;
+  if (look.warning) {
+    // The sign stands before the name; the name itself is unchanged.
+    const int size = std::clamp(rect.height() - 2, 8, 16);
+    const QIcon sign = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
+    sign.paint(&canvas, QRect(left, rect.top() + (rect.height() - size) / 2, size, size));
+    left += size + 3;
+  }
+  const QRect text_rect(left, rect.top() + text_height / 5, rect.right() - left + 1, text_height);
+  canvas.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
   canvas.restore();
 }
 
@@ -480,6 +558,15 @@ void RenameGrid::focusInEvent(QFocusEvent* event) {
     return;
   }
   vlRenameListEnter();
+}
+
+void RenameGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    colours_ = ListColoursFor(palette());
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+  }
 }
 
 // --- columns ---

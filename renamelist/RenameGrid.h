@@ -8,12 +8,46 @@
 
 #include "renamelist/RenameListModel.h"
 #include "util/LayoutStore.h"
+#include "util/darker_color.h"
 
 class QLineEdit;
+class QPalette;
 
 namespace glyphwash {
 
 class RenameCellDelegate;
+
+// The colours the list draws with. On a light palette they are the list's
+// own: white, black, money green for a changed row's old name, the button
+// face for the title row. On a dark one (its window darker than its window
+// text) they come from the palette, and the changed and refused marks turn
+// into text colours that read on its base as well as its text does.
+struct ListColours {
+  bool dark = false;
+  RgbColor base;
+  RgbColor text;
+  RgbColor title;
+  RgbColor title_text;
+  RgbColor highlight;
+  RgbColor highlighted_text;
+  // A changed row's old name: its background on a light palette, its text
+  // on a dark one.
+  RgbColor changed;
+  // The text of a new name Apply would refuse (a clash, or a name the
+  // medium does not take).
+  RgbColor refused;
+};
+
+ListColours ListColoursFor(const QPalette& palette);
+
+// How one cell is drawn: its background, its text and whether a warning
+// sign stands before the text.
+struct CellLook {
+  RgbColor background;
+  RgbColor text_color;
+  QString text;
+  bool warning = false;
+};
 
 // Grid rows as the grid counts them: row 0 is the title row, so rename row
 // r is grid row r + 1, and an empty list still has one blank grid row.
@@ -72,6 +106,10 @@ class RenameGrid : public QTableView, public ValueListGridState {
   // The open cell editor, or null.
   QLineEdit* CellEditor() const;
 
+  const ListColours& Colours() const { return colours_; }
+  // How a cell (row 0: the title row) is drawn, shown selected or not.
+  CellLook LookOf(int column, int row, bool selected) const;
+
   // --- handlers ---
 
   // Draws one cell (row 0: the title row) into `rect`.
@@ -112,6 +150,7 @@ class RenameGrid : public QTableView, public ValueListGridState {
   void focusInEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -141,6 +180,7 @@ class RenameGrid : public QTableView, public ValueListGridState {
 
   RenameListModel& model_;
   RenameCellDelegate* delegate_;
+  ListColours colours_;
   WindowLink link_;
   bool row_select_ = true;
   bool splitting_ = false;
