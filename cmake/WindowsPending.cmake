@@ -10,7 +10,6 @@ set(GLYPHWASH_WINDOWS_PENDING
   "long_work_test|the Windows folder tree is not built yet: paths are joined with '/' (and the run hangs)"
   "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"
   "layout_store_test|saveWritesOneKeyPerControlOfAKind ends in an unhandled exception under Wine: not examined yet"
-  "user_message_box_test|hangs under Wine until the ctest timeout: not examined yet"
   "name_order_test|the three views order dotted capital I and dotless i apart on Windows: not examined yet"
   "first_window_test|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1280x800|the designed window's place differs on the Windows offscreen screen: not examined yet"

@@ -7,8 +7,11 @@
 set -uo pipefail
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"$@" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
+# Into a file, not a pipe: a wineserver the test starts inherits the
+# output and outlives it, and a pipe would stay open until it ends.
+"$@" >"$log" 2>&1
+status=$?
+cat "$log"
 [ "$status" -eq 0 ] || exit "$status"
 if grep -q '^SKIP   : ' "$log"; then
   echo "run_ui_test.sh: $(grep -c '^SKIP   : ' "$log") cases skipped on Windows: the reasons are above"
