@@ -254,6 +254,9 @@ class LayoutPersistenceTest : public QObject {
   // As with a store that cannot be read for any other reason: every control
   // reports it and keeps its designed layout, and nothing replaces the file.
   void aStoreThatIsNoRegularFileIsNeitherReadNorReplaced() {
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs, links to /dev/zero and lstat are POSIX's: checked on Linux only");
+#else
     QFETCH(QString, in_place);
     Sandbox sandbox;
     sandbox.root.MakeFolder("config");
@@ -283,6 +286,7 @@ class LayoutPersistenceTest : public QObject {
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_size, before.st_size);
+#endif
   }
 
   void absurdGeometryIsFittedToTheScreenAndSavedFitted_data() {

@@ -44,5 +44,12 @@ E2E_PACKAGES=(xvfb xdotool imagemagick lintian appstream desktop-file-utils zsh 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # The Windows build: MinGW-w64 (posix threads) to cross-build, wine64 to run
-# its tests, GoogleTest's sources to build it for Windows.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+# its tests, GoogleTest's sources to build it for Windows, and a font for the
+# offscreen platform of the window's tests (Windows' has no fontconfig).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core)
+
+# Qt for Windows, cross-built from Debian's qt6-base source package
+# (scripts/build-qt-mingw): the host's moc, uic and rcc, dpkg-source to unpack
+# the package with Debian's patches, MinGW-w64's compilers and zlib.
+QT_MINGW_PACKAGES=(qt6-base-dev-tools dpkg-dev cmake ninja-build
+                   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64)

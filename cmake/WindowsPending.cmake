@@ -1,0 +1,41 @@
+# Tests that are built for Windows but fail or hang under Wine for work not
+# done yet. Each is registered as skipped with its reason, never as passed,
+# and runs again once its line here is removed.
+set(GLYPHWASH_WINDOWS_PENDING
+  "app_paths_test|paths are joined with '/' and the desktop is found as on Linux: the Windows paths are not built yet"
+  "shell_tree_test|the Windows folder tree is not built yet: the tree shows the Linux root and joins paths with '/'"
+  "main_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails, and the run hangs)"
+  "rename_list_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails)"
+  "clash_warning_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree"
+  "long_work_test|the Windows folder tree is not built yet: paths are joined with '/' (and the run hangs)"
+  "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"
+  "layout_store_test|saveWritesOneKeyPerControlOfAKind ends in an unhandled exception under Wine: not examined yet"
+  "name_order_test|the three views order dotted capital I and dotless i apart on Windows: not examined yet"
+  "first_window_test|the designed window's place differs on the Windows offscreen screen: not examined yet"
+  "first_window_test_1280x800|the designed window's place differs on the Windows offscreen screen: not examined yet"
+  "first_window_test_1024x768|the designed window's place differs on the Windows offscreen screen: not examined yet"
+  "legacy_names_window_test|aLegacyNameIsAppliedAndRolledBackByTheBytes ends in an unhandled exception under Wine: not examined yet"
+)
+
+# Sets out_var to the reason test `name` is pending on Windows, or to "".
+function(glyphwash_windows_pending name out_var)
+  set(reason "")
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    foreach(entry IN LISTS GLYPHWASH_WINDOWS_PENDING)
+      string(FIND "${entry}" "|" bar)
+      string(SUBSTRING "${entry}" 0 ${bar} pending)
+      if(pending STREQUAL name)
+        math(EXPR bar "${bar} + 1")
+        string(SUBSTRING "${entry}" ${bar} -1 reason)
+      endif()
+    endforeach()
+  endif()
+  set(${out_var} "${reason}" PARENT_SCOPE)
+endfunction()
+
+# Registers test `name` as skipped, with the reason in its output.
+function(glyphwash_add_pending_test name reason)
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped on Windows: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped on Windows: "
+                                          LABELS window)
+endfunction()

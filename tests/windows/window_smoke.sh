@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The window under Wine: glyphwash.exe started, its window shown through Qt's
+# Windows platform and Wine's X11 driver on a private Xvfb, then closed as a
+# user closes it (WM_CLOSE), and the program ends with status 0.
+# It starts without a folder: `glyphwash.exe FOLDER` is refused for now,
+# since the Windows folder tree is not built yet (the tree shows the Linux
+# root, so no Z:\ folder is in it).
+# Usage: window_smoke.sh WINE64 GLYPHWASH_EXE WINEPREFIX
+set -euo pipefail
+wine64=$1
+exe=$2
+# A prefix of its own: the prefix the other tests share was started without
+# a display, and Wine's desktop process, once started so, shows no window.
+export WINEPREFIX=$3
+wineserver=$(dirname "$wine64")/wineserver
+# Each wait only bounds a hang; the states are waited for, never a time.
+safety_net=${GLYPHWASH_E2E_TIMEOUT:-60}
+
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "skipped: the window needs Xvfb and xdotool (apt-get install xvfb xdotool)"
+  exit 77
+fi
+if [ -z "${GLYPHWASH_SMOKE_DISPLAY:-}" ]; then
+  exec env GLYPHWASH_SMOKE_DISPLAY=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+finish() {
+  "$wine64" taskkill /f /im glyphwash.exe >/dev/null 2>&1 || true
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+[ -f "$WINEPREFIX/system.reg" ] || "$wine64" wineboot -i >/dev/null 2>&1 || true
+
+mkdir "$work/bin" "$work/appdata"
+cp "$exe" "$(dirname "$exe")/glyphwash.ini" "$work/bin/"
+# Wine sets LOCALAPPDATA from its own profile, so it is set inside the
+# Windows process tree (as tests/windows/cli_round_trip.sh does).
+(cd "$work" && exec "$wine64" cmd /c "set LOCALAPPDATA=$(windows_path "$work/appdata")&& \
+$(windows_path "$work/bin/glyphwash.exe")") >"$work/out.txt" 2>&1 &
+program=$!
+
+if ! timeout "$safety_net" xdotool search --sync --onlyvisible --name '^Glyphwash$' >/dev/null; then
+  echo "the window was not shown"
+  cat "$work/out.txt"
+  exit 1
+fi
+echo "the window is shown"
+# Without /f, taskkill sends WM_CLOSE, as the window's close button does.
+"$wine64" taskkill /im glyphwash.exe >/dev/null 2>&1
+status=0
+wait "$program" || status=$?
+cat "$work/out.txt"
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
+echo "closed; the program ended with status 0"
