@@ -1,5 +1,7 @@
 #include "renamelist/listing.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "renamelist/name_forms.h"
@@ -15,12 +17,20 @@ struct ListingStopped {};
 // Each entry becomes a row as it is read: a large folder's listing holds no
 // list of its entries besides the rows. `read_entries` passes the folder's
 // entries to the visitor it is given.
-// The quick test before IsLegacyName, which most names fail: one compare a
-// unit, which the compiler does many at a time.
+// The quick test before IsLegacyName, which most names fail: four units at
+// a time, since an escape unit is one of the few with the top bit set.
 bool HasEscapeUnit(std::u16string_view name) {
-  bool found = false;
-  for (const char16_t c : name) found |= (c >= 0xDC80) & (c <= 0xDCFF);
-  return found;
+  constexpr std::uint64_t kTopBits = 0x8000'8000'8000'8000;
+  std::size_t i = 0;
+  for (; i + 4 <= name.size(); i += 4) {
+    std::uint64_t four;
+    std::memcpy(&four, name.data() + i, sizeof four);
+    if ((four & kTopBits) != 0) break;  // a unit from U+8000 up: look closer
+  }
+  for (; i < name.size(); ++i) {
+    if (name[i] >= 0xDC80 && name[i] <= 0xDCFF) return true;
+  }
+  return false;
 }
 
 // What a row proposes for `name`, in `proposal`. `name` is the name as the
