@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/encoded_name.h"
@@ -212,6 +213,28 @@ TEST(ClashCheckMediumTest, CaseInsensitiveMediaFindOtherSpellingsTaken) {
                                                    {1, Kind::RefusedEnding, u"."}}));
   EXPECT_EQ(report.TakenCount(), 1u);
   EXPECT_TRUE(FindClashes(rows, {u"ete.txt"}, Posix()).Find(0) == nullptr);
+}
+
+// The check plays the rows as the store holds them now: after a sort, a
+// removal and a renamed row, an entry without a row of a row's name, and two
+// such entries of one name.
+TEST(ClashCheckStoreTest, PlaysTheRowsAsEditedSince) {
+  RenameRowStore rows(kExact);
+  for (const auto& [name, value] : {std::pair<std::u16string, std::u16string>{u"f", u"d"},
+                                    {u"c", u"c"},
+                                    {u"b", u"x"},
+                                    {u"a", u"g"},
+                                    {u"e", u"c"},
+                                    {u"d", u"p"}}) {
+    ASSERT_TRUE(rows.Add({name, value, EntryKind::File}).ok());
+  }
+  rows.Sort();  // a, b, c, d, e, f
+  rows.Remove(1);
+  ASSERT_TRUE(rows.SetName(2, u"g").ok());  // d, still to be renamed to p
+  EXPECT_EQ(FindClashes(rows, {u"c", u"d", u"d"}, Posix()).clashes,
+            (std::vector<RowClash>{{0, Kind::TakenUntilLater, u"g"},
+                                   {3, Kind::TakenByEntry, u"c"},
+                                   {4, Kind::TakenByUnlisted, u"d"}}));
 }
 
 // A large folder's rows are worked out in slices on several threads: the
