@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/name_compare.h"
@@ -43,22 +44,25 @@ class Names {
  public:
   explicit Names(NameComparison comparison) : comparison_(comparison) {}
 
-  std::u16string_view OldName(const RenameRowView& row) {
-    if (const std::optional<std::u16string_view> name = row.OldNameView()) return *name;
-    all_as_stored_ = false;
-    return kept_.emplace_back(row.OldName());
+  // The old name of `row`, the row at `index`; nullopt where the row keeps it
+  // as it is (almost every name), which the row's own name then gives.
+  std::optional<std::u16string_view> DecodedName(const RenameRowView& row, std::size_t index) {
+    if (row.OldNameView()) return std::nullopt;
+    return decoded_.emplace_back(index, kept_.emplace_back(row.OldName())).second;
   }
   std::u16string_view Key(std::u16string_view name) {
     if (comparison_ == NameComparison::Exact) return name;
     return kept_.emplace_back(NameKey(name, comparison_));
   }
-  // Whether every old name given out was the row's name as stored.
-  bool AllAsStored() const { return all_as_stored_; }
+  // The rows DecodedName gave a name, by row, ascending.
+  const std::vector<std::pair<std::size_t, std::u16string_view>>& Decoded() const {
+    return decoded_;
+  }
 
  private:
   NameComparison comparison_;
-  bool all_as_stored_ = true;
   std::deque<std::u16string> kept_;  // a deque never moves what it holds
+  std::vector<std::pair<std::size_t, std::u16string_view>> decoded_;
 };
 
 // Work on each row that needs no other row, shared out in slices of
@@ -238,15 +242,14 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   using Source = Holder::Source;
   const std::size_t count = rows.Count();
   // Where names compare as they are, a name is its own key: the play reads
-  // the rows' names and new names through the rows, and keeps no second view.
+  // the rows' names and new names through the rows.
   const bool exact = rules.comparison == NameComparison::Exact;
   Names names(rules.comparison);
   std::deque<Names> slice_names;
-  // What the play needs of a row, side by side. Each slice writes its own
-  // rows' first, so the first touch of a large folder's fresh pages is
-  // shared out with the work.
+  // What the play needs of a row, in a few bytes: every byte a row takes
+  // here is fresh memory, and beside the window's thread, which lays out and
+  // paints the list meanwhile, its first touch costs more than the work.
   struct Facts {
-    std::u16string_view old_name;
     std::uint32_t old_hash;  // the index keeps 32 bits of a hash
     std::uint32_t new_hash;  // where `change` is 1
     // 0 keeps its name, 1 changes it, 2 changes it to a name the medium or
@@ -254,16 +257,22 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     std::uint8_t change;
   };
   GrowInPlace<Facts> facts;
-  facts.ResizeForOverwrite(count);
+  facts.resize(count);
   GrowInPlace<std::u16string_view> old_keys;  // where names are not exact
   GrowInPlace<std::u16string_view> new_keys;  // of the rows renamed in the play
   if (!exact) {
-    old_keys.ResizeForOverwrite(count);
-    new_keys.ResizeForOverwrite(count);
+    old_keys.resize(count);
+    new_keys.resize(count);
   }
   GrowInPlace<std::u16string_view> unlisted_keys;
   unlisted_keys.resize(unlisted.size());
-  const auto old_key = [&](std::size_t i) { return exact ? facts[i].old_name : old_keys[i]; };
+  // Where any row's old name is not its name as stored, every row's old
+  // name, set once the slices end; else empty, and the rows' names serve.
+  GrowInPlace<std::u16string_view> old_names;
+  const auto old_name = [&](std::size_t i) {
+    return old_names.empty() ? rows.At(i).name : old_names[i];
+  };
+  const auto old_key = [&](std::size_t i) { return exact ? old_name(i) : old_keys[i]; };
   const auto new_key = [&](std::size_t i) { return exact ? rows.At(i).value : new_keys[i]; };
   const auto name_of = [&](Holder holder) {
     switch (holder.source) {
@@ -294,12 +303,13 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
              for (std::size_t i = begin; i < end; ++i) {
                const RenameRowView row = rows.At(i);
                Facts& row_facts = facts[i];
-               row_facts = {own.OldName(row), 0, 0, 0};
-               const std::u16string_view key = own.Key(row_facts.old_name);
+               const std::optional<std::u16string_view> decoded_name = own.DecodedName(row, i);
+               const std::u16string_view name = decoded_name.value_or(row.name);
+               const std::u16string_view key = own.Key(name);
                if (!exact) old_keys[i] = key;
                row_facts.old_hash = hash32(key);
-               if (row_facts.old_name == row.value) continue;
-               if (CheckNewName(row_facts.old_name, row.value, rules)) {
+               if (name == row.value) continue;
+               if (CheckNewName(name, row.value, rules)) {
                  row_facts.change = 2;
                  continue;
                }
@@ -309,6 +319,15 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
                row_facts.new_hash = hash32(renamed);
              }
            });
+  const bool as_stored = std::all_of(slice_names.begin(), slice_names.end(),
+                                     [](const Names& slice) { return slice.Decoded().empty(); });
+  if (!as_stored) {
+    old_names.resize(count);
+    for (std::size_t i = 0; i < count; ++i) old_names[i] = rows.At(i).name;
+    for (const Names& slice : slice_names) {
+      for (const auto& [row, name] : slice.Decoded()) old_names[row] = name;
+    }
+  }
   for (std::size_t k = 0; k < unlisted.size(); ++k) unlisted_keys[k] = names.Key(unlisted[k]);
   // A row wins over an entry without a row of the same name, and the first
   // entry of a name holds it.
@@ -318,8 +337,6 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
                    holds(unlisted_keys[k]));
     }
   };
-  const bool as_stored = std::all_of(slice_names.begin(), slice_names.end(),
-                                     [](const Names& slice) { return slice.AllAsStored(); });
   if (exact && as_stored && rows.Comparison() == NameComparison::Exact) {
     // The store has filed every row's old name already, by the same hash:
     // its copy costs a pass over the slots, where filing each name again
@@ -353,7 +370,7 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     }
     if (!changes(i)) continue;
     if (facts[i].change == 2) {
-      std::optional<RowClash> wrong = CheckNewName(facts[i].old_name, rows.At(i).value, rules);
+      std::optional<RowClash> wrong = CheckNewName(old_name(i), rows.At(i).value, rules);
       wrong->row = i;
       report.clashes.push_back(std::move(*wrong));
       continue;
@@ -371,11 +388,11 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
                                     holder.index > i && changes(holder.index)
                                         ? ClashKind::TakenUntilLater
                                         : ClashKind::TakenByEntry,
-                                    std::u16string(facts[holder.index].old_name)});
+                                    std::u16string(old_name(holder.index))});
           break;
         case Source::NewName:
           report.clashes.push_back(
-              {i, ClashKind::TakenByNewName, std::u16string(facts[holder.index].old_name)});
+              {i, ClashKind::TakenByNewName, std::u16string(old_name(holder.index))});
           break;
         case Source::Unlisted:
           report.clashes.push_back({i, ClashKind::TakenByUnlisted, unlisted[holder.index]});

@@ -91,13 +91,6 @@ class GrowInPlace {
     std::fill(data_ + std::min(size_, count), data_ + count, T{});
     size_ = count;
   }
-  // Values left as the memory has them, for a buffer whose every value is
-  // written before it is read: the first touch of fresh pages then falls
-  // where the values are written (on several threads, say), not here.
-  void ResizeForOverwrite(std::size_t count) {
-    if (count > capacity_) Grow(count - size_);
-    size_ = count;
-  }
   void erase(std::size_t at) {
     std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof(T));
     --size_;
