@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_folder.h"
 #include "platform/name_codec.h"
+#include "platform/real_file_system.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
+#include "renamelist/listing.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -55,6 +58,24 @@ void BM_FindClashes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FindClashes)->Unit(benchmark::kMillisecond);
+
+// The check as the window runs it after a listing: over the big folder's
+// rows, sorted, whose names are stored as they are (BM_FindClashes' names
+// all hold an escaped "=").
+void BM_FindClashesListed(benchmark::State& state) {
+  bench::BigFolder& big = bench::BigFolder::Get();
+  RealFileSystem fs;
+  RenameRowStore rows;
+  const ListingResult listed =
+      ListRenameRows(big.folder.Path16(), big.table, false, false, fs, rows);
+  const NameRules rules = fs.FolderNameRules(big.folder.Path16());
+  for (auto _ : state) {
+    ClashReport report = FindClashes(rows, listed.unlisted, rules);
+    benchmark::DoNotOptimize(report);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.Count()));
+}
+BENCHMARK(BM_FindClashesListed)->Unit(benchmark::kMillisecond);
 
 // Argument 0: the check is off (Apply unavailable); 1: on.
 void BM_KeystrokeWithClashCheck(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/name_compare.h"
@@ -43,18 +44,25 @@ class Names {
  public:
   explicit Names(NameComparison comparison) : comparison_(comparison) {}
 
-  std::u16string_view OldName(const RenameRowView& row) {
-    if (const std::optional<std::u16string_view> name = row.OldNameView()) return *name;
-    return kept_.emplace_back(row.OldName());
+  // The old name of `row`, the row at `index`; nullopt where the row keeps it
+  // as it is (almost every name), which the row's own name then gives.
+  std::optional<std::u16string_view> DecodedName(const RenameRowView& row, std::size_t index) {
+    if (row.OldNameView()) return std::nullopt;
+    return decoded_.emplace_back(index, kept_.emplace_back(row.OldName())).second;
   }
   std::u16string_view Key(std::u16string_view name) {
     if (comparison_ == NameComparison::Exact) return name;
     return kept_.emplace_back(NameKey(name, comparison_));
   }
+  // The rows DecodedName gave a name, by row, ascending.
+  const std::vector<std::pair<std::size_t, std::u16string_view>>& Decoded() const {
+    return decoded_;
+  }
 
  private:
   NameComparison comparison_;
   std::deque<std::u16string> kept_;  // a deque never moves what it holds
+  std::vector<std::pair<std::size_t, std::u16string_view>> decoded_;
 };
 
 // Work on each row that needs no other row, shared out in slices of
@@ -233,89 +241,143 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
                         const NameRules& rules) {
   using Source = Holder::Source;
   const std::size_t count = rows.Count();
+  // Where names compare as they are, a name is its own key: the play reads
+  // the rows' names and new names through the rows.
+  const bool exact = rules.comparison == NameComparison::Exact;
   Names names(rules.comparison);
   std::deque<Names> slice_names;
-  // A large folder's views are a few blocks of fresh memory each.
-  GrowInPlace<std::u16string_view> old_names;
-  GrowInPlace<std::u16string_view> old_keys;
+  // What the play needs of a row, in a few bytes: every byte a row takes
+  // here is fresh memory, and beside the window's thread, which lays out and
+  // paints the list meanwhile, its first touch costs more than the work.
+  struct Facts {
+    std::uint32_t old_hash;  // the index keeps 32 bits of a hash
+    std::uint32_t new_hash;  // where `change` is 1
+    // 0 keeps its name, 1 changes it, 2 changes it to a name the medium or
+    // the rules refuse.
+    std::uint8_t change;
+  };
+  GrowInPlace<Facts> facts;
+  facts.resize(count);
+  GrowInPlace<std::u16string_view> old_keys;  // where names are not exact
   GrowInPlace<std::u16string_view> new_keys;  // of the rows renamed in the play
+  if (!exact) {
+    old_keys.resize(count);
+    new_keys.resize(count);
+  }
   GrowInPlace<std::u16string_view> unlisted_keys;
-  GrowInPlace<std::size_t> old_hashes;
-  GrowInPlace<std::size_t> new_hashes;
-  // Per row: 0 keeps its name, 1 changes it, 2 changes it to a name the
-  // medium or the rules refuse.
-  GrowInPlace<std::uint8_t> change;
-  for (auto* views : {&old_names, &old_keys, &new_keys}) views->resize(count);
   unlisted_keys.resize(unlisted.size());
-  old_hashes.resize(count);
-  new_hashes.resize(count);
-  change.resize(count);
+  // Where any row's old name is not its name as stored, every row's old
+  // name, set once the slices end; else empty, and the rows' names serve.
+  GrowInPlace<std::u16string_view> old_names;
+  const auto old_name = [&](std::size_t i) {
+    return old_names.empty() ? rows.At(i).name : old_names[i];
+  };
+  const auto old_key = [&](std::size_t i) { return exact ? old_name(i) : old_keys[i]; };
+  const auto new_key = [&](std::size_t i) { return exact ? rows.At(i).value : new_keys[i]; };
   const auto name_of = [&](Holder holder) {
     switch (holder.source) {
       case Source::OldName:
-        return old_keys[holder.index];
+        return old_key(holder.index);
       case Source::NewName:
-        return new_keys[holder.index];
+        return new_key(holder.index);
       case Source::Unlisted:
         break;
     }
     return unlisted_keys[holder.index];
   };
   const std::hash<std::u16string_view> hash;
+  const auto hash32 = [&hash](std::u16string_view key) {
+    return static_cast<std::uint32_t>(hash(key));
+  };
   // Who holds which name. The play looks up every name once or twice, at
   // every keystroke in the list; names are not copied into it.
   PositionIndex taken;
-  taken.Reserve(unlisted.size() + count);  // each row holds one name at a time
   const auto holds = [&name_of](std::u16string_view key) {
     return
         [&name_of, key](PositionIndex::Position code) { return name_of(Holder::Of(code)) == key; };
   };
-
-  for (std::size_t k = 0; k < unlisted.size(); ++k) {
-    unlisted_keys[k] = names.Key(unlisted[k]);
-    // The first entry of a name holds it.
-    taken.Insert(hash(unlisted_keys[k]), Holder{Source::Unlisted, k}.Code(),
-                 holds(unlisted_keys[k]));
-  }
   // What each row's names are, apart from the others': most of the check's
   // time in a large folder.
   InSlices(count, rules.comparison, slice_names,
            [&](std::size_t begin, std::size_t end, Names& own) {
              for (std::size_t i = begin; i < end; ++i) {
                const RenameRowView row = rows.At(i);
-               old_names[i] = own.OldName(row);
-               old_keys[i] = own.Key(old_names[i]);
-               old_hashes[i] = hash(old_keys[i]);
-               change[i] = old_names[i] != row.value;
-               if (!change[i]) continue;
-               if (CheckNewName(old_names[i], row.value, rules)) {
-                 change[i] = 2;
+               Facts& row_facts = facts[i];
+               const std::optional<std::u16string_view> decoded_name = own.DecodedName(row, i);
+               const std::u16string_view name = decoded_name.value_or(row.name);
+               const std::u16string_view key = own.Key(name);
+               if (!exact) old_keys[i] = key;
+               row_facts.old_hash = hash32(key);
+               if (name == row.value) continue;
+               if (CheckNewName(name, row.value, rules)) {
+                 row_facts.change = 2;
                  continue;
                }
-               new_keys[i] = own.Key(row.value);
-               new_hashes[i] = hash(new_keys[i]);
+               row_facts.change = 1;
+               const std::u16string_view renamed = own.Key(row.value);
+               if (!exact) new_keys[i] = renamed;
+               row_facts.new_hash = hash32(renamed);
              }
            });
-  // A row wins over an entry without a row of the same name.
-  for (std::size_t i = 0; i < count; ++i) {
-    const PositionIndex::Position entry = taken.Find(old_hashes[i], holds(old_keys[i]));
-    if (entry != PositionIndex::kNone) taken.Erase(old_hashes[i], entry);
-    taken.Insert(old_hashes[i], Holder{Source::OldName, i}.Code(), holds(old_keys[i]));
+  const bool as_stored = std::all_of(slice_names.begin(), slice_names.end(),
+                                     [](const Names& slice) { return slice.Decoded().empty(); });
+  if (!as_stored) {
+    old_names.resize(count);
+    for (std::size_t i = 0; i < count; ++i) old_names[i] = rows.At(i).name;
+    for (const Names& slice : slice_names) {
+      for (const auto& [row, name] : slice.Decoded()) old_names[row] = name;
+    }
+  }
+  for (std::size_t k = 0; k < unlisted.size(); ++k) unlisted_keys[k] = names.Key(unlisted[k]);
+  // A row wins over an entry without a row of the same name, and the first
+  // entry of a name holds it.
+  const auto file_unlisted = [&] {
+    for (std::size_t k = 0; k < unlisted.size(); ++k) {
+      taken.Insert(hash32(unlisted_keys[k]), Holder{Source::Unlisted, k}.Code(),
+                   holds(unlisted_keys[k]));
+    }
+  };
+  if (exact && as_stored && rows.Comparison() == NameComparison::Exact) {
+    // The store has filed every row's old name already, by the same hash:
+    // its copy costs a pass over the slots, where filing each name again
+    // costs a cache miss a row.
+    taken = rows.NameIndex();
+    taken.RenumberAll([](PositionIndex::Position row) {
+      return Holder{Source::OldName, row}.Code();
+    });
+    taken.Reserve(unlisted.size() + count);  // each row holds one name at a time
+    file_unlisted();
+  } else {
+    taken.Reserve(unlisted.size() + count);
+    file_unlisted();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t h = facts[i].old_hash;
+      const PositionIndex::Position entry = taken.Find(h, holds(old_key(i)));
+      if (entry != PositionIndex::kNone) taken.Erase(h, entry);
+      taken.Insert(h, Holder{Source::OldName, i}.Code(), holds(old_key(i)));
+    }
   }
 
-  const auto changes = [&](std::size_t j) { return change[j] != 0; };
+  const auto changes = [&](std::size_t j) { return facts[j].change != 0; };
   ClashReport report;
+  // In a large folder each of the play's lookups is a cache miss: the slots
+  // of a row a little further down are fetched while this one plays.
+  constexpr std::size_t kFetchAhead = 16;
   for (std::size_t i = 0; i < count; ++i) {
+    if (const std::size_t next = i + kFetchAhead; next < count && facts[next].change == 1) {
+      taken.Prefetch(facts[next].new_hash);
+      taken.Prefetch(facts[next].old_hash);
+    }
     if (!changes(i)) continue;
-    if (change[i] == 2) {
-      std::optional<RowClash> wrong = CheckNewName(old_names[i], rows.At(i).value, rules);
+    if (facts[i].change == 2) {
+      std::optional<RowClash> wrong = CheckNewName(old_name(i), rows.At(i).value, rules);
       wrong->row = i;
       report.clashes.push_back(std::move(*wrong));
       continue;
     }
-    const std::u16string_view new_key = new_keys[i];
-    const std::size_t h = new_hashes[i];
-    const PositionIndex::Position holder_code = taken.Find(h, holds(new_key));
+    const std::u16string_view renamed = new_key(i);
+    const std::uint32_t h = facts[i].new_hash;
+    const PositionIndex::Position holder_code = taken.Find(h, holds(renamed));
     const PositionIndex::Position own_code = Holder{Source::OldName, i}.Code();
     const bool own_name = holder_code == own_code;  // a case-only rename, ignoring case
     if (holder_code != PositionIndex::kNone && !own_name) {
@@ -326,11 +388,11 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
                                     holder.index > i && changes(holder.index)
                                         ? ClashKind::TakenUntilLater
                                         : ClashKind::TakenByEntry,
-                                    std::u16string(old_names[holder.index])});
+                                    std::u16string(old_name(holder.index))});
           break;
         case Source::NewName:
           report.clashes.push_back(
-              {i, ClashKind::TakenByNewName, std::u16string(old_names[holder.index])});
+              {i, ClashKind::TakenByNewName, std::u16string(old_name(holder.index))});
           break;
         case Source::Unlisted:
           report.clashes.push_back({i, ClashKind::TakenByUnlisted, unlisted[holder.index]});
@@ -338,8 +400,8 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
       }
       continue;
     }
-    taken.Erase(old_hashes[i], own_code);
-    taken.Insert(h, Holder{Source::NewName, i}.Code(), holds(new_key));
+    taken.Erase(facts[i].old_hash, own_code);
+    taken.Insert(h, Holder{Source::NewName, i}.Code(), holds(renamed));
   }
   return report;
 }

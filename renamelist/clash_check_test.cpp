@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/encoded_name.h"
@@ -214,8 +215,32 @@ TEST(ClashCheckMediumTest, CaseInsensitiveMediaFindOtherSpellingsTaken) {
   EXPECT_TRUE(FindClashes(rows, {u"ete.txt"}, Posix()).Find(0) == nullptr);
 }
 
+// The check plays the rows as the store holds them now: after a sort, a
+// removal and a renamed row, an entry without a row of a row's name, and two
+// such entries of one name.
+TEST(ClashCheckStoreTest, PlaysTheRowsAsEditedSince) {
+  RenameRowStore rows(kExact);
+  for (const auto& [name, value] : {std::pair<std::u16string, std::u16string>{u"f", u"d"},
+                                    {u"c", u"c"},
+                                    {u"b", u"x"},
+                                    {u"a", u"g"},
+                                    {u"e", u"c"},
+                                    {u"d", u"p"}}) {
+    ASSERT_TRUE(rows.Add({name, value, EntryKind::File}).ok());
+  }
+  rows.Sort();  // a, b, c, d, e, f
+  rows.Remove(1);
+  ASSERT_TRUE(rows.SetName(2, u"g").ok());  // d, still to be renamed to p
+  EXPECT_EQ(FindClashes(rows, {u"c", u"d", u"d"}, Posix()).clashes,
+            (std::vector<RowClash>{{0, Kind::TakenUntilLater, u"g"},
+                                   {3, Kind::TakenByEntry, u"c"},
+                                   {4, Kind::TakenByUnlisted, u"d"}}));
+}
+
 // A large folder's rows are worked out in slices on several threads: the
-// clashes between rows of different slices are found all the same.
+// clashes between rows of different slices are found all the same, where
+// names compare exactly (the play starts from the store's own index) and
+// where they do not.
 TEST(ClashCheckLargeTest, ClashesAcrossSlicesAreFound) {
   constexpr std::size_t kRows = 100000;
   const auto name = [](const char* prefix, std::size_t i) {
@@ -224,25 +249,29 @@ TEST(ClashCheckLargeTest, ClashesAcrossSlicesAreFound) {
     return std::u16string(prefix, prefix + 1) + std::u16string(digits.begin(), digits.end()) +
            u".txt";
   };
-  RenameRowStore rows(kCaseless);
-  for (std::size_t i = 0; i < kRows; ++i) {
-    std::u16string value = name("g", i);
-    if (i == 3) value = name("f", 3);             // keeps its name
-    if (i == 10 || i == 50001) value = u"x.txt";  // one new name for two rows
-    if (i == 25000) value = name("f", 75000);     // free once row 75000 is renamed
-    if (i == 60000) value = u"h.txt";             // an entry without a row holds it
-    if (i == 74999) value = u"F000003.TXT";       // row 3's, ignoring case
-    if (i == kRows - 1) value.clear();
-    ASSERT_TRUE(rows.Add({name("f", i), value, EntryKind::File}).ok());
-  }
-  NameRules rules;
-  rules.comparison = kCaseless;
-  EXPECT_EQ(FindClashes(rows, {u"h.txt"}, rules).clashes,
-            (std::vector<RowClash>{{25000, Kind::TakenUntilLater, name("f", 75000)},
+  for (const NameComparison comparison : {kCaseless, kExact}) {
+    SCOPED_TRACE(comparison == kExact ? "exact" : "caseless");
+    RenameRowStore rows(comparison);
+    for (std::size_t i = 0; i < kRows; ++i) {
+      std::u16string value = name("g", i);
+      if (i == 3) value = name("f", 3);             // keeps its name
+      if (i == 10 || i == 50001) value = u"x.txt";  // one new name for two rows
+      if (i == 25000) value = name("f", 75000);     // free once row 75000 is renamed
+      if (i == 60000) value = u"h.txt";             // an entry without a row holds it
+      if (i == 74999) value = u"F000003.TXT";       // row 3's, ignoring case
+      if (i == kRows - 1) value.clear();
+      ASSERT_TRUE(rows.Add({name("f", i), value, EntryKind::File}).ok());
+    }
+    NameRules rules;
+    rules.comparison = comparison;
+    std::vector<RowClash> expected{{25000, Kind::TakenUntilLater, name("f", 75000)},
                                    {50001, Kind::TakenByNewName, name("f", 10)},
                                    {60000, Kind::TakenByUnlisted, u"h.txt"},
                                    {74999, Kind::TakenByEntry, name("f", 3)},
-                                   {kRows - 1, Kind::EmptyName, u""}}));
+                                   {kRows - 1, Kind::EmptyName, u""}};
+    if (comparison == kExact) expected.erase(expected.begin() + 3);
+    EXPECT_EQ(FindClashes(rows, {u"h.txt"}, rules).clashes, expected);
+  }
 }
 
 }  // namespace

@@ -95,6 +95,12 @@ class RenameRowStore {
   // Sorts by CompareRenameRows (stable), with each row's key worked out once.
   void Sort();
 
+  // Every row, by the hash of its name's key (std::hash of the name itself
+  // where names compare exactly); a position is a row's number. A check that
+  // plays with the rows' names starts from a copy rather than filing each
+  // name again.
+  const PositionIndex& NameIndex() const { return index_; }
+
  private:
   using Position = PositionIndex::Position;
 
