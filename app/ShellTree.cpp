@@ -10,6 +10,7 @@
 
 #include "platform/folder_path.h"
 #include "platform/path_syntax.h"
+#include "util/InterfaceFont.h"
 #include "util/NameOrder.h"
 #include "util/encoded_name.h"
 
@@ -32,9 +33,7 @@ const std::u16string ShellTree::kComputerPath = u"computer:///";
 ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent,
                      DesktopFolders desktop_folders)
     : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
-  setFont(font);
+  UseInterfaceFont(this, "Microsoft Sans Serif");
   setHeaderHidden(true);
   setColumnCount(1);
   setIndentation(19);
