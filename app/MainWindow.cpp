@@ -235,6 +235,10 @@ void MainWindow::CreateControls() {
   rename_rows_ = new RenameListModel(fs_.Comparison(), this);
   grid_ = new RenameGrid(*rename_rows_, client);
   grid_->setObjectName(QStringLiteral("vlRenameList"));
+  grid_->setAccessibleName(QStringLiteral("Renames"));
+  grid_->setAccessibleDescription(QStringLiteral(
+      "Each entry of the folder: its old name, then the new name Apply gives it. F2 edits the "
+      "new name, Ctrl+Delete leaves the entry out of the batch"));
   // The list's handlers (KeyDown, vlRenameListMouseDown,
   // vlRenameListEnter, ...) ask the window whether Apply is available and
   // which folder is listed.
@@ -730,10 +734,10 @@ bool MainWindow::AgreeToLeaveOut(const std::vector<RowClash>& marked) {
   QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Cancel, this);
   QPushButton* apply_others = nullptr;
   if (others > 0) {
-    apply_others = box.addButton(
-        others == 1 ? QStringLiteral("&Apply the other rename")
-                    : QStringLiteral("&Apply the other %1 renames").arg(others),
-        QMessageBox::AcceptRole);
+    apply_others =
+        box.addButton(others == 1 ? QStringLiteral("&Apply the other rename")
+                                  : QStringLiteral("&Apply the other %1 renames").arg(others),
+                      QMessageBox::AcceptRole);
   } else {
     box.setInformativeText(QStringLiteral("No other row renames anything."));
   }
@@ -784,9 +788,8 @@ void MainWindow::OpenLog() {
 }
 
 void MainWindow::ShowAbout() {
-  const QString table = table_path_.empty()
-                            ? QStringLiteral("none (names are proposed unchanged)")
-                            : QString::fromStdU16String(table_path_);
+  const QString table = table_path_.empty() ? QStringLiteral("none (names are proposed unchanged)")
+                                            : QString::fromStdU16String(table_path_);
   const QString text =
       QStringLiteral(
           "Glyphwash %1\n\n"
@@ -796,8 +799,8 @@ void MainWindow::ShowAbout() {
           "Substitution table in use: %2\n"
           "Rename log: %3\n\n"
           "Report problems to: %4")
-          .arg(QStringLiteral(GLYPHWASH_VERSION), table,
-               QString::fromStdU16String(paths_.log_file), QStringLiteral(GLYPHWASH_CONTACT));
+          .arg(QStringLiteral(GLYPHWASH_VERSION), table, QString::fromStdU16String(paths_.log_file),
+               QStringLiteral(GLYPHWASH_CONTACT));
   QMessageBox box(QMessageBox::Information, QStringLiteral("About Glyphwash"), text,
                   QMessageBox::Ok, this);
   // Paths are shown as they are, never read as markup.
@@ -843,8 +846,8 @@ void MainWindow::ShowEncoding(const CodePage* chosen, const CodePage* read_with)
   }
   checked->setChecked(true);
   automatic_item_->setText(chosen || !read_with
-                               ? QStringLiteral("Automatic")
-                               : QStringLiteral("Automatic (%1)").arg(read_with->short_name));
+                               ? QStringLiteral("&Automatic")
+                               : QStringLiteral("&Automatic (%1)").arg(read_with->short_name));
 }
 
 void MainWindow::EditTable() {
