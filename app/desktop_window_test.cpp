@@ -315,6 +315,8 @@ class DesktopWindowTest : public QObject {
     QVERIFY(tree);
     QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Folders"));
     QVERIFY(!tree->text(QAccessible::Description).isEmpty());
+    // The header is hidden; whatever reads it hears the column's name, not "1".
+    QCOMPARE(Find<ShellTree>(window, "tvShell").headerItem()->text(0), QStringLiteral("Folder"));
     for (int i = 0; i < tree->childCount(); ++i) {
       QAccessibleInterface* child = tree->child(i);
       if (child && child->role() == QAccessible::ColumnHeader) {
