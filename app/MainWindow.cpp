@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -37,6 +38,7 @@
 #include "renaming/rollback_renames.h"
 #include "util/ControlValues.h"
 #include "util/CursorGuard.h"
+#include "util/InterfaceFont.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
@@ -172,9 +174,7 @@ MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<Re
       spare_rows_(fs.Comparison()) {
   setObjectName(QStringLiteral("foMain"));
   setWindowTitle(QStringLiteral("Glyphwash"));
-  QFont interface_font;
-  interface_font.setFamilies({QStringLiteral("MS Sans Serif")});
-  setFont(interface_font);
+  UseInterfaceFont(this, "MS Sans Serif");
 
   work_ = new WorkRunner(this);
   CreateActions();
@@ -193,14 +193,17 @@ MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<Re
 MainWindow::~MainWindow() { delete work_; }
 
 void MainWindow::CreateActions() {
-  apply_action_ = NewAction(this, "acRename", QStringLiteral("Apply renames"));
+  // Mnemonics are unique across the window's top level: the menus (R, A),
+  // the buttons (P, L) and the check box (O).
+  apply_action_ = NewAction(this, "acRename", QStringLiteral("A&pply renames"));
   apply_action_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  rollback_action_ = NewAction(this, "acRollback", QStringLiteral("Rollback renames"));
+  rollback_action_ = NewAction(this, "acRollback", QStringLiteral("Ro&llback renames"));
   rollback_action_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   open_log_action_ = NewAction(this, "acOpenLog", QStringLiteral("Open log"));
   refresh_action_ = NewAction(this, "acRefresh", QStringLiteral("Refresh"));
-  // The key is taken through the menu item, which shows it; the action itself
-  // is on no widget, so F5 is never claimed twice.
+  // The keys are taken through the menu items, which show them; the actions
+  // themselves are on no widget, so no key is ever claimed twice.
+  open_log_action_->setShortcut(QKeySequence::Open);
   refresh_action_->setShortcut(QKeySequence(Qt::Key_F5));
 
   connect(apply_action_, &QAction::triggered, this, &MainWindow::RunApply);
@@ -232,6 +235,10 @@ void MainWindow::CreateControls() {
   rename_rows_ = new RenameListModel(fs_.Comparison(), this);
   grid_ = new RenameGrid(*rename_rows_, client);
   grid_->setObjectName(QStringLiteral("vlRenameList"));
+  grid_->setAccessibleName(QStringLiteral("Renames"));
+  grid_->setAccessibleDescription(QStringLiteral(
+      "Each entry of the folder: its old name, then the new name Apply gives it. F2 edits the "
+      "new name, Ctrl+Delete leaves the entry out of the batch"));
   // The list's handlers (KeyDown, vlRenameListMouseDown,
   // vlRenameListEnter, ...) ask the window whether Apply is available and
   // which folder is listed.
@@ -243,7 +250,7 @@ void MainWindow::CreateControls() {
   toolbar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   toolbar_->resize(toolbar_->width(), kToolbarHeight);
 
-  renames_only_ = new QCheckBox(QStringLiteral("Show only renames"), toolbar_);
+  renames_only_ = new QCheckBox(QStringLiteral("Show &only renames"), toolbar_);
   renames_only_->setObjectName(QStringLiteral("cbRenamesOnly"));
   renames_only_->setGeometry(8, 10, 217, 17);
   apply_button_ = new QPushButton(toolbar_);
@@ -280,21 +287,22 @@ void MainWindow::CreateMenu() {
 
   // The menus and their items keep their object names, by which the tests
   // find them; the window itself never goes back to them.
-  QMenu* renames = bar->addMenu(QStringLiteral("Renames"));
+  QMenu* renames = bar->addMenu(QStringLiteral("&Renames"));
   renames->setObjectName(QStringLiteral("N1"));
-  AddMenuItem(renames, "mnRename", QStringLiteral("Apply"), apply_action_);
-  AddMenuItem(renames, "mnRollback", QStringLiteral("Rollback"), rollback_action_);
+  AddMenuItem(renames, "mnRename", QStringLiteral("&Apply"), apply_action_);
+  AddMenuItem(renames, "mnRollback", QStringLiteral("&Rollback"), rollback_action_);
   renames->addSeparator()->setObjectName(QStringLiteral("N2"));
-  AddMenuItem(renames, "mnLog", QStringLiteral("Open log"), open_log_action_);
-  AddMenuItem(renames, "mnRefresh", QStringLiteral("Refresh"), refresh_action_)
+  AddMenuItem(renames, "mnLog", QStringLiteral("Open &log"), open_log_action_)
+      ->setShortcut(open_log_action_->shortcut());
+  AddMenuItem(renames, "mnRefresh", QStringLiteral("Re&fresh"), refresh_action_)
       ->setShortcut(refresh_action_->shortcut());
   renames->addSeparator()->setObjectName(QStringLiteral("N3"));
   // Items of the menus, not of the window: the layout store numbers the
   // window's own named objects, and its saved numbers stay valid.
-  QMenu* encoding = renames->addMenu(QStringLiteral("Old names' encoding"));
+  QMenu* encoding = renames->addMenu(QStringLiteral("Old names' &encoding"));
   encoding->setObjectName(QStringLiteral("mnEncoding"));
   encoding_items_ = new QActionGroup(encoding);
-  automatic_item_ = NewAction(encoding, "mnEncodingAuto", QStringLiteral("Automatic"));
+  automatic_item_ = NewAction(encoding, "mnEncodingAuto", QStringLiteral("&Automatic"));
   encoding->addAction(automatic_item_);
   encoding->addSeparator();
   for (const CodePage& page : OfferedCodePages()) {
@@ -311,19 +319,19 @@ void MainWindow::CreateMenu() {
   automatic_item_->setChecked(true);
   connect(encoding_items_, &QActionGroup::triggered, this, &MainWindow::EncodingChosen);
 
-  QMenu* table = renames->addMenu(QStringLiteral("Use table"));
+  QMenu* table = renames->addMenu(QStringLiteral("Use &table"));
   table->setObjectName(QStringLiteral("mnTable"));
   table_items_ = new QActionGroup(table);
-  table_default_item_ = NewAction(table, "mnTableDefault", QStringLiteral("Latin letters"));
-  table_ascii_item_ = NewAction(table, "mnTableAscii", QStringLiteral("Every script to ASCII"));
-  table_own_item_ = NewAction(table, "mnTableOwn", QStringLiteral("My own table"));
+  table_default_item_ = NewAction(table, "mnTableDefault", QStringLiteral("&Latin letters"));
+  table_ascii_item_ = NewAction(table, "mnTableAscii", QStringLiteral("Every &script to ASCII"));
+  table_own_item_ = NewAction(table, "mnTableOwn", QStringLiteral("&My own table"));
   for (QAction* item : {table_default_item_, table_ascii_item_, table_own_item_}) {
     item->setCheckable(true);
     table->addAction(item);
     table_items_->addAction(item);
   }
   connect(table_items_, &QActionGroup::triggered, this, &MainWindow::TableChosen);
-  edit_table_item_ = NewAction(renames, "mnEditTable", QStringLiteral("Edit table..."));
+  edit_table_item_ = NewAction(renames, "mnEditTable", QStringLiteral("E&dit table..."));
   renames->addAction(edit_table_item_);
   if (paths_.user_table.empty()) {
     edit_table_item_->setEnabled(false);
@@ -333,11 +341,26 @@ void MainWindow::CreateMenu() {
     renames->setToolTipsVisible(true);
   }
   connect(edit_table_item_, &QAction::triggered, this, &MainWindow::EditTable);
+  renames->addSeparator()->setObjectName(QStringLiteral("N4"));
+  // Closes as the window's close button does: the layout is saved.
+  QAction* quit = NewAction(renames, "mnQuit", QStringLiteral("&Quit"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  renames->addAction(quit);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* about = bar->addMenu(QStringLiteral("About"));
+  QMenu* about = bar->addMenu(QStringLiteral("&About"));
   about->setObjectName(QStringLiteral("mnAbout"));
+  QAction* about_item = NewAction(about, "mnAboutGlyphwash", QStringLiteral("About &Glyphwash..."));
+  about->addAction(about_item);
+  connect(about_item, &QAction::triggered, this, &MainWindow::ShowAbout);
   about->addAction(NewAction(
       about, "mnCopyright", QStringLiteral("Glyphwash \u00A9 2026 Korvane. All rights reserved.")));
+
+  // F10 opens the first menu, as on the desktops that have one; Alt alone
+  // reaches the bar through the mnemonics.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, bar,
+          [bar, renames] { bar->setActiveAction(renames->menuAction()); });
 }
 
 void MainWindow::AfterConstruction() {
@@ -640,6 +663,10 @@ void MainWindow::RunApply() {
     return;
   }
   const std::u16string folder = tree_->Path();
+  // Rows marked as clashing would stop the batch where the first of them
+  // is; the user may leave them all out instead.
+  const std::vector<RowClash> left_out = rename_rows_->Clashes().clashes;
+  if (!left_out.empty() && !AgreeToLeaveOut(left_out)) return;
   CommandResult result;
   std::exception_ptr failure;
   {
@@ -651,12 +678,27 @@ void MainWindow::RunApply() {
     // until the copy takes their place here.
     RenameRowStore& rows = spare_rows_;
     rows = rename_rows_->Rows();
+    // A row left out goes into the batch unchanged, so it is neither renamed
+    // nor recorded; afterwards it shows its proposal again. Found by its old
+    // name, which stays: the batch may drop a row and move the rest.
+    std::map<std::u16string, std::u16string> proposals;
+    for (const RowClash& clash : left_out) {
+      const RenameRowView row = rows.At(clash.row);
+      proposals.emplace(std::u16string(row.name), std::u16string(row.value));
+      rows.SetValue(clash.row, row.OldName());
+    }
     SetBusy(true, true);
     const OnExit idle{[&] { SetBusy(false, true); }};
     const std::unique_ptr<FileSystem> fs = fs_.ForCommand();
     failure = work_->Run(WorkRunner::Kind::Apply, {}, [&](WorkProgress& progress) {
       result = ApplyRenames(folder, rows, *log_, *fs, &progress);
     });
+    for (std::size_t i = 0; i < rows.Count() && !proposals.empty(); ++i) {
+      const auto kept = proposals.find(std::u16string(rows.At(i).name));
+      if (kept == proposals.end()) continue;
+      rows.SetValue(i, kept->second);
+      proposals.erase(kept);
+    }
     // Even after an exception the copy is what the folder holds: a rename
     // that ran renamed its row.
     rename_rows_->Rebuild([&](RenameRowStore& shown) { std::swap(shown, rows); });
@@ -680,6 +722,30 @@ void MainWindow::RunApply() {
   ShowUserMessages(this, result.messages);
   if (std::exchange(relist_pending_, false) && !close_requested_) FolderChanged();
   CloseIfAsked();
+}
+
+bool MainWindow::AgreeToLeaveOut(const std::vector<RowClash>& marked) {
+  const std::size_t others = ChangedRowCount(rename_rows_->Rows()) - marked.size();
+  const QString text =
+      QStringLiteral("%1 %2 be renamed as proposed (%3)")
+          .arg(marked.size())
+          .arg(marked.size() == 1 ? QStringLiteral("row cannot") : QStringLiteral("rows cannot"))
+          .arg(QString::fromStdU16String(ClashReason(marked.front())));
+  QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Cancel, this);
+  QPushButton* apply_others = nullptr;
+  if (others > 0) {
+    apply_others =
+        box.addButton(others == 1 ? QStringLiteral("&Apply the other rename")
+                                  : QStringLiteral("&Apply the other %1 renames").arg(others),
+                      QMessageBox::AcceptRole);
+  } else {
+    box.setInformativeText(QStringLiteral("No other row renames anything."));
+  }
+  // Renaming is the step that cannot be taken back by a key press.
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  return apply_others && box.clickedButton() == apply_others;
 }
 
 void MainWindow::RunRollback() {
@@ -721,6 +787,28 @@ void MainWindow::OpenLog() {
   dialog.exec();
 }
 
+void MainWindow::ShowAbout() {
+  const QString table = table_path_.empty() ? QStringLiteral("none (names are proposed unchanged)")
+                                            : QString::fromStdU16String(table_path_);
+  const QString text =
+      QStringLiteral(
+          "Glyphwash %1\n\n"
+          "Renames the files and folders of a folder to remove diacritics, keeps a log of "
+          "every rename and rolls a batch back when asked.\n\n"
+          "Licence: proprietary. Glyphwash \u00A9 2026 Korvane. All rights reserved.\n\n"
+          "Substitution table in use: %2\n"
+          "Rename log: %3\n\n"
+          "Report problems to: %4")
+          .arg(QStringLiteral(GLYPHWASH_VERSION), table, QString::fromStdU16String(paths_.log_file),
+               QStringLiteral(GLYPHWASH_CONTACT));
+  QMessageBox box(QMessageBox::Information, QStringLiteral("About Glyphwash"), text,
+                  QMessageBox::Ok, this);
+  // Paths are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.exec();
+}
+
 // The listing reads the tree's sub-folders of the folder too, and the table
 // is read again: it may have changed without the watcher seeing it (a
 // medium that reports no changes).
@@ -758,8 +846,8 @@ void MainWindow::ShowEncoding(const CodePage* chosen, const CodePage* read_with)
   }
   checked->setChecked(true);
   automatic_item_->setText(chosen || !read_with
-                               ? QStringLiteral("Automatic")
-                               : QStringLiteral("Automatic (%1)").arg(read_with->short_name));
+                               ? QStringLiteral("&Automatic")
+                               : QStringLiteral("&Automatic (%1)").arg(read_with->short_name));
 }
 
 void MainWindow::EditTable() {

@@ -9,6 +9,7 @@
 
 #include "app/AppPaths.h"
 #include "platform/file_system.h"
+#include "renamelist/clash_check.h"
 #include "renamelist/listing.h"
 #include "renamelist/subst_table.h"
 #include "renaming/program_files.h"
@@ -71,8 +72,13 @@ class MainWindow : public QMainWindow {
   void FolderChanged();
   void RenamesOnlyClicked();
   void RunApply();
+  // Asks whether to apply the batch without the rows `marked` as clashing.
+  bool AgreeToLeaveOut(const std::vector<RowClash>& marked);
   void RunRollback();
   void OpenLog();
+  // "About Glyphwash...": the version, the licence, the files in use and
+  // where to report problems.
+  void ShowAbout();
   void Refresh();
   // An item of "Old names' encoding": the page for the folder shown, which
   // is listed again with it.

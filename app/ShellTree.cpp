@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/folder_path.h"
 #include "platform/path_syntax.h"
+#include "util/InterfaceFont.h"
 #include "util/NameOrder.h"
 #include "util/encoded_name.h"
 
@@ -32,11 +34,14 @@ const std::u16string ShellTree::kComputerPath = u"computer:///";
 ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent,
                      DesktopFolders desktop_folders)
     : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Microsoft Sans Serif")});
-  setFont(font);
+  UseInterfaceFont(this, "Microsoft Sans Serif");
   setHeaderHidden(true);
   setColumnCount(1);
+  // What a screen reader says of the tree and of its hidden header.
+  setHeaderLabel(QStringLiteral("Folder"));
+  setAccessibleName(QStringLiteral("Folders"));
+  setAccessibleDescription(
+      QStringLiteral("The folder selected here is listed in the renames on the right"));
   setIndentation(19);
   setRootIsDecorated(false);  // no expand button beside the desktop node
   setUniformRowHeights(true);
@@ -294,6 +299,20 @@ void ShellTree::TakeListedFolders(const std::u16string& path,
   bool same = static_cast<std::size_t>(shown) == folders.size();
   for (int i = 0; same && i < shown; ++i) same = item->child(i)->text(0) == folders[i];
   if (!same) Refill(item, std::move(folders));
+}
+
+void ShellTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+  QTreeWidget::drawRow(painter, option, index);
+  if (!hasFocus() || index != currentIndex()) return;
+  const QRect item = visualRect(index).adjusted(0, 0, -1, -1);
+  const bool selected = selectionModel()->isSelected(index);
+  painter->save();
+  painter->setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                       Qt::DashLine));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(item.adjusted(1, 1, -1, -1));
+  painter->restore();
 }
 
 void ShellTree::mousePressEvent(QMouseEvent* event) {

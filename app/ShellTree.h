@@ -63,6 +63,10 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // The selection looks the same with and without the focus, so the current
+  // row gets a frame while the tree has it.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
  private:
   enum class NodeKind { Desktop, Home, Computer, FileSystem, Folder };

@@ -186,11 +186,10 @@ class ClashWarningTest : public QObject {
     QCOMPARE(w.Note(), QStringLiteral("1 name clashes"));
 
     ModalAnswerer answerer;
+    answerer.AnswerQuestionsWithButton(QStringLiteral("Apply the other rename"));
     QTest::mouseClick(&Find<QPushButton>(w.window, "btRename"), Qt::LeftButton);
-    QCOMPARE(
-        answerer.Texts(),
-        QStringList(
-            {"Error renaming\ncafé.txt\nto\ncafe.txt\nThe new name is taken by an earlier row"}));
+    QCOMPARE(answerer.Texts(),
+             QStringList({"1 row cannot be renamed as proposed (also the new name of: cafè.txt)"}));
     QVERIFY(!Find<QAction>(w.window, "acRename").isEnabled());
     QCOMPARE(w.Note(), QString());
     QCOMPARE(ToolTip(w.Grid(), 1), QString());

@@ -90,14 +90,14 @@ class LegacyNamesWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(w.Grid()),
                               QStringList({"b.txt|b.txt", Shown(kEte) + "|ete.txt"}), kSafetyNetMs);
     auto& menu = Find<QMenu>(w.window, "mnEncoding");
-    QCOMPARE(menu.title(), QStringLiteral("Old names' encoding"));
+    QCOMPARE(menu.title(), QStringLiteral("Old names' &encoding"));
     // Automatic, a separator, the pages.
     QCOMPARE(menu.actions().size(), static_cast<qsizetype>(2 + OfferedCodePages().size()));
     QCOMPARE(w.Item("mnEncoding_CP1252").text(), QStringLiteral("Western (CP1252)"));
     QCOMPARE(w.Item("mnEncoding_ISO_8859_2").text(),
              QStringLiteral("Central European (ISO-8859-2)"));
     QCOMPARE(w.Checked(), QStringLiteral("mnEncodingAuto"));
-    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("Automatic (CP1252)"));
+    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("&Automatic (CP1252)"));
     QCOMPARE(w.ToolTip(Shown(kEte)), QStringLiteral("Old name read as Western (CP1252)"));
     QCOMPARE(w.ToolTip("b.txt"), QString());
     QCOMPARE(w.Note().text(), QStringLiteral("Names read as CP1252"));
@@ -148,7 +148,7 @@ class LegacyNamesWindowTest : public QObject {
                                   Shown(kEte) + "|\u0439t\u0439.txt"};  // cafй, йtй
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(w.Grid()), cyrillic, kSafetyNetMs);
     QCOMPARE(w.Checked(), QStringLiteral("mnEncoding_CP1251"));
-    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("Automatic"));
+    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("&Automatic"));
     QCOMPARE(w.ToolTip(Shown(kEte)), QStringLiteral("Old name read as Cyrillic (CP1251)"));
     QCOMPARE(w.Note().text(), QStringLiteral("Names read as CP1251"));
 
@@ -156,7 +156,7 @@ class LegacyNamesWindowTest : public QObject {
     QVERIFY(tree.SetPath(sandbox.Path("desktop/other")));
     QTRY_COMPARE_WITH_TIMEOUT(w.Checked(), QStringLiteral("mnEncodingAuto"), kSafetyNetMs);
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(w.Grid()), automatic, kSafetyNetMs);
-    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("Automatic (CP1252)"));
+    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("&Automatic (CP1252)"));
     QVERIFY(tree.SetPath(sandbox.Path("desktop/work")));
     QTRY_COMPARE_WITH_TIMEOUT(w.Checked(), QStringLiteral("mnEncoding_CP1251"), kSafetyNetMs);
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(w.Grid()), cyrillic, kSafetyNetMs);
@@ -164,7 +164,7 @@ class LegacyNamesWindowTest : public QObject {
     w.Item("mnEncodingAuto").trigger();
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(w.Grid()), automatic, kSafetyNetMs);
     QCOMPARE(w.Checked(), QStringLiteral("mnEncodingAuto"));
-    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("Automatic (CP1252)"));
+    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("&Automatic (CP1252)"));
     QCOMPARE(w.ToolTip(Shown(kEte)), QStringLiteral("Old name read as Western (CP1252)"));
   }
 

@@ -68,15 +68,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find<QWidget>(window, "pnlToolbar").geometry(), QRect(0, 452, 825, 39));
     auto& renames_only = Find<QCheckBox>(window, "cbRenamesOnly");
     QCOMPARE(renames_only.geometry(), QRect(8, 10, 217, 17));
-    QCOMPARE(renames_only.text(), QStringLiteral("Show only renames"));
+    QCOMPARE(renames_only.text(), QStringLiteral("Show &only renames"));
     QVERIFY(!renames_only.isChecked());
     auto& apply = Find<QPushButton>(window, "btRename");
     QCOMPARE(apply.geometry(), QRect(231, 5, 191, 28));
-    QCOMPARE(apply.text(), QStringLiteral("Apply renames"));
+    QCOMPARE(apply.text(), QStringLiteral("A&pply renames"));
     QVERIFY(!apply.icon().isNull());
     auto& rollback = Find<QPushButton>(window, "btRollback");
     QCOMPARE(rollback.geometry(), QRect(428, 5, 189, 28));
-    QCOMPARE(rollback.text(), QStringLiteral("Rollback renames"));
+    QCOMPARE(rollback.text(), QStringLiteral("Ro&llback renames"));
     QVERIFY(!rollback.icon().isNull());
 
     QCOMPARE(Find<QAction>(window, "acOpenLog").text(), QStringLiteral("Open log"));
@@ -84,10 +84,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find<QAction>(window, "acRefresh").shortcut(), QKeySequence(Qt::Key_F5));
     QStringList renames_menu;
     for (QAction* item : Find<QMenu>(window, "N1").actions()) renames_menu << item->text();
-    QCOMPARE(renames_menu, QStringList({"Apply", "Rollback", "", "Open log", "Refresh", "",
-                                        "Old names' encoding", "Use table", "Edit table..."}));
-    QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("Renames"));
-    QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("About"));
+    QCOMPARE(renames_menu,
+             QStringList({"&Apply", "&Rollback", "", "Open &log", "Re&fresh", "",
+                          "Old names' &encoding", "Use &table", "E&dit table...", "", "&Quit"}));
+    QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("&Renames"));
+    QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("&About"));
     QVERIFY(Find<QAction>(window, "mnCopyright").text().contains(u'\u00A9'));
 
     // First start: the desktop is selected and listed, folders first.
@@ -302,8 +303,8 @@ class MainWindowTest : public QObject {
   void failedRenameStopsTheBatchAndRollbackCountsWhatStays() {
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");  // e=é
-    for (const char* file : {"a.txt", "b\xC3\xA9.txt", "cafe.txt", "caf\xC3\xA9.txt",
-                             "d\xC3\xA9.txt", "f\xC3\xA9.txt"}) {
+    for (const char* file :
+         {"a.txt", "b\xC3\xA9.txt", "caf\xC3\xA9.txt", "d\xC3\xA9.txt", "f\xC3\xA9.txt"}) {
       sandbox.root.WriteFile(std::string("desktop/work/") + file, "");
     }
     RealFileSystem fs;
@@ -311,15 +312,17 @@ class MainWindowTest : public QObject {
     ModalAnswerer answerer;
     QVERIFY(ShowWork(window, sandbox));
     auto& grid = Find<RenameGrid>(window, "vlRenameList");
-    QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid).size(), 6, kSafetyNetMs);
+    QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid).size(), 5, kSafetyNetMs);
 
-    // café.txt cannot become cafe.txt, which exists: the batch stops there.
+    // café.txt cannot become cafe.txt, which another program made after the
+    // listing: the batch stops there.
+    sandbox.root.WriteFile("desktop/work/cafe.txt", "");
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
     QCOMPARE(answerer.Texts(),
              QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt\nFile exists"}));
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
-    QCOMPARE(GridRows(grid), QStringList({"a.txt|a.txt", "be.txt|be.txt", "cafe.txt|cafe.txt",
-                                          "café.txt|cafe.txt", "dé.txt|de.txt", "fé.txt|fe.txt"}));
+    QCOMPARE(GridRows(grid), QStringList({"a.txt|a.txt", "be.txt|be.txt", "café.txt|cafe.txt",
+                                          "dé.txt|de.txt", "fé.txt|fe.txt"}));
     QVERIFY(sandbox.root.Exists("desktop/work/be.txt"));
     QVERIFY(sandbox.root.Exists("desktop/work/caf\xC3\xA9.txt"));
     QVERIFY(sandbox.root.Exists("desktop/work/d\xC3\xA9.txt"));

@@ -155,7 +155,7 @@ class TableWindowTest : public QObject {
     QCOMPARE(w.Checked(), checked);
     QCOMPARE(w.Item("mnTableOwn").isEnabled(), own);
     QVERIFY(w.Item("mnEditTable").isEnabled());
-    QCOMPARE(w.Item("mnEditTable").text(), QStringLiteral("Edit table..."));
+    QCOMPARE(w.Item("mnEditTable").text(), QStringLiteral("E&dit table..."));
   }
 
   // With no configuration folder there is nowhere to keep a table.

@@ -18,6 +18,7 @@
 
 #include "renamelist/RenameCellDelegate.h"
 #include "renamelist/RenameListKeys.h"
+#include "util/InterfaceFont.h"
 #include "util/colour_contrast.h"
 #include "util/darker_color.h"
 #include "util/encoded_name.h"
@@ -115,9 +116,7 @@ RenameGrid::RenameGrid(RenameListModel& model, QWidget* parent)
       model_(model),
       delegate_(new RenameCellDelegate(*this)),
       colours_(ListColoursFor(palette())) {
-  QFont arial;
-  arial.setFamilies({QStringLiteral("Arial")});
-  setFont(arial);
+  UseInterfaceFont(this, "Arial");
   // A two-pixel sunken edge, so that the designed width of 571 leaves a
   // client width of 567: columns of 282 and 283.
   setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -79,6 +79,14 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
     }
     return text.empty() ? QVariant() : QVariant(QString::fromStdU16String(text));
   }
+  // The row's state for a screen reader, which sees none of its colours.
+  if (role == Qt::AccessibleDescriptionRole) {
+    if (const RowClash* clash = clashes_.Find(static_cast<std::size_t>(index.row()))) {
+      return QString::fromStdU16String(u"cannot be renamed: " + ClashReason(*clash));
+    }
+    return rows_.At(static_cast<std::size_t>(index.row())).IsRename() ? QStringLiteral("changes")
+                                                                      : QStringLiteral("unchanged");
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const RenameRowView row = rows_.At(static_cast<std::size_t>(index.row()));
   if (index.column() == OldNameColumn) return QString::fromStdU16String(row.OldName());

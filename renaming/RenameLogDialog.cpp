@@ -13,6 +13,7 @@
 #include "platform/number_text.h"
 #include "renaming/move_record.h"
 #include "util/CursorGuard.h"
+#include "util/InterfaceFont.h"
 #include "util/NameOrder.h"
 #include "util/UserMessageBox.h"
 #include "util/encoded_name.h"
@@ -103,8 +104,8 @@ class FolderItem : public QListWidgetItem {
   mutable std::optional<QString> tip_;
 };
 
-// Items 13 pixels high, or as high as the text when the font that stands in
-// for Tahoma needs more: a folder name is never cut.
+// Items 13 pixels high, or as high as the text when the desktop's font
+// needs more: a folder name is never cut.
 //
 // A hand-edited log can hold a "folder" of megabytes. Laying out such a text
 // for every size query and paint took seconds each, so a name longer than
@@ -143,10 +144,7 @@ RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
       records_deleted_(std::move(records_deleted)) {
   setObjectName(QStringLiteral("dlgRenameLog"));
   setWindowTitle(QStringLiteral("Renames log"));
-  QFont tahoma;
-  tahoma.setFamilies({QStringLiteral("Tahoma")});
-  tahoma.setPointSize(8);
-  setFont(tahoma);
+  UseInterfaceFont(this, "Tahoma", 8);
   resize(452, 262);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 

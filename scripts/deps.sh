@@ -32,8 +32,10 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base
 # whose power can be cut, written with python3-fusepy; fuse3 brings
 # fusermount; strace records the program's system calls. The sshfs tests run
 # an sshd of their own (openssh-server, which brings sftp-server) on loopback.
+# The window tests set DejaVu Sans as the desktop's font (fonts-dejavu-core).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icu
-               exfat-fuse exfatprogs python3-fusepy fuse3 strace openssh-server sshfs)
+               exfat-fuse exfatprogs python3-fusepy fuse3 strace openssh-server sshfs
+               fonts-dejavu-core)
 
 # The end-to-end tests: a private X server, synthetic input, screenshots; the
 # packaging test checks the package and its files with the Debian tools.

@@ -272,7 +272,8 @@ class Scenario(unittest.TestCase):
             self.assertEqual(tree_snapshot(backing), entries)
             self.assertEnded(app, app.close(window), 0)
 
-    def test_clash_stops_the_batch(self):
+    def test_clash_asks_before_apply(self):
+        """A row marked as clashing: Apply asks; Enter cancels, Alt+A applies the others."""
         entries = {**SCRATCH, "Cafe.txt": b"the existing file"}
         make_entries(self.sandbox.scratch, entries)
         with self.evidence():
@@ -284,12 +285,22 @@ class Scenario(unittest.TestCase):
 
             box = app.message_box()
             self.shot("clash")
-            self.assertEqual(app.box_text(box), "Error renaming\nCafé.txt\nto\nCafe.txt\nFile exists")
-            app.answer_box(box)
-            self.assertEqual(tree_snapshot(self.sandbox.scratch),
-                             renamed(entries, {"Dossier é": "Dossier e"}))
+            self.assertEqual(app.box_text(box),
+                             "1 row cannot be renamed as proposed (exists: Cafe.txt)")
+            app.answer_box(box)  # Enter: Cancel, the default
+            self.assertEqual(tree_snapshot(self.sandbox.scratch), entries)
+            self.assertFalse(self.sandbox.log_path.exists() and
+                             b"Dossier" in self.sandbox.log_path.read_bytes())
+
+            app.press(window, "Return")
+            box = app.message_box()
+            app.press(box, "alt+a")  # "Apply the other 2 renames"
             self.assertFileBecomes(self.sandbox.log_path, log_file_bytes(
-                [(str(self.sandbox.scratch), ["Dossier e=Dossier é"])]), "the rename log")
+                [(str(self.sandbox.scratch), ["Dossier e=Dossier é", "Noel:2.txt=Noël:2.txt"])]),
+                "the rename log")
+            app.wait_enabled(window, ROLLBACK_BUTTON, "Rollback, once Apply has ended")
+            self.assertEqual(tree_snapshot(self.sandbox.scratch),
+                             renamed(entries, {"Dossier é": "Dossier e", "Noël=2.txt": "Noel=2.txt"}))
             self.assertEnded(app, app.close(window), 0)
 
     def test_opens_the_folder_it_is_given(self):

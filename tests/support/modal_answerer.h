@@ -44,6 +44,9 @@ class ModalAnswerer {
   // A box that asks gets the key, as from the user: Return takes its
   // default button, Esc its escape button. Boxes().answer tells which.
   void AnswerQuestionsWithKey(Qt::Key key) { question_key_ = key; }
+  // A box that asks with buttons of its own ("Apply the other 3 renames")
+  // gets a click on the one with this caption, its mnemonic left out.
+  void AnswerQuestionsWithButton(const QString& caption) { question_button_ = caption; }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   QStringList Texts() const {
@@ -59,8 +62,17 @@ class ModalAnswerer {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       const QString whole = box->detailedText().isEmpty() ? box->text() : box->detailedText();
       boxes_.push_back({box->icon(), whole});
-      const bool asks = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
-      if (asks && question_key_ != 0) {
+      const bool asks = (box->button(QMessageBox::Yes) && box->button(QMessageBox::No)) ||
+                        (box->button(QMessageBox::Cancel) && box->buttons().size() > 1);
+      QAbstractButton* named = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        if (!question_button_.isEmpty() && button->text().remove(u'&') == question_button_) {
+          named = button;
+        }
+      }
+      if (asks && named) {
+        named->click();
+      } else if (asks && question_key_ != 0) {
         QTest::keyClick(box, static_cast<Qt::Key>(question_key_));
       } else if (QAbstractButton* answer = box->button(question_answer_)) {
         answer->click();
@@ -83,6 +95,7 @@ class ModalAnswerer {
   std::function<void(QDialog&)> handler_;
   QMessageBox::StandardButton question_answer_ = QMessageBox::NoButton;
   int question_key_ = 0;
+  QString question_button_;
   std::vector<Box> boxes_;
   bool dialog_handled_ = false;
 };
