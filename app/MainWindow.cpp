@@ -19,9 +19,11 @@
 #include <utility>
 
 #include "app/DockArea.h"
+#include "app/GoToFolder.h"
 #include "app/PanelSplitter.h"
 #include "app/ShellTree.h"
 #include "app/WorkRunner.h"
+#include "platform/user_media.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
@@ -202,9 +204,18 @@ void MainWindow::CreateControls() {
   tree_panel_->setObjectName(QStringLiteral("pnlShell"));
   tree_panel_->setFrameShape(QFrame::NoFrame);
   tree_panel_->resize(kShellPanelWidth, tree_panel_->height());
+  // The user's sticks and shares have nodes of their own, kept up to date
+  // from the mount table.
+  ShellTree::MediaSource media;
+  if (!paths_.mount_table.empty()) {
+    media.read = [this, user = CurrentMountUser(paths_.home)] {
+      return ReadUserMedia(fs_, user, paths_.mount_table);
+    };
+    media.changes = paths_.mount_table;
+  }
   // The desktop's folders come with its listing, when it is the one listed.
   tree_ = new ShellTree(fs_, paths_.desktop, paths_.home, tree_panel_,
-                        ShellTree::DesktopFolders::FromListing);
+                        ShellTree::DesktopFolders::FromListing, std::move(media));
   tree_->setObjectName(QStringLiteral("tvShell"));
   auto* shell_layout = new QVBoxLayout(tree_panel_);
   shell_layout->setContentsMargins(0, 0, 0, 0);
@@ -293,6 +304,14 @@ void MainWindow::CreateMenu() {
   }
   automatic_item_->setChecked(true);
   connect(encoding_items_, &QActionGroup::triggered, this, &MainWindow::EncodingChosen);
+  // Off while work runs, as Refresh is.
+  QAction* go_to = NewAction(renames, "mnGoTo", QStringLiteral("Go to folder..."));
+  go_to->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  renames->addAction(go_to);
+  connect(refresh_action_, &QAction::changed, go_to,
+          [go_to, refresh = refresh_action_] { go_to->setEnabled(refresh->isEnabled()); });
+  connect(go_to, &QAction::triggered, this,
+          [this] { GoToTypedFolder(this, *tree_, fs_, paths_.home); });
 
   QMenu* about = bar->addMenu(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("mnAbout"));
@@ -664,8 +683,13 @@ void MainWindow::OpenLog() {
   dialog.exec();
 }
 
-// The listing reads the tree's sub-folders of the folder too.
-void MainWindow::Refresh() { FolderChanged(); }
+// The listing reads the tree's sub-folders of the folder too. A stick
+// pulled out meanwhile takes the selection to the desktop, listed here.
+void MainWindow::Refresh() {
+  tree_->RefreshMedia();
+  tree_->DropPendingChange();
+  FolderChanged();
+}
 
 void MainWindow::EncodingChosen(QAction* item) {
   const std::span<const CodePage> pages = OfferedCodePages();

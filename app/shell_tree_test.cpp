@@ -41,9 +41,9 @@ struct Folders {
 // space, and a share, each a real folder with sub-folders.
 struct Media : Folders {
   Media() {
-    for (const char* folder : {"media", "media/MY STICK", "media/MY STICK/Music",
-                               "media/MY STICK/Music/Album", "media/share", "media/share/docs",
-                               "media/Another"}) {
+    for (const char* folder :
+         {"media", "media/MY STICK", "media/MY STICK/Music", "media/MY STICK/Music/Album",
+          "media/share", "media/share/docs", "media/Another"}) {
       root.MakeFolder(folder);
     }
     mounted = {{Path("media/share"), true}, {Path("media/MY STICK"), false}};

@@ -51,8 +51,8 @@ bool IsWithin(std::string_view path, std::string_view folder) {
 
 bool IsNetworkType(std::string_view type) {
   constexpr std::array<std::string_view, 9> kNetwork = {
-      "nfs",          "nfs4",        "cifs",           "smb3",      "smbfs",
-      "fuse.sshfs",   "fuse.rclone", "fuse.curlftpfs", "fuse.davfs"};
+      "nfs",        "nfs4",        "cifs",           "smb3",      "smbfs",
+      "fuse.sshfs", "fuse.rclone", "fuse.curlftpfs", "fuse.davfs"};
   return std::find(kNetwork.begin(), kNetwork.end(), type) != kNetwork.end();
 }
 
@@ -131,11 +131,9 @@ std::vector<MediumFolder> ReadUserMedia(FileSystem& fs, const MountUser& user,
       continue;
     }
     std::vector<std::u16string> shares;
-    fs.VisitFolder(path,
-                   [&shares](std::u16string_view name, EntryKind kind) {
-                     if (kind == EntryKind::Folder) shares.emplace_back(name);
-                   })
-        .IgnoreError();
+    fs.VisitFolder(path, [&shares](std::u16string_view name, EntryKind kind) {
+        if (kind == EntryKind::Folder) shares.emplace_back(name);
+      }).IgnoreError();
     std::sort(shares.begin(), shares.end());
     for (const std::u16string& share : shares) media.push_back({JoinPath(path, share), true});
   }

@@ -41,13 +41,17 @@ struct MediumFolder {
   friend bool operator==(const MediumFolder&, const MediumFolder&) = default;
 };
 
+// The process's mount table (/proc/self/mountinfo); empty where the system
+// has none.
+extern const std::u16string_view kMountTable;
+
 // The running process's user, for UserMediaInMountInfo.
 MountUser CurrentMountUser(const std::u16string& home);
 
 // The user's media now: the mount table read through `fs` from `mountinfo`
-// (/proc/self/mountinfo), and the gvfs folder's shares listed. None when the
+// (kMountTable), and the gvfs folder's shares listed. None when the
 // table cannot be read.
 std::vector<MediumFolder> ReadUserMedia(FileSystem& fs, const MountUser& user,
-                                        const std::u16string& mountinfo = u"/proc/self/mountinfo");
+                                        const std::u16string& mountinfo);
 
 }  // namespace glyphwash

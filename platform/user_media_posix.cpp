@@ -8,6 +8,8 @@
 
 namespace glyphwash {
 
+const std::u16string_view kMountTable = u"/proc/self/mountinfo";
+
 MountUser CurrentMountUser(const std::u16string& home) {
   MountUser user;
   user.uid = static_cast<unsigned>(getuid());

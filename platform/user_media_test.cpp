@@ -67,9 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         MountCase{"Sys", "24 22 0:22 / /sys rw,nosuid - sysfs sysfs rw", nullptr, false},
         MountCase{"Boot", "40 22 259:1 / /boot rw,relatime - ext4 /dev/nvme0n1p1 rw", nullptr,
                   false},
-        MountCase{"SnapLoop",
-                  "41 22 7:0 / /snap/core22/1122 ro,nodev - squashfs /dev/loop0 ro", nullptr,
-                  false},
+        MountCase{"SnapLoop", "41 22 7:0 / /snap/core22/1122 ro,nodev - squashfs /dev/loop0 ro",
+                  nullptr, false},
         MountCase{"DockerOverlay",
                   "50 22 0:45 / /var/lib/docker/overlay2/3f2a/merged rw - overlay overlay "
                   "rw,lowerdir=/var/lib/docker/overlay2/l/A:/var/lib/docker/overlay2/l/B",
@@ -89,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         MountCase{"AnotherUsersSshfsInTheHome",
                   "78 22 0:62 / /home/anna/mnt/bobs rw - fuse.sshfs bob@x:/ rw,user_id=1001",
                   nullptr, false},
-        MountCase{"SystemShare", "79 22 0:63 / /mnt/nas rw - nfs4 nas:/export rw", nullptr,
-                  false},
+        MountCase{"SystemShare", "79 22 0:63 / /mnt/nas rw - nfs4 nas:/export rw", nullptr, false},
         MountCase{"CutShort", "80 22 8:1 / /media/anna/X rw", nullptr, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -136,11 +134,11 @@ TEST(UserMediaTest, ReadsTheTableAndListsTheGvfsShares) {
                      "rw,user_id=1000,group_id=1000\n");
   RealFileSystem real;
   GvfsInFolder fs(real, NameFromBytes(root.PathOf("gvfs")));
-  EXPECT_EQ(ReadUserMedia(fs, kAnna, NameFromBytes(root.PathOf("mountinfo"))),
-            (std::vector<MediumFolder>{
-                {u"/media/anna/MY STICK", false},
-                {u"/run/user/1000/gvfs/sftp:host=server", true},
-                {u"/run/user/1000/gvfs/smb-share:server=nas,share=music", true}}));
+  EXPECT_EQ(
+      ReadUserMedia(fs, kAnna, NameFromBytes(root.PathOf("mountinfo"))),
+      (std::vector<MediumFolder>{{u"/media/anna/MY STICK", false},
+                                 {u"/run/user/1000/gvfs/sftp:host=server", true},
+                                 {u"/run/user/1000/gvfs/smb-share:server=nas,share=music", true}}));
   EXPECT_TRUE(ReadUserMedia(fs, kAnna, NameFromBytes(root.PathOf("missing"))).empty());
 }
 
