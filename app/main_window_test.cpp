@@ -85,7 +85,8 @@ class MainWindowTest : public QObject {
     QStringList renames_menu;
     for (QAction* item : Find<QMenu>(window, "N1").actions()) renames_menu << item->text();
     QCOMPARE(renames_menu, QStringList({"Apply", "Rollback", "", "Open log", "Refresh", "",
-                                        "Old names' encoding"}));
+                                        "Old names' encoding", "Go to folder..."}));
+    QCOMPARE(Find<QAction>(window, "mnGoTo").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("Renames"));
     QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("About"));
     QVERIFY(Find<QAction>(window, "mnCopyright").text().contains(u'\u00A9'));
