@@ -6,6 +6,7 @@
 #include "platform/path_syntax.h"
 #include "platform/registry.h"
 #include "platform/text_decoding.h"
+#include "platform/user_media.h"
 #include "renamelist/legacy_names.h"
 #include "util/encoded_name.h"
 #include "util/layout_values.h"
@@ -60,6 +61,7 @@ AppPaths AppPathsFor(const Environment& environment, FileSystem& fs) {
   paths.home = HomeFolder(environment);
   paths.desktop = DesktopFolder(environment, fs);
   paths.layout_store = RegistryFilePath(environment);
+  paths.mount_table = std::u16string(kMountTable);
   paths.registry_base = RegistryBase(paths.executable);
   paths.language = LocaleLanguage(NameToBytes(environment.Variable("LC_ALL")),
                                   NameToBytes(environment.Variable("LC_CTYPE")),

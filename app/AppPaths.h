@@ -20,6 +20,9 @@ struct AppPaths : ProgramFiles {
   // The locale's language ("pl"): a listing tries its code pages first on
   // names that are not UTF-8. Empty for none.
   std::string language;
+  // The mount table the tree reads the user's sticks and shares from, and
+  // watches; empty for none.
+  std::u16string mount_table;
 };
 
 AppPaths AppPathsFor(const Environment& environment, FileSystem& fs);

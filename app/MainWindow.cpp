@@ -24,10 +24,12 @@
 #include <utility>
 
 #include "app/DockArea.h"
+#include "app/GoToFolder.h"
 #include "app/PanelSplitter.h"
 #include "app/ShellTree.h"
 #include "app/WorkRunner.h"
 #include "platform/path_syntax.h"
+#include "platform/user_media.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
 #include "renamelist/clash_check.h"
@@ -221,9 +223,18 @@ void MainWindow::CreateControls() {
   tree_panel_->setObjectName(QStringLiteral("pnlShell"));
   tree_panel_->setFrameShape(QFrame::NoFrame);
   tree_panel_->resize(kShellPanelWidth, tree_panel_->height());
+  // The user's sticks and shares have nodes of their own, kept up to date
+  // from the mount table.
+  ShellTree::MediaSource media;
+  if (!paths_.mount_table.empty()) {
+    media.read = [this, user = CurrentMountUser(paths_.home)] {
+      return ReadUserMedia(fs_, user, paths_.mount_table);
+    };
+    media.changes = paths_.mount_table;
+  }
   // The desktop's folders come with its listing, when it is the one listed.
   tree_ = new ShellTree(fs_, paths_.desktop, paths_.home, tree_panel_,
-                        ShellTree::DesktopFolders::FromListing);
+                        ShellTree::DesktopFolders::FromListing, std::move(media));
   tree_->setObjectName(QStringLiteral("tvShell"));
   auto* shell_layout = new QVBoxLayout(tree_panel_);
   shell_layout->setContentsMargins(0, 0, 0, 0);
@@ -341,6 +352,14 @@ void MainWindow::CreateMenu() {
     renames->setToolTipsVisible(true);
   }
   connect(edit_table_item_, &QAction::triggered, this, &MainWindow::EditTable);
+  // Off while work runs, as Refresh is.
+  QAction* go_to = NewAction(renames, "mnGoTo", QStringLiteral("&Go to folder..."));
+  go_to->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  renames->addAction(go_to);
+  connect(refresh_action_, &QAction::changed, go_to,
+          [go_to, refresh = refresh_action_] { go_to->setEnabled(refresh->isEnabled()); });
+  connect(go_to, &QAction::triggered, this,
+          [this] { GoToTypedFolder(this, *tree_, fs_, paths_.home); });
   renames->addSeparator()->setObjectName(QStringLiteral("N4"));
   // Closes as the window's close button does: the layout is saved.
   QAction* quit = NewAction(renames, "mnQuit", QStringLiteral("&Quit"));
@@ -811,10 +830,13 @@ void MainWindow::ShowAbout() {
 
 // The listing reads the tree's sub-folders of the folder too, and the table
 // is read again: it may have changed without the watcher seeing it (a
-// medium that reports no changes).
+// medium that reports no changes). A stick pulled out meanwhile takes the
+// selection to the desktop, listed here.
 void MainWindow::Refresh() {
   table_request_ = table_choice_;
   table_request_watched_ = false;
+  tree_->RefreshMedia();
+  tree_->DropPendingChange();
   FolderChanged();
 }
 

@@ -32,8 +32,11 @@ std::u16string PathOf(const QTreeWidgetItem* item) {
 const std::u16string ShellTree::kComputerPath = u"computer:///";
 
 ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent,
-                     DesktopFolders desktop_folders)
-    : QTreeWidget(parent), fs_(fs), home_(WithoutTrailingDelimiter(std::move(home))) {
+                     DesktopFolders desktop_folders, MediaSource media)
+    : QTreeWidget(parent),
+      fs_(fs),
+      home_(WithoutTrailingDelimiter(std::move(home))),
+      read_media_(std::move(media.read)) {
   UseInterfaceFont(this, "Microsoft Sans Serif");
   setHeaderHidden(true);
   setColumnCount(1);
@@ -62,8 +65,10 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
   AddNode(desktop_, QStringLiteral("Home"), home_, NodeKind::Home);
   AddNode(desktop_, QStringLiteral("Computer"), kComputerPath, NodeKind::Computer);
   if (desktop_folders == DesktopFolders::Read) Populate(desktop_);
+  RefreshMedia();
   desktop_->setExpanded(true);
   setCurrentItem(desktop_);
+  WatchMounts(media.changes);
 
   connect(this, &QTreeWidget::itemExpanded, this, &ShellTree::EnsurePopulated);
   change_delay_.setSingleShot(true);
@@ -113,7 +118,11 @@ const QIcon& ShellTree::IconOf(NodeKind kind) {
       icon = QStyle::SP_ComputerIcon;
       break;
     case NodeKind::FileSystem:
+    case NodeKind::Medium:
       icon = QStyle::SP_DriveHDIcon;
+      break;
+    case NodeKind::Share:
+      icon = QStyle::SP_DriveNetIcon;
       break;
     case NodeKind::Folder:
       break;
@@ -182,13 +191,15 @@ QTreeWidgetItem* ShellTree::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) 
   return nullptr;
 }
 
-// The node a folder's path is found from: whichever of the desktop, Home and
-// File System holds it most closely.
+// The node a folder's path is found from: whichever of the desktop, Home,
+// File System and the media holds it most closely.
 QTreeWidgetItem* ShellTree::StartOfWay(const std::u16string& path) {
   QTreeWidgetItem* computer = ChildOfKind(desktop_, NodeKind::Computer);
   QTreeWidgetItem* best = nullptr;
-  for (QTreeWidgetItem* root : {desktop_, ChildOfKind(desktop_, NodeKind::Home),
-                                ChildOfKind(computer, NodeKind::FileSystem)}) {
+  std::vector<QTreeWidgetItem*> roots = MediaNodes();
+  roots.insert(roots.begin(), {desktop_, ChildOfKind(desktop_, NodeKind::Home),
+                               ChildOfKind(computer, NodeKind::FileSystem)});
+  for (QTreeWidgetItem* root : roots) {
     if (root && IsWithinFolder(path, PathOf(root)) &&
         (!best || PathOf(root).size() > PathOf(best).size())) {
       best = root;
@@ -242,6 +253,77 @@ void ShellTree::RefreshSelected() {
       });
   if (!listed.ok()) names.clear();
   Refill(item, std::move(names));
+}
+
+std::vector<QTreeWidgetItem*> ShellTree::MediaNodes() const {
+  std::vector<QTreeWidgetItem*> nodes;
+  for (int i = 0; i < desktop_->childCount(); ++i) {
+    const auto kind = static_cast<NodeKind>(desktop_->child(i)->data(0, kKindRole).toInt());
+    if (kind == NodeKind::Medium || kind == NodeKind::Share) nodes.push_back(desktop_->child(i));
+  }
+  return nodes;
+}
+
+void ShellTree::RefreshMedia() {
+  if (!read_media_) return;
+  std::vector<MediumFolder> media = read_media_();
+  std::sort(media.begin(), media.end(), [](const MediumFolder& a, const MediumFolder& b) {
+    return NameLess(QString::fromStdU16String(FileNameOf(a.path)),
+                    QString::fromStdU16String(FileNameOf(b.path)));
+  });
+  const auto kind_of = [](const MediumFolder& medium) {
+    return medium.network ? NodeKind::Share : NodeKind::Medium;
+  };
+  QTreeWidgetItem* selected = currentItem();
+  // A node whose medium is still mounted stays as it is, opened or not.
+  std::set<QString> shown;
+  for (QTreeWidgetItem* node : MediaNodes()) {
+    const QString path = node->data(0, kPathRole).toString();
+    const bool still = std::any_of(media.begin(), media.end(), [&](const MediumFolder& medium) {
+      return QString::fromStdU16String(medium.path) == path &&
+             static_cast<int>(kind_of(medium)) == node->data(0, kKindRole).toInt();
+    });
+    if (still) {
+      shown.insert(path);
+      continue;
+    }
+    bool holds_selection = false;
+    for (QTreeWidgetItem* above = selected; above; above = above->parent()) {
+      holds_selection = holds_selection || above == node;
+    }
+    // Moved before the node goes: a selection that falls away would land on
+    // a neighbour.
+    if (holds_selection) {
+      setCurrentItem(desktop_);
+      selected = desktop_;
+    }
+    delete node;
+  }
+  // New ones in order among those kept, after Computer.
+  for (const MediumFolder& medium : media) {
+    const QString path = QString::fromStdU16String(medium.path);
+    if (!shown.insert(path).second) continue;
+    const QString label = QString::fromStdU16String(FileNameOf(medium.path));
+    int at = desktop_->childCount();
+    for (QTreeWidgetItem* node : MediaNodes()) {
+      if (NameLess(label, node->text(0))) {
+        at = desktop_->indexOfChild(node);
+        break;
+      }
+    }
+    desktop_->insertChild(at, NewNode(label, medium.path, kind_of(medium)));
+  }
+}
+
+void ShellTree::WatchMounts(const std::u16string& changes) {
+  if (changes.empty() || !read_media_) return;
+  mount_table_.setFileName(QString::fromStdU16String(changes));
+  if (!mount_table_.open(QIODevice::ReadOnly)) return;  // F5 still reads them
+  // The kernel marks the mount table with a priority event when a mount
+  // comes or goes; the poll that reports it clears it.
+  mounts_changed_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(mount_table_.handle()),
+                                                      QSocketNotifier::Exception);
+  connect(mounts_changed_.get(), &QSocketNotifier::activated, this, &ShellTree::RefreshMedia);
 }
 
 void ShellTree::Refill(QTreeWidgetItem* item, std::vector<QString> names) {

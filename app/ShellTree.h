@@ -1,21 +1,27 @@
 #pragma once
 
+#include <QFile>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeWidget>
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/user_media.h"
 #include "util/LayoutStore.h"
 
 namespace glyphwash {
 
 // The folder tree `tvShell`: folders only, read from the file system when a
 // node is first expanded and never watched afterwards. The root is the
-// desktop node; under it come the desktop's sub-folders, "Home" and the
-// virtual "Computer" node with its child "File System" (/).
+// desktop node; under it come the desktop's sub-folders, "Home", the
+// virtual "Computer" node with its child "File System" (/), and a node for
+// each stick and share the user has mounted.
 class ShellTree : public QTreeWidget, public FolderTreeState {
   Q_OBJECT
 
@@ -29,8 +35,17 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   // and Computer are there at once either way.
   enum class DesktopFolders { Read, FromListing };
 
+  // Where the user's sticks and shares come from: `read` gives them as they
+  // are mounted now, and a priority event on the file `changes`
+  // (/proc/self/mountinfo) says that the mounts changed. Either may be left
+  // empty: no media nodes, or no watch (F5 reads them again).
+  struct MediaSource {
+    std::function<std::vector<MediumFolder>()> read;
+    std::u16string changes;
+  };
+
   ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home, QWidget* parent = nullptr,
-            DesktopFolders desktop_folders = DesktopFolders::Read);
+            DesktopFolders desktop_folders = DesktopFolders::Read, MediaSource media = {});
 
   // The selected node's path; empty when nothing is selected.
   std::u16string Path() const;
@@ -42,6 +57,10 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
 
   // Reads the selected node's sub-folders from the file system again.
   void RefreshSelected();
+  // Reads the mounted media again: a new stick gets its node, a gone one's
+  // node goes, and a selection inside it moves to the desktop node. Nodes
+  // that stay keep what was read and opened below them.
+  void RefreshMedia();
   // The sub-folders of the folder `path` as its listing read them; null when
   // the listing ended before it read them all. The node of that folder takes
   // them, as RefreshSelected reads them, when it was read before or is the
@@ -69,7 +88,7 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
                const QModelIndex& index) const override;
 
  private:
-  enum class NodeKind { Desktop, Home, Computer, FileSystem, Folder };
+  enum class NodeKind { Desktop, Home, Computer, FileSystem, Folder, Medium, Share };
 
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& label,
                            const std::u16string& path, NodeKind kind);
@@ -86,6 +105,9 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   void EnsurePopulated(QTreeWidgetItem* item);
   QTreeWidgetItem* ChildOfKind(QTreeWidgetItem* parent, NodeKind kind);
   QTreeWidgetItem* StartOfWay(const std::u16string& path);
+  std::vector<QTreeWidgetItem*> MediaNodes() const;
+  // Opens the watch on the mount table, when there is one to watch.
+  void WatchMounts(const std::u16string& changes);
 
   FileSystem& fs_;
   std::u16string home_;
@@ -93,7 +115,10 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   QTimer change_delay_;
   // By NodeKind, each made once: the style makes a new icon at every call,
   // decoding its images, which a folder of a thousand sub-folders felt.
-  std::array<QIcon, 5> icons_;
+  std::array<QIcon, 7> icons_;
+  std::function<std::vector<MediumFolder>()> read_media_;
+  QFile mount_table_;
+  std::unique_ptr<QSocketNotifier> mounts_changed_;
 };
 
 }  // namespace glyphwash

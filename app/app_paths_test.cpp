@@ -63,6 +63,7 @@ TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheEnvironment) {
   EXPECT_EQ(paths.home, home.Path16());
   EXPECT_EQ(paths.desktop, home.Path16());
   EXPECT_EQ(paths.language, "");
+  EXPECT_EQ(paths.mount_table, u"/proc/self/mountinfo");
 }
 
 // LC_ALL over LC_CTYPE over LANG, as the C library reads them.

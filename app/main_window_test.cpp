@@ -86,7 +86,9 @@ class MainWindowTest : public QObject {
     for (QAction* item : Find<QMenu>(window, "N1").actions()) renames_menu << item->text();
     QCOMPARE(renames_menu,
              QStringList({"&Apply", "&Rollback", "", "Open &log", "Re&fresh", "",
-                          "Old names' &encoding", "Use &table", "E&dit table...", "", "&Quit"}));
+                          "Old names' &encoding", "Use &table", "E&dit table...",
+                          "&Go to folder...", "", "&Quit"}));
+    QCOMPARE(Find<QAction>(window, "mnGoTo").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("&Renames"));
     QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("&About"));
     QVERIFY(Find<QAction>(window, "mnCopyright").text().contains(u'\u00A9'));

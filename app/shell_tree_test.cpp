@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "app/ShellTree.h"
@@ -35,6 +36,33 @@ struct Folders {
   testing::TempFolder root;
   RealFileSystem fs;
 };
+
+// Two media as the mount table would give them: a stick whose label has a
+// space, and a share, each a real folder with sub-folders.
+struct Media : Folders {
+  Media() {
+    for (const char* folder :
+         {"media", "media/MY STICK", "media/MY STICK/Music", "media/MY STICK/Music/Album",
+          "media/share", "media/share/docs", "media/Another"}) {
+      root.MakeFolder(folder);
+    }
+    mounted = {{Path("media/share"), true}, {Path("media/MY STICK"), false}};
+  }
+  ShellTree::MediaSource Source() {
+    return {[this] {
+              ++reads;
+              return mounted;
+            },
+            {}};
+  }
+
+  std::vector<MediumFolder> mounted;
+  int reads = 0;
+};
+
+bool HasIcon(const QTreeWidgetItem* item, const QStyle* style, QStyle::StandardPixmap icon) {
+  return item->icon(0).pixmap(16).toImage() == style->standardIcon(icon).pixmap(16).toImage();
+}
 
 }  // namespace
 
@@ -168,6 +196,64 @@ class ShellTreeTest : public QObject {
                    ShellTree::DesktopFolders::FromListing);
     tree.TakeListedFolders(folders.Path("desktop"), nullptr);
     QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Alpha", "beta", "Home", "Computer"}));
+  }
+
+  void mediaAreNodesOfTheirOwn() {
+    Media media;
+    ShellTree tree(media.fs, media.Path("desktop"), media.Path("home"), nullptr,
+                   ShellTree::DesktopFolders::Read, media.Source());
+    QTreeWidgetItem* desktop = tree.topLevelItem(0);
+    QCOMPARE(ChildTexts(desktop),
+             QStringList({"Alpha", "beta", "Home", "Computer", "MY STICK", "share"}));
+    QTreeWidgetItem* stick = Child(desktop, "MY STICK");
+    QTreeWidgetItem* share = Child(desktop, "share");
+    QVERIFY(!HasIcon(stick, tree.style(), QStyle::SP_DriveNetIcon));  // the check tells them apart
+    QVERIFY(HasIcon(stick, tree.style(), QStyle::SP_DriveHDIcon));
+    QVERIFY(HasIcon(share, tree.style(), QStyle::SP_DriveNetIcon));
+    tree.setCurrentItem(stick);
+    QVERIFY(tree.Path() == media.Path("media/MY STICK"));
+    stick->setExpanded(true);
+    QCOMPARE(ChildTexts(stick), QStringList({"Music"}));
+
+    // A folder on the stick is found from the stick's node, not through
+    // Computer > File System.
+    QVERIFY(tree.SetPath(media.Path("media/MY STICK/Music/Album")));
+    QVERIFY(tree.Path() == media.Path("media/MY STICK/Music/Album"));
+    QCOMPARE(tree.currentItem()->parent()->parent(), stick);
+    QVERIFY(!tree.SetPath(media.Path("media/MY STICK/missing")));
+  }
+
+  // A stick pulled out takes its node along, and the selection inside it
+  // goes to the desktop node; one plugged in comes in order; the others stay
+  // as they were, opened.
+  void refreshFollowsTheMounts() {
+    Media media;
+    ShellTree tree(media.fs, media.Path("desktop"), media.Path("home"), nullptr,
+                   ShellTree::DesktopFolders::Read, media.Source());
+    QTreeWidgetItem* desktop = tree.topLevelItem(0);
+    QTreeWidgetItem* share = Child(desktop, "share");
+    share->setExpanded(true);
+    QVERIFY(tree.SetPath(media.Path("media/MY STICK/Music")));
+    QSignalSpy changed(&tree, &ShellTree::Changed);
+    QVERIFY(changed.wait());
+
+    media.mounted = {{media.Path("media/share"), true}, {media.Path("media/Another"), false}};
+    tree.RefreshMedia();
+    QCOMPARE(ChildTexts(desktop),
+             QStringList({"Alpha", "beta", "Home", "Computer", "Another", "share"}));
+    QCOMPARE(tree.currentItem(), desktop);
+    QVERIFY(tree.Path() == media.Path("desktop"));
+    QVERIFY(changed.wait());
+    QCOMPARE(Child(desktop, "share"), share);
+    QVERIFY(share->isExpanded());
+    QCOMPARE(ChildTexts(share), QStringList({"docs"}));
+
+    // A selection elsewhere stays where it is.
+    QVERIFY(tree.SetPath(media.Path("desktop/Alpha")));
+    media.mounted.clear();
+    tree.RefreshMedia();
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Home", "Computer"}));
+    QVERIFY(tree.Path() == media.Path("desktop/Alpha"));
   }
 
   void rightClickSelects() {

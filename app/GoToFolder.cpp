@@ -1,0 +1,55 @@
+#include "app/GoToFolder.h"
+
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include "app/ShellTree.h"
+#include "util/UserMessageBox.h"
+#include "util/user_message.h"
+
+namespace glyphwash {
+
+std::u16string TypedFolderPath(const QString& typed, const std::u16string& home) {
+  QString path = typed;
+  if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/"))) {
+    path = QString::fromStdU16String(home) + QLatin1Char('/') + path.mid(1);
+  }
+  if (!path.startsWith(QLatin1Char('/'))) return {};
+  return QDir::cleanPath(path).toStdU16String();
+}
+
+void GoToTypedFolder(QWidget* parent, ShellTree& tree, FileSystem& fs, const std::u16string& home) {
+  QInputDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("dlgGoTo"));
+  dialog.setWindowTitle(QStringLiteral("Go to folder"));
+  dialog.setLabelText(QStringLiteral("Folder (~ for your home folder):"));
+  // The folder shown, to edit; a path typed or pasted replaces it whole.
+  const std::u16string shown = tree.Path();
+  if (shown != ShellTree::kComputerPath) dialog.setTextValue(QString::fromStdU16String(shown));
+  if (auto* field = dialog.findChild<QLineEdit*>()) field->selectAll();
+  dialog.resize(480, dialog.sizeHint().height());
+  if (dialog.exec() != QDialog::Accepted) return;
+
+  const QString typed = dialog.textValue();
+  const std::u16string path = TypedFolderPath(typed, home);
+  if (path.empty()) {
+    ShowUserMessage(parent,
+                    FolderUnreadableMessage(typed.toStdU16String(),
+                                            u"Type a whole path, beginning with \"/\" or \"~\"."));
+    return;
+  }
+  // A file, a missing folder, one that cannot be opened: the system's reason.
+  const Status readable = fs.CanList(path);
+  if (!readable.ok()) {
+    ShowUserMessage(parent, FolderUnreadableMessage(path, readable.message()));
+    return;
+  }
+  if (!tree.SetPath(path)) {
+    ShowUserMessage(parent,
+                    FolderUnreadableMessage(
+                        path, u"The folder tree shows no hidden folders and no links to folders"));
+  }
+}
+
+}  // namespace glyphwash
