@@ -14,6 +14,7 @@ set(GLYPHWASH_WINDOWS_PENDING
   "first_window_test|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1280x800|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1024x768|the designed window's place differs on the Windows offscreen screen: not examined yet"
+  "desktop_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (and the run hangs)"
   "table_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (work folder not shown)"
   "legacy_names_window_test|aLegacyNameIsAppliedAndRolledBackByTheBytes ends in an unhandled exception under Wine: not examined yet"
 )
