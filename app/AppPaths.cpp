@@ -5,6 +5,7 @@
 #include "platform/name_codec.h"
 #include "platform/path_syntax.h"
 #include "platform/registry.h"
+#include "platform/shell_places.h"
 #include "platform/text_decoding.h"
 #include "platform/user_media.h"
 #include "renamelist/legacy_names.h"
@@ -15,6 +16,7 @@ namespace glyphwash {
 
 namespace {
 
+#if !defined(_WIN32)
 // A line or two in practice; a FIFO or a huge file in its place is skipped
 // like a missing one.
 constexpr std::size_t kUserDirsSizeLimit = std::size_t{1} << 20;
@@ -36,9 +38,25 @@ std::optional<std::u16string> ConfiguredDesktop(const Environment& environment, 
   }
   return std::nullopt;
 }
+#endif
 
 }  // namespace
 
+#if defined(_WIN32)
+// The tree's root is the desktop as the shell shows it, and Home its
+// profile folder; HOME means nothing to Windows programs.
+std::u16string HomeFolder(const Environment& environment) {
+  if (std::u16string profile = ShellProfileFolder(); !profile.empty()) return profile;
+  std::u16string home = environment.Variable("USERPROFILE");
+  return home.empty() ? u"C:\\" : home;
+}
+
+std::u16string DesktopFolder(const Environment& environment, FileSystem& fs) {
+  const std::u16string desktop = ShellDesktopFolder();
+  if (!desktop.empty() && fs.CanList(desktop).ok()) return desktop;
+  return HomeFolder(environment);
+}
+#else
 std::u16string HomeFolder(const Environment& environment) {
   std::u16string home = environment.Variable("HOME");
   return home.empty() ? u"/" : home;
@@ -54,6 +72,7 @@ std::u16string DesktopFolder(const Environment& environment, FileSystem& fs) {
   }
   return home;
 }
+#endif
 
 AppPaths AppPathsFor(const Environment& environment, FileSystem& fs) {
   AppPaths paths;

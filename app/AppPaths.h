@@ -27,12 +27,14 @@ struct AppPaths : ProgramFiles {
 
 AppPaths AppPathsFor(const Environment& environment, FileSystem& fs);
 
-// The user's desktop folder: XDG_DESKTOP_DIR from user-dirs.dirs (in
+// The user's desktop folder. Windows: the shell's desktop, else the home
+// folder. Linux: XDG_DESKTOP_DIR from user-dirs.dirs (in
 // XDG_CONFIG_HOME, else ~/.config), else ~/Desktop, whichever exists; the
 // home folder when neither does.
 std::u16string DesktopFolder(const Environment& environment, FileSystem& fs);
 
-// $HOME, or "/" when it is unset.
+// $HOME, or "/" when it is unset. Windows: the user's profile folder
+// (USERPROFILE when the shell knows none, else "C:\\").
 std::u16string HomeFolder(const Environment& environment);
 
 }  // namespace glyphwash

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/folder_path.h"
+#include "platform/name_compare.h"
 #include "platform/path_syntax.h"
+#include "platform/shell_places.h"
 #include "util/InterfaceFont.h"
 #include "util/NameOrder.h"
 #include "util/encoded_name.h"
@@ -25,6 +27,27 @@ constexpr int kPopulatedRole = Qt::UserRole + 2;
 
 std::u16string PathOf(const QTreeWidgetItem* item) {
   return item->data(0, kPathRole).toString().toStdU16String();
+}
+
+// IsWithinFolder with names compared as the host's file system does: on
+// Windows "c:\users\ANN" lies within "C:\Users\ann".
+bool HoldsPath(std::u16string_view folder, std::u16string_view path) {
+  if (folder.empty() || path.size() < folder.size() ||
+      !NamesEqual(path.substr(0, folder.size()), folder, kHostNameComparison)) {
+    return false;
+  }
+  return path.size() == folder.size() || IsPathDelimiter(folder.back()) ||
+         IsPathDelimiter(path[folder.size()]);
+}
+
+// The label of the Home node: Windows shows the profile folder by its name.
+QString HomeLabel([[maybe_unused]] const std::u16string& home) {
+#if defined(_WIN32)
+  if (const std::u16string name = FileNameOf(home); !name.empty()) {
+    return QString::fromStdU16String(name);
+  }
+#endif
+  return QStringLiteral("Home");
 }
 
 }  // namespace
@@ -62,8 +85,9 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
 
   desktop_ = AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop),
                      NodeKind::Desktop);
-  AddNode(desktop_, QStringLiteral("Home"), home_, NodeKind::Home);
-  AddNode(desktop_, QStringLiteral("Computer"), kComputerPath, NodeKind::Computer);
+  AddNode(desktop_, HomeLabel(home_), home_, NodeKind::Home);
+  AddNode(desktop_, QString::fromStdU16String(ComputerLabel()), kComputerPath,
+          NodeKind::Computer);
   if (desktop_folders == DesktopFolders::Read) Populate(desktop_);
   RefreshMedia();
   desktop_->setExpanded(true);
@@ -125,6 +149,7 @@ const QIcon& ShellTree::IconOf(NodeKind kind) {
       icon = QStyle::SP_DriveNetIcon;
       break;
     case NodeKind::Folder:
+    case NodeKind::KnownFolder:
       break;
   }
   made = style()->standardIcon(icon);
@@ -134,7 +159,10 @@ const QIcon& ShellTree::IconOf(NodeKind kind) {
 void ShellTree::Populate(QTreeWidgetItem* item) {
   if (static_cast<NodeKind>(item->data(0, kKindRole).toInt()) == NodeKind::Computer) {
     qDeleteAll(item->takeChildren());
-    AddNode(item, QStringLiteral("File System"), u"/", NodeKind::FileSystem);
+    for (const ShellPlace& place : ComputerPlaces()) {
+      AddNode(item, QString::fromStdU16String(place.label), place.path,
+              place.kind == PlaceKind::Drive ? NodeKind::FileSystem : NodeKind::KnownFolder);
+    }
     item->setData(0, kPopulatedRole, true);
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     return;
@@ -192,15 +220,18 @@ QTreeWidgetItem* ShellTree::ChildOfKind(QTreeWidgetItem* parent, NodeKind kind) 
 }
 
 // The node a folder's path is found from: whichever of the desktop, Home,
-// File System and the media holds it most closely.
+// the computer's drives and folders, and the media holds it most closely.
 QTreeWidgetItem* ShellTree::StartOfWay(const std::u16string& path) {
   QTreeWidgetItem* computer = ChildOfKind(desktop_, NodeKind::Computer);
   QTreeWidgetItem* best = nullptr;
   std::vector<QTreeWidgetItem*> roots = MediaNodes();
-  roots.insert(roots.begin(), {desktop_, ChildOfKind(desktop_, NodeKind::Home),
-                               ChildOfKind(computer, NodeKind::FileSystem)});
+  roots.insert(roots.begin(), {desktop_, ChildOfKind(desktop_, NodeKind::Home)});
+  if (computer) {
+    EnsurePopulated(computer);
+    for (int i = 0; i < computer->childCount(); ++i) roots.push_back(computer->child(i));
+  }
   for (QTreeWidgetItem* root : roots) {
-    if (root && IsWithinFolder(path, PathOf(root)) &&
+    if (root && HoldsPath(PathOf(root), path) &&
         (!best || PathOf(root).size() > PathOf(best).size())) {
       best = root;
     }
@@ -223,7 +254,7 @@ bool ShellTree::SetPath(const std::u16string& path) {
       for (int i = 0; i < node->childCount() && !next; ++i) {
         QTreeWidgetItem* child = node->child(i);
         if (child->data(0, kKindRole).toInt() == static_cast<int>(NodeKind::Folder) &&
-            child->text(0).toStdU16String() == part) {
+            NamesEqual(child->text(0).toStdU16String(), part, kHostNameComparison)) {
           next = child;
         }
       }

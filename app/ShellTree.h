@@ -88,7 +88,9 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
                const QModelIndex& index) const override;
 
  private:
-  enum class NodeKind { Desktop, Home, Computer, FileSystem, Folder, Medium, Share };
+  // FileSystem is Linux's "/" or a Windows drive; KnownFolder one of the
+  // folders Windows shows beside its drives.
+  enum class NodeKind { Desktop, Home, Computer, FileSystem, Folder, Medium, Share, KnownFolder };
 
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& label,
                            const std::u16string& path, NodeKind kind);
@@ -115,7 +117,7 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   QTimer change_delay_;
   // By NodeKind, each made once: the style makes a new icon at every call,
   // decoding its images, which a folder of a thousand sub-folders felt.
-  std::array<QIcon, 7> icons_;
+  std::array<QIcon, 8> icons_;
   std::function<std::vector<MediumFolder>()> read_media_;
   QFile mount_table_;
   std::unique_ptr<QSocketNotifier> mounts_changed_;

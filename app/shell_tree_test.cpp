@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
 
 #include "app/ShellTree.h"
 #include "platform/name_codec.h"
@@ -14,6 +15,25 @@ namespace {
 
 using testing::ChildTexts;
 using testing::kSafetyNetMs;
+
+// How the tree names the desktop's Home and Computer nodes: Windows shows
+// the profile folder by its name (here the sandbox's "home") and "This PC".
+#if defined(Q_OS_WIN)
+const QString kHome = QStringLiteral("home");
+const QString kComputer = QStringLiteral("This PC");
+#else
+const QString kHome = QStringLiteral("Home");
+const QString kComputer = QStringLiteral("Computer");
+#endif
+
+// A path with the host's delimiters: the temporary folder's names are
+// joined with "/", the tree joins them as the system writes them.
+QString HostPath(QString path) {
+#if defined(Q_OS_WIN)
+  if (!path.startsWith(QStringLiteral("computer:"))) path.replace(u'/', u'\\');
+#endif
+  return path;
+}
 
 QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
   for (int i = 0; i < item->childCount(); ++i) {
@@ -31,7 +51,9 @@ struct Folders {
     }
     root.WriteFile("desktop/file.txt", "");
   }
-  std::u16string Path(std::string_view name) const { return NameFromBytes(root.PathOf(name)); }
+  std::u16string Path(std::string_view name) const {
+    return HostPath(QString::fromStdU16String(NameFromBytes(root.PathOf(name)))).toStdU16String();
+  }
 
   testing::TempFolder root;
   RealFileSystem fs;
@@ -78,14 +100,23 @@ class ShellTreeTest : public QObject {
     QVERIFY(desktop->isExpanded());
     QCOMPARE(tree.currentItem(), desktop);
     QVERIFY(tree.Path() == folders.Path("desktop"));
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", kHome, kComputer}));
     QVERIFY(!tree.rootIsDecorated());
     QCOMPARE(tree.indentation(), 19);
 
-    tree.setCurrentItem(Child(desktop, "Computer"));
+    tree.setCurrentItem(Child(desktop, kComputer));
     QVERIFY(tree.Path() == ShellTree::kComputerPath);
     tree.currentItem()->setExpanded(true);
+#if defined(Q_OS_WIN)
+    // The shell's known folders, then the drives.
+    const QStringList places = ChildTexts(tree.currentItem());
+    QCOMPARE(places.mid(0, 4), QStringList({"Documents", "Music", "Pictures", "Downloads"}));
+    QVERIFY2(std::any_of(places.begin(), places.end(),
+                         [](const QString& place) { return place.endsWith(" (C:)"); }),
+             qPrintable(places.join(", ")));
+#else
     QCOMPARE(ChildTexts(tree.currentItem()), QStringList({"File System"}));
+#endif
 
     tree.clearSelection();
     QVERIFY(tree.Path().empty());
@@ -100,7 +131,13 @@ class ShellTreeTest : public QObject {
     QTest::newRow("trailing slash") << "<root>/desktop/Alpha/" << true << "<root>/desktop/Alpha";
     QTest::newRow("below home") << "<root>/home/docs" << true << "<root>/home/docs";
     QTest::newRow("elsewhere, from the root") << "<root>" << true << "<root>";
+#if defined(Q_OS_WIN)
+    QTest::newRow("a drive") << "C:\\" << true << "C:\\";
+    QTest::newRow("letter case as typed")
+        << "<root>/DESKTOP/alpha/INNER" << true << "<root>/desktop/Alpha/inner";
+#else
     QTest::newRow("the root") << "/" << true << "/";
+#endif
     QTest::newRow("computer") << "computer:///" << true << "computer:///";
     QTest::newRow("missing") << "<root>/desktop/missing" << false << "<root>/desktop";
     QTest::newRow("under a hidden folder")
@@ -115,8 +152,8 @@ class ShellTreeTest : public QObject {
     Folders folders;
     const QString root = QString::fromStdU16String(folders.Path(""));
     const auto resolve = [&root](QString text) {
-      return text.replace(QStringLiteral("<root>/"), root)
-          .replace(QStringLiteral("<root>"), root.chopped(1));
+      return HostPath(text.replace(QStringLiteral("<root>/"), root)
+                          .replace(QStringLiteral("<root>"), root.chopped(1)));
     };
     ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"));
     QCOMPARE(tree.SetPath(resolve(path).toStdU16String()), found);
@@ -144,10 +181,10 @@ class ShellTreeTest : public QObject {
     Child(desktop, "Alpha")->setExpanded(true);
     folders.root.MakeFolder("desktop/Gamma");
     folders.root.MakeFolder("desktop/Alpha/more");
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", kHome, kComputer}));
 
     tree.RefreshSelected();
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Gamma", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Gamma", kHome, kComputer}));
     QTreeWidgetItem* alpha = Child(desktop, "Alpha");
     QVERIFY(alpha->isExpanded());
     QCOMPARE(ChildTexts(alpha), QStringList({"inner", "more"}));
@@ -161,13 +198,13 @@ class ShellTreeTest : public QObject {
     ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"), nullptr,
                    ShellTree::DesktopFolders::FromListing);
     QTreeWidgetItem* desktop = tree.topLevelItem(0);
-    QCOMPARE(ChildTexts(desktop), QStringList({"Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({kHome, kComputer}));
     // The listing's names, in the order it read them: not the folder's.
     const std::vector<std::u16string> listed = {u"zeta", u"Alpha"};
     tree.TakeListedFolders(folders.Path("desktop"), &listed);
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "zeta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "zeta", kHome, kComputer}));
     tree.EnsureDesktopRead();  // brought by the listing: not read again
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "zeta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "zeta", kHome, kComputer}));
 
     // A node never opened stays to be read when it opens.
     QTreeWidgetItem* alpha = Child(desktop, "Alpha");
@@ -176,17 +213,17 @@ class ShellTreeTest : public QObject {
     alpha->setExpanded(true);
     QCOMPARE(ChildTexts(alpha), QStringList({"inner"}));
     // Read before: its open sub-folders stay open, and so do Home and Computer.
-    QTreeWidgetItem* home = Child(desktop, "Home");
+    QTreeWidgetItem* home = Child(desktop, kHome);
     home->setExpanded(true);
     const std::vector<std::u16string> more = {u"zeta", u"Alpha", u"beta"};
     tree.TakeListedFolders(folders.Path("desktop"), &more);
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "zeta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "zeta", kHome, kComputer}));
     QVERIFY(Child(desktop, "Alpha")->isExpanded() && home->isExpanded());
     QCOMPARE(ChildTexts(Child(desktop, "Alpha")), QStringList({"inner"}));
     QCOMPARE(ChildTexts(home), QStringList({"docs"}));
     // A listing that ended early leaves the node as it was.
     tree.TakeListedFolders(folders.Path("desktop"), nullptr);
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "zeta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "zeta", kHome, kComputer}));
   }
 
   // A desktop whose listing ended early reads its sub-folders itself.
@@ -195,7 +232,7 @@ class ShellTreeTest : public QObject {
     ShellTree tree(folders.fs, folders.Path("desktop"), folders.Path("home"), nullptr,
                    ShellTree::DesktopFolders::FromListing);
     tree.TakeListedFolders(folders.Path("desktop"), nullptr);
-    QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Alpha", "beta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Alpha", "beta", kHome, kComputer}));
   }
 
   void mediaAreNodesOfTheirOwn() {
@@ -204,7 +241,7 @@ class ShellTreeTest : public QObject {
                    ShellTree::DesktopFolders::Read, media.Source());
     QTreeWidgetItem* desktop = tree.topLevelItem(0);
     QCOMPARE(ChildTexts(desktop),
-             QStringList({"Alpha", "beta", "Home", "Computer", "MY STICK", "share"}));
+             QStringList({"Alpha", "beta", kHome, kComputer, "MY STICK", "share"}));
     QTreeWidgetItem* stick = Child(desktop, "MY STICK");
     QTreeWidgetItem* share = Child(desktop, "share");
     QVERIFY(!HasIcon(stick, tree.style(), QStyle::SP_DriveNetIcon));  // the check tells them apart
@@ -240,7 +277,7 @@ class ShellTreeTest : public QObject {
     media.mounted = {{media.Path("media/share"), true}, {media.Path("media/Another"), false}};
     tree.RefreshMedia();
     QCOMPARE(ChildTexts(desktop),
-             QStringList({"Alpha", "beta", "Home", "Computer", "Another", "share"}));
+             QStringList({"Alpha", "beta", kHome, kComputer, "Another", "share"}));
     QCOMPARE(tree.currentItem(), desktop);
     QVERIFY(tree.Path() == media.Path("desktop"));
     QVERIFY(changed.wait());
@@ -252,7 +289,7 @@ class ShellTreeTest : public QObject {
     QVERIFY(tree.SetPath(media.Path("desktop/Alpha")));
     media.mounted.clear();
     tree.RefreshMedia();
-    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(desktop), QStringList({"Alpha", "beta", kHome, kComputer}));
     QVERIFY(tree.Path() == media.Path("desktop/Alpha"));
   }
 

@@ -3,7 +3,6 @@
 # and runs again once its line here is removed.
 set(GLYPHWASH_WINDOWS_PENDING
   "app_paths_test|paths are joined with '/' and the desktop is found as on Linux: the Windows paths are not built yet"
-  "shell_tree_test|the Windows folder tree is not built yet: the tree shows the Linux root and joins paths with '/'"
   "main_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails, and the run hangs)"
   "rename_list_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails)"
   "clash_warning_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree"
