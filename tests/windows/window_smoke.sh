@@ -2,9 +2,9 @@
 # The window under Wine: glyphwash.exe started, its window shown through Qt's
 # Windows platform and Wine's X11 driver on a private Xvfb, then closed as a
 # user closes it (WM_CLOSE), and the program ends with status 0.
-# It starts without a folder: `glyphwash.exe FOLDER` is refused for now,
-# since the Windows folder tree is not built yet (the tree shows the Linux
-# root, so no Z:\ folder is in it).
+# It starts on a folder given as Z:\...: the tree must find it from its
+# drive, and the folder it saves at the close (the layout store's "Path")
+# must be that one, not the desktop a refused folder leaves selected.
 # Usage: window_smoke.sh WINE64 GLYPHWASH_EXE WINEPREFIX
 set -euo pipefail
 wine64=$1
@@ -34,12 +34,12 @@ trap finish EXIT
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 [ -f "$WINEPREFIX/system.reg" ] || "$wine64" wineboot -i >/dev/null 2>&1 || true
 
-mkdir "$work/bin" "$work/appdata"
+mkdir "$work/bin" "$work/appdata" "$work/Folder"
 cp "$exe" "$(dirname "$exe")/glyphwash.ini" "$work/bin/"
 # Wine sets LOCALAPPDATA from its own profile, so it is set inside the
 # Windows process tree (as tests/windows/cli_round_trip.sh does).
 (cd "$work" && exec "$wine64" cmd /c "set LOCALAPPDATA=$(windows_path "$work/appdata")&& \
-$(windows_path "$work/bin/glyphwash.exe")") >"$work/out.txt" 2>&1 &
+$(windows_path "$work/bin/glyphwash.exe") $(windows_path "$work/Folder")") >"$work/out.txt" 2>&1 &
 program=$!
 
 if ! timeout "$safety_net" xdotool search --sync --onlyvisible --name '^Glyphwash$' >/dev/null; then
@@ -55,3 +55,10 @@ wait "$program" || status=$?
 cat "$work/out.txt"
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
 echo "closed; the program ended with status 0"
+saved=$("$wine64" reg query 'HKCU\Software' /s 2>/dev/null | tr -d '\r' | grep -E '^ +Path +REG_SZ' || true)
+if ! grep -qiF "$(windows_path "$work/Folder")" <<<"$saved"; then
+  echo "the tree did not open the folder it was given; the saved folders:"
+  echo "$saved"
+  exit 1
+fi
+echo "the folder given was the tree's selection"
