@@ -6,6 +6,7 @@
 #include "app/AppPaths.h"
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
+#include "platform/shell_places.h"
 #include "tests/support/fake_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -14,6 +15,9 @@ namespace {
 
 using testing::FakeEnvironment;
 
+// user-dirs.dirs and HOME are Linux's: Windows takes the shell's desktop
+// (the Windows case below, and win32_shell_places_test).
+#if !defined(_WIN32)
 struct DesktopCase {
   const char* name;
   const char* user_dirs;             // content of ~/.config/user-dirs.dirs, or nullptr for none
@@ -50,7 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopCase{"no_configuration", nullptr, {"Desktop"}, "Desktop"},
                       DesktopCase{"no_desktop_at_all", nullptr, {}, ""}),
     [](const auto& info) { return info.param.name; });
+#endif
 
+#if defined(_WIN32)
+// The tree's root and Home are the shell's, whatever HOME says.
+TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheShell) {
+  testing::TempFolder home;
+  RealFileSystem fs;
+  const FakeEnvironment environment({{"HOME", home.Path16()}, {"LOCALAPPDATA", u"D:\\Local"}});
+  const AppPaths paths = AppPathsFor(environment, fs);
+  EXPECT_EQ(paths.log_file, u"D:\\Local\\glyphwash\\glyphwash.log");
+  EXPECT_EQ(paths.home, ShellProfileFolder());
+  EXPECT_EQ(paths.desktop, ShellDesktopFolder());
+  EXPECT_NE(paths.desktop, paths.home);
+  EXPECT_EQ(paths.mount_table, u"");
+}
+#else
 TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheEnvironment) {
   testing::TempFolder home;
   RealFileSystem fs;
@@ -65,6 +84,7 @@ TEST(AppPathsTest, EverythingFollowsTheExecutableAndTheEnvironment) {
   EXPECT_EQ(paths.language, "");
   EXPECT_EQ(paths.mount_table, u"/proc/self/mountinfo");
 }
+#endif
 
 // LC_ALL over LC_CTYPE over LANG, as the C library reads them.
 TEST(AppPathsTest, TheLanguageIsTheLocales) {

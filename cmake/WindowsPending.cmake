@@ -2,7 +2,6 @@
 # done yet. Each is registered as skipped with its reason, never as passed,
 # and runs again once its line here is removed.
 set(GLYPHWASH_WINDOWS_PENDING
-  "app_paths_test|paths are joined with '/' and the desktop is found as on Linux: the Windows paths are not built yet"
   "main_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails, and the run hangs)"
   "rename_list_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails)"
   "clash_warning_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree"
