@@ -3,7 +3,6 @@
 # and runs again once its line here is removed.
 set(GLYPHWASH_WINDOWS_PENDING
   "main_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails, and the run hangs)"
-  "rename_list_window_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree (ShowWork fails)"
   "clash_warning_test|the Windows folder tree is not built yet: the sandbox's folder is not in the tree"
   "long_work_test|the Windows folder tree is not built yet: paths are joined with '/' (and the run hangs)"
   "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"

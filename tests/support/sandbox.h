@@ -33,8 +33,8 @@ class Sandbox {
     paths.registry_base = u"\\Software\\Korvane\\glyphwash\\";
   }
 
-  std::u16string Path(std::string_view name) const { return NameFromBytes(root.PathOf(name)); }
-  std::string Work() const { return root.PathOf("desktop/work"); }
+  std::u16string Path(std::string_view name) const { return NameFromBytes(HostPath(name)); }
+  std::string Work() const { return HostPath("desktop/work"); }
   // An entry of the work folder, relative to the root (for root.WriteFile).
   static std::string InWork(std::string_view name) { return "desktop/work/" + std::string(name); }
 
@@ -65,6 +65,19 @@ class Sandbox {
 
   TempFolder root;
   AppPaths paths;
+
+ private:
+  // The entry's path with the host's delimiters, as the window's folder tree
+  // joins them: the temporary folder's names are joined with "/".
+  std::string HostPath(std::string_view name) const {
+    std::string path = root.PathOf(name);
+#if defined(_WIN32)
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+#endif
+    return path;
+  }
 };
 
 }  // namespace glyphwash::testing
