@@ -86,8 +86,7 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
   desktop_ = AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop),
                      NodeKind::Desktop);
   AddNode(desktop_, HomeLabel(home_), home_, NodeKind::Home);
-  AddNode(desktop_, QString::fromStdU16String(ComputerLabel()), kComputerPath,
-          NodeKind::Computer);
+  AddNode(desktop_, QString::fromStdU16String(ComputerLabel()), kComputerPath, NodeKind::Computer);
   if (desktop_folders == DesktopFolders::Read) Populate(desktop_);
   RefreshMedia();
   desktop_->setExpanded(true);

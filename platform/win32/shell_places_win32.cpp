@@ -24,9 +24,9 @@ std::u16string VolumeLabel(const std::wstring& root) {
   std::wstring label(MAX_PATH + 1, L'\0');
   // A card reader or disc drive without a medium would otherwise ask the user.
   const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  const BOOL read = GetVolumeInformationW(root.c_str(), label.data(),
-                                          static_cast<DWORD>(label.size()), nullptr, nullptr,
-                                          nullptr, nullptr, 0);
+  const BOOL read =
+      GetVolumeInformationW(root.c_str(), label.data(), static_cast<DWORD>(label.size()), nullptr,
+                            nullptr, nullptr, nullptr, 0);
   SetErrorMode(old_mode);
   if (!read) return {};
   label.resize(wcslen(label.c_str()));

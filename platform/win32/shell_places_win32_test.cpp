@@ -44,7 +44,8 @@ TEST(Win32ShellPlacesTest, TheComputerHoldsTheKnownFoldersThenTheDrives) {
     ExpectWindowsFolder(place->path);
     known.push_back(place->label);
   }
-  EXPECT_EQ(known, (std::vector<std::u16string>{u"Documents", u"Music", u"Pictures", u"Downloads"}));
+  EXPECT_EQ(known,
+            (std::vector<std::u16string>{u"Documents", u"Music", u"Pictures", u"Downloads"}));
 
   const auto c = std::find_if(first_drive, places.end(),
                               [](const ShellPlace& place) { return place.path == u"C:\\"; });
