@@ -42,7 +42,10 @@ cp "$exe" "$(dirname "$exe")/glyphwash.ini" "$work/bin/"
 $(windows_path "$work/bin/glyphwash.exe") $(windows_path "$work/Folder")") >"$work/out.txt" 2>&1 &
 program=$!
 
-if ! timeout "$safety_net" xdotool search --sync --onlyvisible --name '^Glyphwash$' >/dev/null; then
+# xdotool gives up with an X error (BadWindow) when one of Wine's short-lived
+# windows goes while it walks the tree: it then looks again.
+if ! timeout "$safety_net" bash -c \
+     "until xdotool search --sync --onlyvisible --name '^Glyphwash\$' >/dev/null 2>&1; do :; done"; then
   echo "the window was not shown"
   cat "$work/out.txt"
   exit 1
