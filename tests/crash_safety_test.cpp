@@ -4,6 +4,9 @@
 // The save runs in a traced child killed before each of its system calls in
 // turn, so every moment between two of them is tried, whatever the timing.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +87,15 @@ TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNe
     ASSERT_TRUE(*read == old_bytes || *read == new_bytes)
         << "the log is a mix of " << read->size() << " bytes";
     outcomes += *read == old_bytes ? 'o' : 'n';
+    // Which log is there follows from whether the rename that publishes the
+    // new one had run: the calls before it are counted as they ran, since
+    // the number of allocator calls before it may differ from run to run
+    // (as under AddressSanitizer). The numbers are those of the calls that
+    // ran: the one the child was killed at is not among them.
+    const bool published = std::any_of(run.numbers.begin(), run.numbers.end(), [](long call) {
+      return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2;
+    });
+    EXPECT_EQ(*read == new_bytes, published) << "the new log is there only after its rename";
     for (const std::string& name : Leftovers(folder)) {
       EXPECT_TRUE(name.starts_with(std::string(".") + kLogName + "." +
                                    std::string(RealFileSystem::kTempMarker)))
@@ -94,7 +106,6 @@ TEST(CrashSafetyTest, ASaveKilledBeforeAnyOfItsSystemCallsLeavesTheOldLogOrTheNe
   const std::size_t first_new = outcomes.find('n');
   ASSERT_NE(first_new, std::string::npos) << "no kill came after the rename";
   EXPECT_GT(first_new, 0u);
-  EXPECT_EQ(outcomes, std::string(first_new, 'o') + std::string(outcomes.size() - first_new, 'n'));
   EXPECT_TRUE(left_a_temporary_file) << "no kill came while the temporary file was there";
 
   ASSERT_TRUE(old_log.Save().ok());
