@@ -219,7 +219,7 @@ class OnTmpfs(LegacyNamesTest):
         self.apply_washes_every_page()
 
 
-class OnExfat(LegacyNamesTest):
+class OnExfat(media.ExfatStickForClass, LegacyNamesTest):
     """exFAT through exfat-fuse keeps names in UTF-16 and refuses a name that
     is not UTF-8 (EILSEQ): the legacy names are washed on tmpfs first, and
     then copied to the stick."""
@@ -228,23 +228,7 @@ class OnExfat(LegacyNamesTest):
     def missing():
         return tmpfs_missing() or media.exfat_missing()
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.stick_root = Path(tempfile.mkdtemp(prefix="glyphwash-legacy-exfat-"))
-        try:
-            cls.medium = ExfatMedium(cls.stick_root / "stick")
-        except Unavailable as refused:
-            shutil.rmtree(cls.stick_root, ignore_errors=True)
-            raise unittest.SkipTest(str(refused)) from None
-        except BaseException:
-            shutil.rmtree(cls.stick_root, ignore_errors=True)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.medium.stop()
-        shutil.rmtree(cls.stick_root, ignore_errors=True)
+    stick_prefix = "glyphwash-legacy-exfat-"
 
     def test_the_stick_refuses_the_unwashed_names(self):
         stick = Path(tempfile.mkdtemp(dir=self.medium.mountpoint))

@@ -331,6 +331,33 @@ def accepts(port):
         return probe.connect_ex(("127.0.0.1", port)) == 0
 
 
+class ExfatStickForClass:
+    """For a TestCase class: one exFAT volume for the whole class, as
+    cls.medium; a class whose volume cannot be had is skipped with the
+    reason. Put it before the TestCase base."""
+
+    stick_prefix = "glyphwash-exfat-"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.stick_root = Path(tempfile.mkdtemp(prefix=cls.stick_prefix))
+        try:
+            cls.medium = ExfatMedium(cls.stick_root / "stick")
+        except Unavailable as refused:
+            shutil.rmtree(cls.stick_root, ignore_errors=True)
+            raise unittest.SkipTest(str(refused)) from None
+        except BaseException:
+            shutil.rmtree(cls.stick_root, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.medium.stop()
+        shutil.rmtree(cls.stick_root, ignore_errors=True)
+        super().tearDownClass()
+
+
 class SshfsMedium:
     """`backing` (a local folder) mounted at `mountpoint` through sshfs and an
     sshd of the medium's own on 127.0.0.1: its own host key, configuration,

@@ -257,7 +257,7 @@ class LinkRefused(MediaTest):
                     b"Zoe.txt": (1, b"the one already there")})
 
 
-class Exfat(MediaTest):
+class Exfat(media.ExfatStickForClass, MediaTest):
     """exFAT through exfat-fuse: names compared ignoring case, no hard links,
     no RENAME_NOREPLACE; each spelling of a name gets its own inode number.
     One volume for the class, a folder on it for each test."""
@@ -266,23 +266,7 @@ class Exfat(MediaTest):
     def missing():
         return media.exfat_missing()
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.root = Path(tempfile.mkdtemp(prefix="glyphwash-media-exfat-"))
-        try:
-            cls.medium = ExfatMedium(cls.root / "stick")
-        except Unavailable as refused:
-            shutil.rmtree(cls.root, ignore_errors=True)
-            raise unittest.SkipTest(str(refused)) from None
-        except BaseException:
-            shutil.rmtree(cls.root, ignore_errors=True)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.medium.stop()
-        shutil.rmtree(cls.root, ignore_errors=True)
+    stick_prefix = "glyphwash-media-exfat-"
 
     def folder(self, files=(), folders=()):
         folder = Path(tempfile.mkdtemp(dir=self.medium.mountpoint))
