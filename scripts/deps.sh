@@ -47,8 +47,11 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # The Windows build: MinGW-w64 (posix threads) to cross-build, wine64 to run
 # its tests, GoogleTest's sources to build it for Windows, and a font for the
-# offscreen platform of the window's tests (Windows' has no fontconfig).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core)
+# offscreen platform of the window's tests (Windows' has no fontconfig). The
+# window's start and its Apply and Rollback under Wine run on a private X
+# server, driven with synthetic input, the latter from Python.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core
+                  xvfb xdotool python3)
 
 # Qt for Windows, cross-built from Debian's qt6-base source package
 # (scripts/build-qt-mingw): the host's moc, uic and rcc, dpkg-source to unpack
