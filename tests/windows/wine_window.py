@@ -27,7 +27,7 @@ def windows_path(path):
 class WinePrefix:
     """A Wine prefix of the caller's, with its processes shown on one display."""
 
-    def __init__(self, wine64, path, display):
+    def __init__(self, wine64, path, display, **environment):
         self.wine64 = str(wine64)
         self.path = Path(path)
         self.wineserver = str(Path(wine64).parent / "wineserver")
@@ -35,7 +35,8 @@ class WinePrefix:
         # path; QT_* variables of the Unix environment never reach the program.
         self.environment = {name: value for name, value in os.environ.items()
                             if not name.startswith("QT_")}
-        self.environment.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", DISPLAY=display)
+        self.environment.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", DISPLAY=display,
+                                **environment)
         # Made with this display: the desktop process of a prefix set up
         # without one shows no window.
         if not (self.path / "system.reg").exists():
