@@ -4,7 +4,8 @@
 `glyphwash.exe FOLDER` under wine64 with Qt's windows platform, shown on a
 private Xvfb through Wine's X11 driver; keys go in through xdotool (XTEST).
 On a folder of accented names: "Apply renames" (Alt+P) asks about the name
-that is taken once letter case is ignored, "Apply the other 6 renames"
+that is taken once letter case is ignored (its box read as a user copies
+it, Ctrl+C), "Apply the other 6 renames"
 (Alt+A) renames the rest on disk, and Renames > Rollback (Alt+R, R) puts
 every name back. The files are compared byte for byte, names and contents,
 and the rename log, found where the program names it
@@ -26,6 +27,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from wine_window import WineApp, WinePrefix, windows_path  # noqa: E402
+import harness  # noqa: E402
 from harness import UTF8_BOM, XServer, log_file_bytes, tree_snapshot  # noqa: E402
 
 SKIPPED = 77
@@ -55,6 +57,23 @@ ENTRIES = {
 RENAMES = [("Dossier e", "Dossier é"), ("Cafe.txt", "Café.txt"),
            ("Muller uber.txt", "Müller über.txt"), ("Noel.txt", NOEL_DECOMPOSED),
            ("Strasse.txt", "Straße.txt"), ("Soren.txt", "Søren.txt")]
+
+
+# A message box on Windows copies itself on Ctrl+C: title, text and buttons
+# between dashed lines (Qt keeps the buttons' "&" there).
+QUESTION = ("Glyphwash", "1 row cannot be renamed as proposed (exists: ete.txt)",
+            "Apply the other 6 renames   Cancel")
+
+
+def box_text(app, box):
+    """The box's title, text and buttons as Ctrl+C puts them on the clipboard."""
+    app.server.x.claim_clipboard()
+    app.press(box, "ctrl+c")
+    # Wine takes the X clipboard over once the program has set Windows' own.
+    app.wait(lambda: not app.server.x.clipboard_claimed(), "the box's text to be copied")
+    copied = app.server.x.clipboard_text(harness.TIMEOUT) or ""
+    parts = [part.strip().replace("&", "") for part in copied.split("-" * 27)]
+    return tuple(part for part in parts if part)
 
 
 def make_entries(folder, entries):
@@ -96,6 +115,9 @@ def round_trip(server, prefix, exe, work, artifacts):
         # Asked first: nothing is renamed or recorded before the answer.
         if tree_snapshot(folder) != ENTRIES or log_bytes() not in (None, UTF8_BOM):
             raise AssertionError("renamed before the question was answered")
+        said = box_text(app, box)
+        if said != QUESTION:
+            raise AssertionError(f"the question reads {said!r}, not {QUESTION!r}")
         app.press(box, "alt+a")  # "Apply the other 6 renames"
 
         recorded = log_file_bytes([(windows_path(folder), [f"{new}={old}" for new, old in RENAMES])])
