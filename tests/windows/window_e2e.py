@@ -37,7 +37,7 @@ APPLY_BUTTON = (231 + 95, 5 + 14)
 ROLLBACK_BUTTON = (428 + 94, 5 + 14)
 
 NOEL_DECOMPOSED = "Noe\u0308l.txt"  # e and a combining diaeresis, as macOS writes names
-# Each letter the default table knows in another way (é, ü, ø, ß, a
+# One of each kind of letter the default table replaces (é, ü, ø, ß, a
 # combining mark), a folder with a file inside, a name that stays, and
 # Été.txt beside ete.txt: Ete.txt is taken there once letter case is
 # ignored, as Windows ignores it, so Apply asks first.
@@ -57,7 +57,6 @@ ENTRIES = {
 RENAMES = [("Dossier e", "Dossier é"), ("Cafe.txt", "Café.txt"),
            ("Muller uber.txt", "Müller über.txt"), ("Noel.txt", NOEL_DECOMPOSED),
            ("Strasse.txt", "Straße.txt"), ("Soren.txt", "Søren.txt")]
-
 
 # A message box on Windows copies itself on Ctrl+C: title, text and buttons
 # between dashed lines (Qt keeps the buttons' "&" there).
