@@ -7,7 +7,6 @@ set(GLYPHWASH_WINDOWS_PENDING
   "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"
   "layout_store_test|saveWritesOneKeyPerControlOfAKind ends in an unhandled exception under Wine: not examined yet"
   "name_order_test|the three views order dotted capital I and dotless i apart on Windows: not examined yet"
-  "table_window_test|its edit on disk moves a file over the table with std::rename, which does not replace a file on Windows"
   "legacy_names_window_test|aLegacyNameIsAppliedAndRolledBackByTheBytes ends in an unhandled exception under Wine: not examined yet"
 )
 
