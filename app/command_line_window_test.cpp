@@ -99,6 +99,34 @@ class CommandLineWindowTest : public QObject {
     QCOMPARE(answerer.Texts().size(), 1);
   }
 
+  // A folder named outside ASCII reaches the program whole (on Windows the
+  // C runtime's argv holds the ANSI code page's guess at it): the record the
+  // script leaves is the one the window finds for the folder.
+  void aFolderNamedOutsideAsciiReachesTheProgramWhole() {
+    const std::string folder = "desktop/work/Donn\xC3\xA9" "es \xD0\x9C\xE2\x82\xAC";  // Données М€
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.MakeFolder(folder);
+    sandbox.root.WriteFile(folder + "/b\xC3\xA9.txt", "");
+    const ProcessResult apply = RunProgram(sandbox, {"apply", folder});
+    QCOMPARE(apply.exit_status, 0);
+    QCOMPARE(Q(apply.err), QString());
+    QVERIFY(sandbox.root.Exists(folder + "/be.txt"));
+
+    RealFileSystem fs;
+    StartedWindow window(sandbox.paths, fs, sandbox.Path(folder));
+    ModalAnswerer answerer;
+    QVERIFY(testing::ShowActive(window));
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid), QStringList({"be.txt|be.txt"}), kSafetyNetMs);
+    auto& rollback = Find<QPushButton>(window, "btRollback");
+    QVERIFY(rollback.isEnabled());
+    QTest::mouseClick(&rollback, Qt::LeftButton);
+    QVERIFY(sandbox.root.Exists(folder + "/b\xC3\xA9.txt"));
+    QCOMPARE(Q(sandbox.Log()), Q(kBom));
+    QCOMPARE(answerer.Texts(), QStringList());
+  }
+
   void theWindowAppliesAndAScriptRollsBack() {
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");
