@@ -103,7 +103,8 @@ class CommandLineWindowTest : public QObject {
   // C runtime's argv holds the ANSI code page's guess at it): the record the
   // script leaves is the one the window finds for the folder.
   void aFolderNamedOutsideAsciiReachesTheProgramWhole() {
-    const std::string folder = "desktop/work/Donn\xC3\xA9" "es \xD0\x9C\xE2\x82\xAC";  // Données М€
+    const std::string folder =
+        "desktop/work/D\xC3\xA9j\xC3\xA0 vu \xD0\x9C\xE2\x82\xAC";  // Déjà vu М€
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.MakeFolder(folder);

@@ -165,7 +165,9 @@ class DesktopWindowTest : public QObject {
     // fonts-dejavu-core, which the tests' packages bring.
     QCOMPARE(QFontInfo(desktop).family(), QStringLiteral("DejaVu Sans"));
 #if defined(Q_OS_WIN)
-    const auto designed = [](const char* windows_face) { return QString::fromLatin1(windows_face); };
+    const auto designed = [](const char* windows_face) {
+      return QString::fromLatin1(windows_face);
+    };
 #else
     const auto designed = [&](const char*) { return desktop.family(); };
 #endif
@@ -183,10 +185,10 @@ class DesktopWindowTest : public QObject {
                  {"MainMenu", "MS Sans Serif"}};
     for (const auto& part : parts) {
       const QFont font = Find<QWidget>(window, part.name).font();
-      QVERIFY2(font.family() == designed(part.windows_face) && font.pixelSize() == 13,
-               qPrintable(QStringLiteral("%1: %2 %3 px")
-                              .arg(part.name, font.family())
-                              .arg(font.pixelSize())));
+      QVERIFY2(
+          font.family() == designed(part.windows_face) && font.pixelSize() == 13,
+          qPrintable(
+              QStringLiteral("%1: %2 %3 px").arg(part.name, font.family()).arg(font.pixelSize())));
 #if !defined(Q_OS_WIN)
       // The face drawn; on Windows the system's font matching picks the file
       // for a named face, and Wine's offscreen Qt has only the tests' fonts.

@@ -94,9 +94,9 @@ TEST(RunProcessTest, TheExitStatusIsTheChilds) {
 TEST(RunProcessTest, BothStreamsAreTakenWhileTheChildWrites) {
   constexpr std::size_t kFlood = std::size_t{4} << 20;
   TempFolder folder;
-  const ProcessResult result = RunProcess(
-      {GLYPHWASH_PROBE, "0", "--flood", std::to_string(kFlood), "after"}, Environment("-"),
-      folder.Path());
+  const ProcessResult result =
+      RunProcess({GLYPHWASH_PROBE, "0", "--flood", std::to_string(kFlood), "after"},
+                 Environment("-"), folder.Path());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.out, std::string(kFlood, 'x') + Told({"after"}));
   EXPECT_EQ(result.err, std::string(kFlood, 'x') + Told({SystemName(folder.Path()), "-"}));

@@ -98,7 +98,8 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& environment) {
 void Drain(HANDLE pipe, std::string& into) {
   char buffer[4096];
   DWORD read = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) into.append(buffer, read);
+  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    into.append(buffer, read);
 }
 
 // A pipe whose writing end the child inherits and whose reading end stays
@@ -117,7 +118,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment, const std::string& folder,
                          ProcessUser user) {
   if (user != ProcessUser::Current) {
-    throw std::runtime_error("RunProcess: another user is a POSIX test's (tests run as root there)");
+    throw std::runtime_error(
+        "RunProcess: another user is a POSIX test's (tests run as root there)");
   }
   Handle out_read, out_write, err_read, err_write;
   MakePipe(out_read, out_write);

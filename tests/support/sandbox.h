@@ -44,8 +44,8 @@ class Sandbox {
     // shares: a key of the sandbox's own, named as its folder is, so that no
     // window finds another test's layout.
     const std::string& folder = root.Path();
-    paths.registry_base =
-        u"\\Software\\Korvane\\" + NameFromBytes(folder.substr(folder.find_last_of("\\/") + 1)) + u"\\";
+    paths.registry_base = u"\\Software\\Korvane\\" +
+                          NameFromBytes(folder.substr(folder.find_last_of("\\/") + 1)) + u"\\";
 #else
     paths.registry_base = u"\\Software\\Korvane\\glyphwash\\";
 #endif
