@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/MainWindow.h"
+#include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
@@ -14,6 +15,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
+#include "util/encoded_name.h"
 
 namespace glyphwash {
 
@@ -32,17 +34,25 @@ using testing::ShowWork;
 
 const std::string kBom(Sandbox::kBom);
 
+#if defined(Q_OS_WIN)
+const char* const kProgram = "bin/glyphwash.exe";
+const char* const kLineEnd = "\r\n";
+#else
+const char* const kProgram = "bin/glyphwash";
+const char* const kLineEnd = "\n";
+#endif
+
 // The sandbox's program, a copy of the built one beside the sandbox's
 // table, run in the sandbox's root with its data folder and no display.
 ProcessResult RunProgram(const Sandbox& sandbox, const std::vector<std::string>& args) {
-  const std::string program = sandbox.root.PathOf("bin/glyphwash");
-  if (!sandbox.root.Exists("bin/glyphwash")) testing::InstallProgram(GLYPHWASH_BINARY, program);
+  const std::string program = sandbox.root.PathOf(kProgram);
+  if (!sandbox.root.Exists(kProgram)) testing::InstallProgram(GLYPHWASH_BINARY, program);
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
-  return testing::RunProcess(argv,
-                             {"LOCALAPPDATA=" + sandbox.root.PathOf("data"),
-                              "HOME=" + sandbox.root.PathOf("home"), "PATH=/usr/bin:/bin"},
-                             sandbox.root.Path());
+  std::vector<std::string> environment = testing::StartEnvironment();
+  environment.push_back("LOCALAPPDATA=" + NameToBytes(sandbox.Path("data")));
+  environment.push_back("HOME=" + NameToBytes(sandbox.Path("home")));
+  return testing::RunProcess(argv, environment, sandbox.root.Path());
 }
 
 }  // namespace
@@ -89,6 +99,35 @@ class CommandLineWindowTest : public QObject {
     QCOMPARE(answerer.Texts().size(), 1);
   }
 
+  // A folder named outside ASCII reaches the program whole (on Windows the
+  // C runtime's argv holds the ANSI code page's guess at it): the record the
+  // script leaves is the one the window finds for the folder.
+  void aFolderNamedOutsideAsciiReachesTheProgramWhole() {
+    const std::string folder =
+        "desktop/work/D\xC3\xA9j\xC3\xA0 vu \xD0\x9C\xE2\x82\xAC";  // Déjà vu М€
+    Sandbox sandbox;
+    sandbox.WriteTable("e=\xC3\xA9\r\n");
+    sandbox.root.MakeFolder(folder);
+    sandbox.root.WriteFile(folder + "/b\xC3\xA9.txt", "");
+    const ProcessResult apply = RunProgram(sandbox, {"apply", folder});
+    QCOMPARE(apply.exit_status, 0);
+    QCOMPARE(Q(apply.err), QString());
+    QVERIFY(sandbox.root.Exists(folder + "/be.txt"));
+
+    RealFileSystem fs;
+    StartedWindow window(sandbox.paths, fs, sandbox.Path(folder));
+    ModalAnswerer answerer;
+    QVERIFY(testing::ShowActive(window));
+    auto& grid = Find<RenameGrid>(window, "vlRenameList");
+    QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid), QStringList({"be.txt|be.txt"}), kSafetyNetMs);
+    auto& rollback = Find<QPushButton>(window, "btRollback");
+    QVERIFY(rollback.isEnabled());
+    QTest::mouseClick(&rollback, Qt::LeftButton);
+    QVERIFY(sandbox.root.Exists(folder + "/b\xC3\xA9.txt"));
+    QCOMPARE(Q(sandbox.Log()), Q(kBom));
+    QCOMPARE(answerer.Texts(), QStringList());
+  }
+
   void theWindowAppliesAndAScriptRollsBack() {
     Sandbox sandbox;
     sandbox.WriteTable("e=\xC3\xA9\r\n");
@@ -102,8 +141,11 @@ class CommandLineWindowTest : public QObject {
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
     QVERIFY(sandbox.root.Exists("desktop/work/be.txt"));
 
+    // One folder a line, escaped as every name the commands print ("\"
+    // doubled, so Windows paths show theirs twice), in the platform's text
+    // lines.
     const ProcessResult log = RunProgram(sandbox, {"log"});
-    QCOMPARE(Q(log.out), Q(sandbox.Work() + "\n"));
+    QCOMPARE(Q(log.out), Q(NameToBytes(EscapeForDisplay(sandbox.Path("desktop/work"))) + kLineEnd));
     // Spelled another way, still the window's folder.
     const ProcessResult rollback =
         RunProgram(sandbox, {"rollback", sandbox.root.Path() + "//desktop/work/."});

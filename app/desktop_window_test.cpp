@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/MainWindow.h"
@@ -151,7 +150,9 @@ class DesktopWindowTest : public QObject {
   }
 
   // Set before the window is built, as the platform theme sets it from the
-  // desktop: every part of the window, and the log dialog, takes it.
+  // desktop: every part of the window, and the log dialog, takes it. On
+  // Windows each takes the face its design names, which are the desktop's
+  // own there, at the desktop's size (the log dialog at its designed 8 pt).
   void theDesktopsFontReachesEveryPart() {
     const QFont before = QApplication::font();
     QFont desktop(QStringLiteral("DejaVu Sans"));
@@ -163,16 +164,36 @@ class DesktopWindowTest : public QObject {
     } restore{before};
     // fonts-dejavu-core, which the tests' packages bring.
     QCOMPARE(QFontInfo(desktop).family(), QStringLiteral("DejaVu Sans"));
+#if defined(Q_OS_WIN)
+    const auto designed = [](const char* windows_face) {
+      return QString::fromLatin1(windows_face);
+    };
+#else
+    const auto designed = [&](const char*) { return desktop.family(); };
+#endif
 
     Sandbox sandbox;
     RealFileSystem fs;
     StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowWork(window, sandbox));
-    for (const char* name : {"vlRenameList", "tvShell", "cbRenamesOnly", "btRename", "btRollback",
-                             "lblClashes", "MainMenu"}) {
-      const QFont font = Find<QWidget>(window, name).font();
-      QVERIFY2(font.family() == desktop.family() && font.pixelSize() == 13, name);
+    const struct {
+      const char* name;
+      const char* windows_face;
+    } parts[] = {{"vlRenameList", "Arial"},          {"tvShell", "Microsoft Sans Serif"},
+                 {"cbRenamesOnly", "MS Sans Serif"}, {"btRename", "MS Sans Serif"},
+                 {"btRollback", "MS Sans Serif"},    {"lblClashes", "MS Sans Serif"},
+                 {"MainMenu", "MS Sans Serif"}};
+    for (const auto& part : parts) {
+      const QFont font = Find<QWidget>(window, part.name).font();
+      QVERIFY2(
+          font.family() == designed(part.windows_face) && font.pixelSize() == 13,
+          qPrintable(
+              QStringLiteral("%1: %2 %3 px").arg(part.name, font.family()).arg(font.pixelSize())));
+#if !defined(Q_OS_WIN)
+      // The face drawn; on Windows the system's font matching picks the file
+      // for a named face, and Wine's offscreen Qt has only the tests' fonts.
       QCOMPARE(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+#endif
     }
     ModalAnswerer answerer;
     bool checked = false;
@@ -181,8 +202,12 @@ class DesktopWindowTest : public QObject {
       for (const QWidget* part :
            {static_cast<QWidget*>(&dialog),
             static_cast<QWidget*>(&Find<QListWidget>(dialog, "lbRenameLog"))}) {
-        QCOMPARE(part->font().family(), desktop.family());
+        QCOMPARE(part->font().family(), designed("Tahoma"));
+#if defined(Q_OS_WIN)
+        QCOMPARE(part->font().pointSize(), 8);
+#else
         QCOMPARE(part->font().pixelSize(), 13);
+#endif
       }
       checked = true;
       dialog.reject();
@@ -255,13 +280,12 @@ class DesktopWindowTest : public QObject {
 
     // The dialog gone, the window is the active one again, as for a user.
     QVERIFY(testing::ShowActive(window));
-    if (sandbox.root.Exists(Sandbox::kLayoutFile)) {
-      QCOMPARE(std::remove(sandbox.root.PathOf(Sandbox::kLayoutFile).c_str()), 0);
-    }
+    sandbox.RemoveLayout();
+    QVERIFY(!sandbox.HasLayoutKey(u"foMain"));
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), kSafetyNetMs);
     // Saved as on any close.
-    QVERIFY(Q(sandbox.Layout()).contains("\\foMain]"));
+    QVERIFY(sandbox.HasLayoutKey(u"foMain"));
   }
 
   void theTreeShowsWhenItHasTheFocus() {

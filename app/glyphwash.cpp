@@ -57,7 +57,45 @@ int RunWindow(int argc, char* argv[]) {
 }  // namespace
 #endif
 
+#if defined(_WIN32)
+#include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
+
+#include "platform/win32/win32_text.h"
+
+namespace {
+
+// The arguments as UTF-16 from the system, in the name codec's bytes: the C
+// runtime's argv holds them in the ANSI code page, which cannot spell every
+// name. Kept for the whole run, as argv is.
+std::vector<std::string> g_arguments;
+std::vector<char*> g_argv;
+
+bool TakeWideArguments(int& argc, char**& argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return false;
+  for (int i = 0; i < count; ++i) {
+    g_arguments.push_back(glyphwash::NameToBytes(glyphwash::win32::FromWide(wide[i])));
+  }
+  LocalFree(wide);
+  for (std::string& argument : g_arguments) g_argv.push_back(argument.data());
+  g_argv.push_back(nullptr);
+  argc = count;
+  argv = g_argv.data();
+  return true;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char* argv[]) {
+#if defined(_WIN32)
+  if (!TakeWideArguments(argc, argv)) return glyphwash::kExitFailed;
+  // Output is UTF-8, as on Linux; a console shows it as such.
+  SetConsoleOutputCP(CP_UTF8);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A command runs without the window, and so without a display: no Qt GUI
   // is set up for it.

@@ -348,7 +348,7 @@ class LongWorkTest : public QObject {
       QVERIFY(answerer.Texts()[1].contains(
           QStringLiteral("%1 of %2 entries were renamed").arg(kHeldAt).arg(kFiles)));
       QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), kSafetyNetMs);
-      QVERIFY(work.sandbox.Layout().find("[HKEY_CURRENT_USER") != std::string::npos);
+      QVERIFY(work.sandbox.HasLayoutKey(u"foMain"));
     } else {
       QCOMPARE(renamed, kFiles);
       QCOMPARE(answerer.Texts().size(), 1);

@@ -24,6 +24,11 @@
 #include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
+#if defined(Q_OS_WIN)
+#include "platform/name_codec.h"
+#include "platform/win32/win32_text.h"
+#endif
+
 namespace glyphwash {
 
 using testing::StartedWindow;
@@ -119,10 +124,18 @@ void When(QObject& owner, std::function<bool()> ready, std::function<void()> act
 }
 
 // A table written elsewhere and renamed over the user's, as editors save.
+// On Windows a rename never replaces a file unless asked to, and editors ask.
 void SaveOwnTableByRename(Sandbox& sandbox, const std::string& bytes) {
   sandbox.root.WriteFile("saved.ini", bytes);
-  QVERIFY(std::rename(sandbox.root.PathOf("saved.ini").c_str(),
-                      sandbox.root.PathOf(kOwnTablePath).c_str()) == 0);
+  const std::string saved = sandbox.root.PathOf("saved.ini");
+  const std::string table = sandbox.root.PathOf(kOwnTablePath);
+#if defined(Q_OS_WIN)
+  QVERIFY(MoveFileExW(win32::SystemPath(NameFromBytes(saved)).c_str(),
+                      win32::SystemPath(NameFromBytes(table)).c_str(),
+                      MOVEFILE_REPLACE_EXISTING) != 0);
+#else
+  QVERIFY(std::rename(saved.c_str(), table.c_str()) == 0);
+#endif
 }
 
 }  // namespace
@@ -254,7 +267,9 @@ class TableWindowTest : public QObject {
     SaveOwnTableByRename(sandbox, std::string(kSubstTableSizeLimit + 1, 'x'));
     QTRY_COMPARE_WITH_TIMEOUT(answerer.Boxes().size(), std::size_t{1}, kSafetyNetMs);
     const QString text = answerer.Texts().front();
-    QVERIFY2(text.contains(Q(sandbox.root.PathOf(kOwnTablePath))), qPrintable(text));
+    // The path as the window names it, with the host's delimiters.
+    QVERIFY2(text.contains(QString::fromStdU16String(sandbox.Path(kOwnTablePath))),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
     QCOMPARE(w.NewName(kCafe), QStringLiteral("cafx.txt"));
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));

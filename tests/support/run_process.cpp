@@ -97,6 +97,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
+std::vector<std::string> StartEnvironment() { return {"PATH=/usr/bin:/bin"}; }
+
 namespace {
 
 void InstallFile(const std::string& built, const std::string& path) {

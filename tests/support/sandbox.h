@@ -5,14 +5,23 @@
 // the user's own table's place (config/glyphwash), the data folder, the
 // layout store, the desktop (with the folder "work") and the home folder.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "app/AppPaths.h"
 #include "platform/name_codec.h"
+#include "platform/real_file_system.h"
+#include "platform/registry.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash::testing {
+
+#if defined(_WIN32)
+// Removes the key at `path` below HKEY_CURRENT_USER with everything in it;
+// a missing key is no error (sandbox_win32.cpp).
+void DeleteRegistryKey(std::u16string_view path);
+#endif
 
 class Sandbox {
  public:
@@ -30,8 +39,22 @@ class Sandbox {
     paths.desktop = Path("desktop");
     paths.home = Path("home");
     paths.layout_store = Path(kLayoutFile);
+#if defined(_WIN32)
+    // The layout goes to the registry itself, which every test of a run
+    // shares: a key of the sandbox's own, named as its folder is, so that no
+    // window finds another test's layout.
+    const std::string& folder = root.Path();
+    paths.registry_base = u"\\Software\\Korvane\\" +
+                          NameFromBytes(folder.substr(folder.find_last_of("\\/") + 1)) + u"\\";
+#else
     paths.registry_base = u"\\Software\\Korvane\\glyphwash\\";
+#endif
   }
+#if defined(_WIN32)
+  ~Sandbox() { DeleteRegistryKey(paths.registry_base); }
+#endif
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
 
   std::u16string Path(std::string_view name) const { return NameFromBytes(HostPath(name)); }
   std::string Work() const { return HostPath("desktop/work"); }
@@ -62,6 +85,24 @@ class Sandbox {
     root.WriteFile(kLayoutFile, content);
   }
   std::string Layout() const { return root.Exists(kLayoutFile) ? root.ReadFile(kLayoutFile) : ""; }
+  // Whether a layout was saved under `key` (a window's or a control's path
+  // below the base, "foMain"), read back as the window reads it: from the
+  // stand-in's file, or from the registry on Windows.
+  bool HasLayoutKey(std::u16string_view key) const {
+    RealFileSystem fs;
+    RegistryStore store(fs, paths.layout_store);
+    store.Load();
+    RegistryKey found;
+    return store.OpenKey(paths.registry_base + std::u16string(key), false, found).ok();
+  }
+  // Forgets every saved layout, as a first start finds it.
+  void RemoveLayout() const {
+#if defined(_WIN32)
+    DeleteRegistryKey(paths.registry_base);
+#else
+    if (root.Exists(kLayoutFile)) std::remove(root.PathOf(kLayoutFile).c_str());
+#endif
+  }
 
   TempFolder root;
   AppPaths paths;
