@@ -21,6 +21,7 @@
 #include "platform/name_codec.h"
 #include "platform/posix_handles.h"
 #include "platform/rename_no_replace.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -51,7 +52,10 @@ Status RenameSystemPaths(NoReplaceRenamer& renamer, const std::string& from,
 }
 
 // The system has no error number for it; worded as its texts are.
-constexpr char16_t kNotRegularFile[] = u"Not a regular file";
+std::u16string NotRegularFileText() {
+  // TRANSLATORS: worded as the system's own error texts are.
+  return Tr("Not a regular file");
+}
 
 template <typename Entry>  // dirent or dirent64
 bool KindOf(int dir_fd, const Entry& entry, EntryKind& kind) {
@@ -415,7 +419,7 @@ Result<std::string> RealFileSystem::ReadFile(const std::u16string& path, std::si
   // again on what was opened, in case the entry was swapped in between.
   auto refusal = [&](const struct stat& status) -> std::optional<Status> {
     if (S_ISDIR(status.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(status.st_mode)) return Status::Failure(kNotRegularFile);
+    if (!S_ISREG(status.st_mode)) return Status::Failure(NotRegularFileText());
     if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return fail(EFBIG);
     return std::nullopt;
   };
