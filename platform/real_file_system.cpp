@@ -495,7 +495,7 @@ Result<std::unique_ptr<AppendFile>> RealFileSystem::OpenForAppend(const std::u16
   FileDescriptor fd(open(bytes.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return Status::Failure(ErrorText(errno));
-  if (!S_ISREG(status.st_mode)) return Status::Failure(u"Not a regular file");
+  if (!S_ISREG(status.st_mode)) return Status::Failure(NotRegularFileText());
   auto file =
       std::make_unique<PosixAppendFile>(fd.get(), static_cast<std::uint64_t>(status.st_size));
   fd.Release();
