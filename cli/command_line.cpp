@@ -62,9 +62,9 @@ struct Options {
 // for the options, "Exit status:" for its section, and lists indented with a
 // gap of two spaces or more between each item and its text.
 std::string Usage() {
-  // TRANSLATORS: the synopsis of --help and of a usage error. Keep "Usage:" and "or:" at the
-  // start of their lines (help2man makes the manual page's synopsis from them, in English only),
-  // keep the command and option names as they are, and the lines within 79 columns.
+  // TRANSLATORS: the synopsis of --help and of a usage error. Keep the command and option names
+  // as they are, the layout, and the lines within 79 columns (the manual page is made from the
+  // English text only).
   return TrU8(
       "Usage: glyphwash list [-r] [--all] [--from-encoding CP] [--table T] FOLDER...\n"
       "  or:  glyphwash apply [-r] [--from-encoding CP] [--table T] FOLDER...\n"

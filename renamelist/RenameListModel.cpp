@@ -267,7 +267,7 @@ std::u16string ClashText(const RowClash& clash) {
                               "bytes",
                               clash.limit)
                         : TrN("This name is too long for the folder's medium: %1 of at most %2 "
-                              "character",
+                              "characters",
                               "This name is too long for the folder's medium: %1 of at most %2 "
                               "characters",
                               clash.limit),
