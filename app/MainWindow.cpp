@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -146,6 +148,28 @@ void ShowListNote(QLabel* note, const RenameListModel& rows) {
   }
   note->setText(note->fontMetrics().elidedText(full, Qt::ElideRight, note->width()));
   note->setToolTip(full);
+}
+
+// The bottom bar's controls, left to right, each given at least the width
+// its text needs: a translation longer than the designed width widens its
+// control and moves the ones after it right by as much, and the note at the
+// end gives up that room. The English texts fit their designed places,
+// which then stay exactly as they are.
+void FitBottomBar(std::initializer_list<QWidget*> controls, QLabel* note) {
+  int shift = 0;
+  for (QWidget* control : controls) {
+    QRect place = control->geometry().translated(shift, 0);
+    const int wanted = control->sizeHint().width();
+    if (wanted > place.width()) {
+      shift += wanted - place.width();
+      place.setWidth(wanted);
+    }
+    control->setGeometry(place);
+  }
+  if (shift == 0) return;
+  QRect rest = note->geometry();
+  rest.setLeft(std::min(rest.left() + shift, rest.right()));
+  note->setGeometry(rest);
 }
 
 // The note of a listing in progress or stopped.
@@ -307,6 +331,7 @@ void MainWindow::CreateControls() {
   connect(rename_rows_, &RenameListModel::ClashesChanged, clash_note_, show_note);
   connect(rename_rows_, &RenameListModel::ReadNamesChanged, clash_note_, show_note);
   connect(rename_rows_, &RenameListModel::OutsideAsciiChanged, clash_note_, show_note);
+  FitBottomBar({renames_only_, apply_button_, rollback_button_}, clash_note_);
 
   client->Dock(toolbar_, tree_panel_, splitter_, grid_);
   setTabOrder(tree_, grid_);
