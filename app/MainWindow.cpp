@@ -126,6 +126,19 @@ QString AutomaticItemText(const CodePage* read_with) {
   return QTr("&Automatic (%1)").arg(QString::fromLatin1(read_with->short_name));
 }
 
+// `text` as it fits `width`: whole, else cut after its last whole word that
+// fits, with "\u2026", so that no word shows half.
+QString ElidedAtWord(const QString& text, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const QString ellipsis(QChar(0x2026));
+  for (qsizetype space = text.lastIndexOf(u' '); space > 0;
+       space = text.lastIndexOf(u' ', space - 1)) {
+    const QString shown = text.left(space) + ellipsis;
+    if (metrics.horizontalAdvance(shown) <= width) return shown;
+  }
+  return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 // The note of the bottom bar on the listed rows: what Apply would stumble on,
 // the new names the ASCII table left outside ASCII, and which page read the
 // old names that are not UTF-8. The label is narrow: the notes together may
@@ -146,7 +159,7 @@ void ShowListNote(QLabel* note, const RenameListModel& rows) {
     note->setToolTip({});
     return;
   }
-  note->setText(note->fontMetrics().elidedText(full, Qt::ElideRight, note->width()));
+  note->setText(ElidedAtWord(full, note->fontMetrics(), note->width()));
   note->setToolTip(full);
 }
 

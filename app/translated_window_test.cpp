@@ -332,12 +332,14 @@ class TranslatedWindowTest : public QObject {
     sandbox.WriteTable("e=\xC3\xA9\r\n");
     sandbox.root.WriteFile(testing::Sandbox::InWork("caf\xC3\xA9.txt"), "");
     sandbox.root.WriteFile(testing::Sandbox::InWork("cafe.txt"), "");
+    // A name in a code page: the note joins the clash and the page read.
+    sandbox.root.WriteFile(testing::Sandbox::InWork("d\xE9j\xE0 vu.txt"), "");
     RealFileSystem fs;
     testing::ModalAnswerer answerer;
     StartedWindow window(sandbox.paths, fs);
     QVERIFY(testing::ShowWork(window, sandbox));
     auto& note = Find<QLabel>(window, "lblClashes");
-    QTRY_VERIFY_WITH_TIMEOUT(!note.text().isEmpty(), testing::kSafetyNetMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!note.toolTip().isEmpty(), testing::kSafetyNetMs);
     auto& check_box = Find<QCheckBox>(window, "cbRenamesOnly");
     auto& apply = Find<QPushButton>(window, "btRename");
     auto& rollback = Find<QPushButton>(window, "btRollback");
