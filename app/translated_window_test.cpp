@@ -127,6 +127,8 @@ class TranslatedWindowTest : public QObject {
 
  private:
   bool Pseudo() const { return language_ == u"en@pseudo"; }
+  // The catalogue is the German one (LANGUAGE may name others before it).
+  static bool German() { return qEnvironmentVariable("GLYPHWASH_TEST_PO").endsWith(u"/de.po"); }
 
   // Every text of the window a user reads that is no name or path: the
   // caption, the menus and their items with their tooltips, the bottom bar,
@@ -400,7 +402,7 @@ class TranslatedWindowTest : public QObject {
     const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
     QVERIFY2(undo != u"&Undo", qPrintable(undo));
     QVERIFY2(cancel != u"Cancel" && cancel != u"&Cancel", qPrintable(cancel));
-    if (language_.startsWith(u"de")) {
+    if (German()) {
       QCOMPARE(undo, QStringLiteral("&R\u00FCckg\u00E4ngig"));
       QCOMPARE(QString(cancel).remove(u'&'), QStringLiteral("Abbrechen"));
     }
@@ -408,7 +410,7 @@ class TranslatedWindowTest : public QObject {
 
   // German's own plural forms in the notes, not English's.
   void germanPluralsAreRight() {
-    if (!language_.startsWith(u"de")) return;
+    if (!German()) return;
     QCOMPARE(QString::fromStdU16String(OutsideAsciiNote(1)),
              QStringLiteral("1 Name beh\u00E4lt Nicht-ASCII"));
     QCOMPARE(QString::fromStdU16String(OutsideAsciiNote(4)),

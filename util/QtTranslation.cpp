@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QStringList>
 #include <QTranslator>
 #include <clocale>
@@ -36,14 +35,19 @@ QString StartWindowTranslation(std::u16string_view executable_path) {
   StartTranslation(executable_path);
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   for (const QString& language : MessageLanguages()) {
+    // gettext's own choice: the first language it has a catalogue for, as
+    // given or without its country ("de_AT" -> "de"). Qt's texts follow it;
+    // where gettext has none, both stay English.
+    const QString base = language.section(u'@', 0, 0).section(u'_', 0, 0);
+    if (!HasCatalogue(language.toStdString()) && !HasCatalogue(base.toStdString())) continue;
     auto* translator = new QTranslator(QCoreApplication::instance());
-    // load() falls back from "qtbase_de_DE" to "qtbase_de" itself.
+    // load() falls back from "qtbase_de_AT" to "qtbase_de" itself.
     if (translator->load(QStringLiteral("qtbase_") + language, folder)) {
       QCoreApplication::installTranslator(translator);
-      QLocale::setDefault(QLocale(language.section(u'@', 0, 0)));
       return language;
     }
     delete translator;
+    return {};
   }
   return {};
 }

@@ -17,18 +17,16 @@ inline QString QTrN(const char* singular, const char* plural, unsigned long n) {
   return QString::fromStdString(TrNU8(singular, plural, n));
 }
 
-}  // namespace glyphwash
-
-namespace glyphwash {
-
 // The window's start of translation, once its QApplication exists (which
 // has set the locale from the environment): the catalogues beside the
 // program (StartTranslation), and Qt's own texts (the line editor's menu,
-// the standard buttons) from Qt's translations for the same language as
-// gettext chooses: the first of LANGUAGE's that Qt has, else LC_MESSAGES's
-// locale; none in the C locale, where gettext too keeps the English texts.
-// The language's QLocale becomes the default. Returns the language Qt's
-// texts were loaded for, empty for none.
+// the standard buttons) from Qt's translations for the language gettext
+// chooses: the first of LANGUAGE's list, else the LC_MESSAGES locale's, that
+// the program has a catalogue for; none in the C locale or without such a
+// catalogue, where gettext too keeps the English texts.
+// QLocale stays the system's: the language of the words says nothing of how
+// numbers are written. Returns the language Qt's texts were loaded for,
+// empty for none.
 QString StartWindowTranslation(std::u16string_view executable_path);
 
 }  // namespace glyphwash

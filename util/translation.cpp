@@ -65,6 +65,19 @@ std::string LocaleFolderFor(std::u16string_view executable_path) {
   return {};
 }
 
+bool HasCatalogue(const std::string& language) {
+#if defined(GLYPHWASH_GETTEXT)
+  const char* folder = ::bindtextdomain(kDomain, nullptr);
+  if (folder == nullptr || language.empty()) return false;
+  struct stat status {};
+  const std::string file = std::string(folder) + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
+  return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+#else
+  (void)language;
+  return false;
+#endif
+}
+
 void StartTranslation(std::u16string_view executable_path) {
 #if defined(GLYPHWASH_GETTEXT)
   if (const std::string folder = LocaleFolderFor(executable_path); !folder.empty()) {

@@ -31,6 +31,10 @@ void StartTranslation(std::u16string_view executable_path);
 // when neither exists.
 std::string LocaleFolderFor(std::u16string_view executable_path);
 
+// Whether gettext has a catalogue of the domain for `language` ("de",
+// "pt_BR", "en@pseudo") in the folder it is bound to; false without libintl.
+bool HasCatalogue(const std::string& language);
+
 // The text, translated.
 std::u16string Tr(const char* text);
 std::string TrU8(const char* text);
