@@ -304,8 +304,8 @@ void MainWindow::CreateControls() {
   grid_->setObjectName(QStringLiteral("vlRenameList"));
   // TRANSLATORS: the list's name for screen readers.
   grid_->setAccessibleName(QTr("Renames"));
-  // TRANSLATORS: the list's description for screen readers.
   grid_->setAccessibleDescription(
+      // TRANSLATORS: the list's description for screen readers.
       QTr("Each entry of the folder: its old name, then the new name Apply gives it. F2 edits the "
           "new name, Ctrl+Delete leaves the entry out of the batch"));
   // The list's handlers (KeyDown, vlRenameListMouseDown,
@@ -840,14 +840,14 @@ bool MainWindow::AgreeToLeaveOut(const std::vector<RowClash>& marked) {
   QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Cancel, this);
   QPushButton* apply_others = nullptr;
   if (others > 0) {
-    apply_others =
-        // TRANSLATORS: a button beside Cancel; %1 is how many other rows it renames. The "&"
-        // must not be on the letter of Cancel's own.
-        box.addButton(
-            others == 1 ? QTr("&Apply the other rename")
-                        : QTrN("&Apply the other %1 rename", "&Apply the other %1 renames", others)
-                              .arg(others),
-            QMessageBox::AcceptRole);
+    apply_others = box.addButton(
+        others == 1
+            // TRANSLATORS: a button beside Cancel, which renames every row but the marked ones.
+            // The "&" must not be on the letter of Cancel's own.
+            ? QTr("&Apply the other rename")
+            // TRANSLATORS: the same button, when %1 other rows rename; the "&" as there.
+            : QTrN("&Apply the other %1 rename", "&Apply the other %1 renames", others).arg(others),
+        QMessageBox::AcceptRole);
   } else {
     box.setInformativeText(QTr("No other row renames anything."));
   }
@@ -1003,10 +1003,11 @@ std::optional<UserMessage> MainWindow::MakeOwnTable() {
   }
   const std::u16string folder(FolderPartOf(own));
   if (Status made = fs_.CreateFolderPath(folder); !made.ok()) {
-    // TRANSLATORS: %1 is a folder's path, %2 the system's reason, a sentence of its own.
-    return UserMessage{UserMessage::Icon::Error,
-                       Filled(Tr("Cannot make the folder \"%1\" for your own table. %2"),
-                              {folder, made.message()})};
+    return UserMessage{
+        UserMessage::Icon::Error,
+        // TRANSLATORS: %1 is a folder's path, %2 the system's reason, a sentence of its own.
+        Filled(Tr("Cannot make the folder \"%1\" for your own table. %2"),
+               {folder, made.message()})};
   }
   // Written whole under a hidden name, then given its own by a rename that
   // never replaces: a table another window made meanwhile is the one kept.
@@ -1014,9 +1015,9 @@ std::optional<UserMessage> MainWindow::MakeOwnTable() {
   Status written = fs_.WriteFileAtomic(draft, content);
   if (written.ok()) written = fs_.Rename(draft, own);
   if (!written.ok() && written.code() != StatusCode::Exists) {
-    // TRANSLATORS: %1 is the table's path, %2 the system's reason, a sentence of its own.
     return UserMessage{
         UserMessage::Icon::Error,
+        // TRANSLATORS: %1 is the table's path, %2 the system's reason, a sentence of its own.
         Filled(Tr("Cannot write your own table \"%1\". %2"), {own, written.message()})};
   }
   return std::nullopt;

@@ -62,10 +62,10 @@ struct Options {
 // for the options, "Exit status:" for its section, and lists indented with a
 // gap of two spaces or more between each item and its text.
 std::string Usage() {
-  // TRANSLATORS: the synopsis of --help and of a usage error. Keep the command and option names
-  // as they are, the layout, and the lines within 79 columns (the manual page is made from the
-  // English text only).
   return TrU8(
+      // TRANSLATORS: the synopsis of --help and of a usage error. Keep the command and option names
+      // as they are, the layout, and the lines within 79 columns (the manual page is made from the
+      // English text only).
       "Usage: glyphwash list [-r] [--all] [--from-encoding CP] [--table T] FOLDER...\n"
       "  or:  glyphwash apply [-r] [--from-encoding CP] [--table T] FOLDER...\n"
       "  or:  glyphwash rollback [-r] FOLDER...\n"
@@ -86,8 +86,8 @@ std::string Usage() {
 // The rest of --help, a section of the manual page each.
 std::string HelpText() {
   std::string text = "\n";
-  // TRANSLATORS: a paragraph of --help; keep the lines within 79 columns.
   text += TrU8(
+      // TRANSLATORS: a paragraph of --help; keep the lines within 79 columns.
       "Everything is as in the window: the same substitution table, the same\n"
       "listing (hidden entries left out, folders first), the same proposals, renames\n"
       "in list order that never replace an existing entry, and the same rename log,\n"
@@ -97,9 +97,9 @@ std::string HelpText() {
       "in the window and the other way round. apply refuses a folder that already\n"
       "has a record while it still has names to change: roll the record back first.\n");
   text += "\n";
-  // TRANSLATORS: --help's options, up to the list of code pages that follows; keep the option
-  // names, the two columns and the lines within 79 columns.
   text += TrU8(
+      // TRANSLATORS: --help's options, up to the list of code pages that follows; keep the option
+      // names, the two columns and the lines within 79 columns.
       "Options:\n"
       "  -r, --recursive  also every folder below each FOLDER; hidden folders (names\n"
       "                   beginning with \".\") and symbolic links are left out. apply\n"
@@ -116,9 +116,9 @@ std::string HelpText() {
       "                   your language (LC_ALL, LC_CTYPE, LANG) first. CP is one of\n"
       "                   these, or ICU's name or alias for one, in any case:\n");
   text += "@PAGES@";
-  // TRANSLATORS: the rest of --help's options; keep the option names, the two columns and the
-  // lines within 79 columns.
   text += TrU8(
+      // TRANSLATORS: the rest of --help's options; keep the option names, the two columns and the
+      // lines within 79 columns.
       "                   Also --from-encoding=CP. A name the page cannot read keeps\n"
       "                   its bytes; the new name of one it reads is UTF-8.\n"
       "  --table T        list, apply: wash with another substitution table than the\n"
@@ -138,9 +138,9 @@ std::string HelpText() {
       "  -h, --help       show this help and end.\n"
       "  --version        show the version and end.\n");
   text += "\n";
-  // TRANSLATORS: the output section of --help; keep the quoted examples' commands and the lines
-  // within 79 columns.
   text += TrU8(
+      // TRANSLATORS: the output section of --help; keep the quoted examples' commands and the lines
+      // within 79 columns.
       "Output:\n"
       "  list prints one line per entry that would be renamed, in the order apply\n"
       "  renames them: the old name, a tab, the new name. A rename that apply would\n"
@@ -169,8 +169,8 @@ std::string HelpText() {
       "  terminal, a command that takes longer than a second shows its progress\n"
       "  there.\n");
   text += "\n";
-  // TRANSLATORS: the exit status section of --help; keep "Exit status:" for help2man.
   text += TrU8(
+      // TRANSLATORS: the exit status section of --help.
       "Exit status:\n"
       "  0  everything was done\n"
       "  1  anything failed (the last line on stderr says how many folders and\n"
@@ -435,9 +435,9 @@ void Runner::SayReading(const std::u16string& folder, const ListingResult& listi
   const std::size_t kept = legacy - decoded;
   const std::u16string page_name = NameFromBytes(page->short_name);
   if (decoded == 0) {
-    // TRANSLATORS: %1 is a code page's name (CP1252), %2 how many names keep their bytes.
     Say({UserMessage::Icon::Warning,
          Filled(
+             // TRANSLATORS: %1 is a code page's name (CP1252), %2 how many names keep their bytes.
              TrN("names that are not UTF-8 cannot be read as %1: %2 name keeps its bytes",
                  "names that are not UTF-8 cannot be read as %1: %2 names keep their bytes", kept),
              {page_name, DecimalText(kept)})},
@@ -551,9 +551,9 @@ void Runner::SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_na
   for (const auto& [name, recorded] : *missing_records_) {
     if (same_name_only && name != FileNameOf(folder)) continue;
     if (!HoldsRecordedNames(log_, recorded, folder, fs_)) continue;
-    // TRANSLATORS: %1 is the folder the record names; %2 and %3 are the command's arguments,
-    // quoted for the shell: keep "glyphwash log --move %2 %3" as it is.
     Say({UserMessage::Icon::Warning,
+         // TRANSLATORS: %1 is the folder the record names; %2 and %3 are the command's arguments,
+         // quoted for the shell: keep "glyphwash log --move %2 %3" as it is.
          Filled(Tr("the record of %1, a folder that no longer exists, names entries that are here; "
                    "if it is this folder's, move it here: glyphwash log --move %2 %3"),
                 {recorded, ShellQuoted(recorded), ShellQuoted(folder)})},
@@ -564,6 +564,8 @@ void Runner::SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_na
 void Runner::RollbackOne(const std::u16string& folder, bool named) {
   if (!log_.HasRecord(folder)) {
     if (named && !options_.recursive) {
+      // TRANSLATORS: rollback: the folder named has no record; the folder's path goes before the
+      // line.
       Say({UserMessage::Icon::Warning, Tr("no renames are recorded for this folder")}, folder);
       SayRecordsThatMayBeMoved(folder, false);
     } else if (options_.recursive && !named) {
@@ -695,6 +697,7 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
     for (const std::u16string& folder : targets) {
       if (!Listable(folder)) continue;
       Say({UserMessage::Icon::Warning,
+           // TRANSLATORS: rollback -r: neither the folder named nor one below it has a record.
            Tr("no renames are recorded for this folder or any folder below it")},
           folder);
       SayRecordsThatMayBeMoved(folder, false);
@@ -732,6 +735,7 @@ int Runner::Finish(std::size_t folders) {
   EndHold();
   progress_.Clear();
   if (marked_rows_ > 0) {
+    // TRANSLATORS: the last line of list: %1 is how many renames it marked with a reason.
     Say(Filled(TrN("%1 rename cannot be applied as listed; the reason follows the new name",
                    "%1 renames cannot be applied as listed; the reason follows the new name",
                    marked_rows_),
@@ -739,6 +743,8 @@ int Runner::Finish(std::size_t folders) {
   }
   // Apply takes such names; the line says why list fails all the same.
   if (outside_ascii_rows_ > 0) {
+    // TRANSLATORS: the last line of list with the ASCII table: %1 is how many new names keep a
+    // character that is not ASCII.
     Say(Filled(TrN("%1 new name keeps a character the ASCII table has no ASCII for; the first "
                    "follows the new name",
                    "%1 new names keep characters the ASCII table has no ASCII for; the first "
@@ -753,8 +759,8 @@ int Runner::Finish(std::size_t folders) {
   const std::u16string all = DecimalText(folders);
   std::u16string summary;
   if (options_.command == Command::List) {
-    // TRANSLATORS: %1 folders of %2 could not be listed (the plural form follows %2).
     summary = Filled(
+        // TRANSLATORS: %1 folders of %2 could not be listed (the plural form follows %2).
         TrN("%1 of %2 folder could not be listed", "%1 of %2 folders could not be listed", folders),
         {failed, all});
   } else {
@@ -816,18 +822,22 @@ void Help(const Environment& environment, FileSystem& fs, const CommandLineIo& i
   // TRANSLATORS: --help's last section, the files; the items below follow it.
   text += "\n" + TrU8("Files:") + "\n";
   // The user's own table takes the installation's place where it exists.
-  // TRANSLATORS: the items of --help's "Files:" section, each followed by a path: keep the
-  // two spaces before, and the paths in one column, padding with spaces.
   if (!files.user_table.empty()) {
+    // TRANSLATORS: the items of --help's "Files:" section, each followed by a path: keep the
+    // two spaces before, and the paths in one column, padding with spaces.
     text += Filled(TrU8("  your own table      %1"), {Shown(files.user_table)}) + "\n";
   }
   text += Filled(files.user_table.empty()
+                     // TRANSLATORS: an item of --help's "Files:" section, as "  your own table %1".
                      ? TrU8("  substitution table  %1")
+                     // TRANSLATORS: an item of --help's "Files:" section, as "  your own table %1".
                      : TrU8("  substitution table  %1 (where you have none of your own)"),
                  {Shown(files.subst_table)}) +
           "\n";
+  // TRANSLATORS: an item of --help's "Files:" section, as "  your own table      %1".
   text += Filled(TrU8("  rename log          %1"), {Shown(files.log_file)}) + "\n";
   text +=
+      // TRANSLATORS: an item of --help's "Files:" section, as "  your own table      %1".
       Filled(TrU8("  ASCII table         %1 (--table ascii)"), {Shown(AsciiTablePath(files, fs))}) +
       "\n";
   std::fputs(text.c_str(), io.out);
@@ -902,8 +912,8 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
   } else if (name == "log") {
     options.command = Command::Log;
   } else {
-    // TRANSLATORS: %1 is what the user typed as the command.
     return UsageError(
+        // TRANSLATORS: %1 is what the user typed as the command.
         io, Filled(TrU8("unknown command \"%1\" (for a folder of that name, give ./%1)"), {name}));
   }
   bool options_end = false;
@@ -929,8 +939,8 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
       }
       const std::size_t equals = arg.find('=');
       if (equals == std::string::npos && i + 1 == args.size()) {
-        // TRANSLATORS: %1 is the list of code pages, "CP1252, CP850, ...".
         return UsageError(io,
+                          // TRANSLATORS: %1 is the list of code pages, "CP1252, CP850, ...".
                           Filled(TrU8("\"--from-encoding\" needs a code page: auto, or one of %1"),
                                  {CodePageNames()}));
       }
@@ -1001,8 +1011,8 @@ int RunCommandLine(int argc, char* argv[]) {
   // Output that never arrived (a full disk under a redirection) is a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     const int error = errno;
-    // TRANSLATORS: %1 is the system's reason (a full disk).
     const std::string line =
+        // TRANSLATORS: %1 is the system's reason (a full disk).
         "glyphwash: " + Filled(TrU8("cannot write the output: %1"), {std::strerror(error)}) + "\n";
     std::fputs(line.c_str(), stderr);
     return kExitFailed;

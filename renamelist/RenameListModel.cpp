@@ -100,6 +100,8 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
 QVariant RenameListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   // TRANSLATORS: the list's column titles.
+  // TRANSLATORS: the list's column titles: the entry's name now ("Old filename"), the one Apply
+  // gives it.
   return section == OldNameColumn ? QTr("Old filename") : QTr("New filename");
 }
 
@@ -204,8 +206,8 @@ void RenameListModel::RecountOutsideAscii() {
 
 std::u16string OutsideAsciiNote(std::size_t rows) {
   if (rows == 0) return {};
-  // TRANSLATORS: the note of the bottom bar, in a narrow place: keep it short.
   return Filled(
+      // TRANSLATORS: the note of the bottom bar, in a narrow place: keep it short.
       TrN("%1 name keeps letters outside ASCII", "%1 names keep letters outside ASCII", rows),
       {DecimalText(rows)});
 }
@@ -218,11 +220,11 @@ std::u16string ReadingNote(const CodePage* page, bool read_any) {
 }
 
 std::u16string ReadingText(std::u16string_view old_name, const CodePage* page) {
-  // TRANSLATORS: tooltips of a new name whose old name is not UTF-8.
   if (!page)
+    // TRANSLATORS: tooltips of a new name whose old name is not UTF-8.
     return Tr("Old name is not UTF-8, and no code page reads it; its bytes are kept as they are");
-  // TRANSLATORS: %1 is the code page as the encoding menu names it ("Western (CP1252)").
   if (DecodeLegacyName(old_name, *page))
+    // TRANSLATORS: %1 is the code page as the encoding menu names it ("Western (CP1252)").
     return Filled(Tr("Old name read as %1"), {Tr(page->label)});
   const std::string_view name = page->short_name;
   // TRANSLATORS: %1 is the code page's short name (CP1252).
@@ -237,17 +239,23 @@ std::u16string ClashText(const RowClash& clash) {
       // TRANSLATORS: tooltips of a new name that cannot be applied; %1 is a name in quotes.
       return Tr("The new name is empty");
     case ClashKind::TakenByEntry:
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
       return Filled(Tr("This name is already taken by %1"), {quoted});
     case ClashKind::TakenUntilLater:
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
       return Filled(Tr("This name is still taken by %1, which is renamed only further down"),
                     {quoted});
     case ClashKind::TakenByNewName:
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
       return Filled(Tr("This name is already taken by the new name of %1"), {quoted});
     case ClashKind::TakenByUnlisted:
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
       return Filled(Tr("This name is already taken by %1, which the list does not show"), {quoted});
     case ClashKind::ReservedName:
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied.
       return Tr("\".\" and \"..\" cannot name a file or folder");
     case ClashKind::BecomesHidden:
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied.
       return Tr("A name that begins with \".\" is hidden: the entry would vanish from the list");
     case ClashKind::RefusedCharacter:
       // TRANSLATORS: %1 is a character in quotes, or its code (U+0009).
@@ -255,12 +263,14 @@ std::u16string ClashText(const RowClash& clash) {
                     {CharacterShown(clash.holder)});
     case ClashKind::RefusedEnding:
       return clash.holder == u"."
+                 // TRANSLATORS: a new name's tooltip: why it cannot be applied.
                  ? Tr("This folder's medium does not take a name that ends in a dot")
+                 // TRANSLATORS: a new name's tooltip: why it cannot be applied.
                  : Tr("This folder's medium does not take a name that ends in a space");
     case ClashKind::TooLong:
-      // TRANSLATORS: %1 is the name's length, %2 the most the medium takes (the plural form
-      // follows %2).
       return Filled(clash.unit == NameRules::LengthUnit::Bytes
+                        // TRANSLATORS: %1 is the name's length, %2 the most the medium takes (the
+                        // plural form follows %2).
                         ? TrN("This name is too long for the folder's medium: %1 of at most %2 "
                               "bytes",
                               "This name is too long for the folder's medium: %1 of at most %2 "
@@ -281,15 +291,19 @@ std::u16string ClashNote(const ClashReport& report) {
   const std::size_t taken = report.TakenCount();
   const std::size_t refused = report.clashes.size() - empty - taken;
   std::vector<std::u16string> parts;
-  // TRANSLATORS: clauses of the bottom bar's note, in a narrow place: keep them short. They are
-  // joined by ", " ("2 names clash, 1 is empty"); the short forms ("is empty") follow another
-  // clause.
   if (taken > 0) {
+    // TRANSLATORS: clauses of the bottom bar's note, in a narrow place: keep them short. They are
+    // joined by ", " ("2 names clash, 1 is empty"); the short forms ("is empty") follow another
+    // clause.
     parts.push_back(Filled(TrN("%1 name clashes", "%1 names clash", taken), {DecimalText(taken)}));
   }
   const bool first = parts.empty();
   if (empty > 0) {
+    // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+    // clashes"): keep it short.
     parts.push_back(Filled(first ? TrN("%1 new name is empty", "%1 new names are empty", empty)
+                                 // TRANSLATORS: a clause of the bottom bar's note, joined to others
+                                 // by ", " (see "%1 name clashes"): keep it short.
                                  : TrN("%1 is empty", "%1 are empty", empty),
                            {DecimalText(empty)}));
   }
@@ -303,27 +317,41 @@ std::u16string ClashNote(const ClashReport& report) {
       only = clash.kind;
     }
     std::u16string what =
+        // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+        // clashes"): keep it short.
         TrN("%1 new name cannot be used here", "%1 new names cannot be used here", refused);
     if (!parts.empty()) {
+      // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+      // clashes"): keep it short.
       what = TrN("%1 cannot be used here", "%1 cannot be used here", refused);
     } else if (!mixed) {
       switch (*only) {
         case ClashKind::ReservedName:
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
           what = TrN("%1 new name is \".\" or \"..\"", "%1 new names are \".\" or \"..\"", refused);
           break;
         case ClashKind::BecomesHidden:
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
           what = TrN("%1 new name would hide its entry", "%1 new names would hide their entries",
                      refused);
           break;
         case ClashKind::RefusedCharacter:
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
           what = TrN("%1 new name has a character this medium refuses",
                      "%1 new names have characters this medium refuses", refused);
           break;
         case ClashKind::RefusedEnding:
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
           what = TrN("%1 new name ends in a dot or space", "%1 new names end in a dot or space",
                      refused);
           break;
         case ClashKind::TooLong:
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
           what = TrN("%1 new name is too long here", "%1 new names are too long here", refused);
           break;
         default:

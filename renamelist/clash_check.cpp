@@ -232,12 +232,13 @@ std::u16string ClashReason(const RowClash& clash) {
       return clash.holder == u"." ? Tr("refused by the medium: ends in a dot")
                                   : Tr("refused by the medium: ends in a space");
     case ClashKind::TooLong:
-      // TRANSLATORS: the new name's length %1 of at most %2 (the plural form follows %2).
-      return Filled(clash.unit == NameRules::LengthUnit::Bytes
-                        ? TrN("too long: %1 of %2 bytes", "too long: %1 of %2 bytes", clash.limit)
-                        : TrN("too long: %1 of %2 UTF-16 units", "too long: %1 of %2 UTF-16 units",
-                              clash.limit),
-                    {DecimalText(clash.length), DecimalText(clash.limit)});
+      return Filled(
+          clash.unit == NameRules::LengthUnit::Bytes
+              // TRANSLATORS: the new name's length %1 of at most %2 (the plural form follows %2).
+              ? TrN("too long: %1 of %2 bytes", "too long: %1 of %2 bytes", clash.limit)
+              : TrN("too long: %1 of %2 UTF-16 units", "too long: %1 of %2 UTF-16 units",
+                    clash.limit),
+          {DecimalText(clash.length), DecimalText(clash.limit)});
   }
   return {};
 }

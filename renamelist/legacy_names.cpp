@@ -28,9 +28,9 @@ namespace glyphwash {
 
 namespace {
 
-// TRANSLATORS: the code pages the window offers: a language or script, then the page's name in
-// brackets, which stays as it is.
 constexpr std::array<CodePage, 17> kOffered = {{
+    // TRANSLATORS: the code pages the window offers: a language or script, then the page's name in
+    // brackets, which stays as it is.
     {"windows-1252", "CP1252", TrLater("Western (CP1252)")},
     {"ibm-850", "CP850", TrLater("Western, DOS (CP850)")},
     {"ibm-437", "CP437", TrLater("United States, DOS (CP437)")},

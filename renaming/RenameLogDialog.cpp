@@ -67,8 +67,8 @@ QString RecordTip(const std::vector<LogEntry>& entries) {
       lines += u"\n...";
     }
   }
-  // TRANSLATORS: the first line of a folder's tooltip in the log dialog; its renames follow.
   std::u16string tip =
+      // TRANSLATORS: the first line of a folder's tooltip in the log dialog; its renames follow.
       renames == 0 ? Tr("No renames")
                    : Filled(TrN("%1 rename", "%1 renames", renames), {DecimalText(renames)});
   return QString::fromStdU16String(tip + lines);
@@ -186,8 +186,9 @@ RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(move_record_action_, &QAction::triggered, this, &RenameLogDialog::MoveSelectedRecord);
   choose_folder_ = [this](const std::u16string& gone) {
-    // TRANSLATORS: the caption of the folder chooser: %1 is the folder that no longer exists.
     return QFileDialog::getExistingDirectory(
+               // TRANSLATORS: the caption of the folder chooser: %1 is the folder that no longer
+               // exists.
                this, QTr("Where is %1 now?").arg(QString::fromStdU16String(gone)))
         .toStdU16String();
   };
@@ -221,6 +222,7 @@ void RenameLogDialog::ShowWhetherEmpty() {
     delete empty_line_;
     empty_line_ = nullptr;
   } else if (empty_line_ == nullptr) {
+    // TRANSLATORS: the log dialog's only line when the log has no record.
     empty_line_ = new QListWidgetItem(QTr("No renames are recorded."));
     // Shown greyed; it can be neither selected nor deleted.
     empty_line_->setFlags(Qt::NoItemFlags);
@@ -325,8 +327,8 @@ void RenameLogDialog::DeleteSelected() {
   UpdateButtons();
   if (!changed.empty()) {
     // The box breaks its lines at "\r".
-    // TRANSLATORS: %1 is the folders' paths, each on a line of its own.
     std::u16string format =
+        // TRANSLATORS: %1 is the folders' paths, each on a line of its own.
         Tr("Renames have been recorded since the log was opened; these records were kept:%1\nOpen "
            "the log again to see them.");
     std::replace(format.begin(), format.end(), u'\n', u'\r');

@@ -150,6 +150,8 @@ void ApplySession::StageBatch() {
         // folders they pass through.
         folder.messages =
             staged.code() == StatusCode::Exists
+                // TRANSLATORS: why Apply did not rename an entry: a row above took the same new
+                // name.
                 ? Failed(old_name, row.value, Tr("The new name is taken by an earlier row"))
                 : std::vector<UserMessage>{Error(std::move(staged).message())};
         folder.staged = true;

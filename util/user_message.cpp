@@ -102,15 +102,16 @@ UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason
 
 std::u16string DeleteRecordsQuestion(const std::vector<std::u16string>& folders) {
   if (folders.size() == 1) {
-    // TRANSLATORS: a question, with Yes and No; %1 is a folder's path. "\n" breaks the line.
     return Filled(
         BoxBreaks(
+            // TRANSLATORS: a question, with Yes and No; %1 is a folder's path. "\n" breaks the
+            // line.
             Tr("Delete the record of \"%1\"?\nIts renames can then no longer be rolled back.")),
         {folders.front()});
   }
-  // TRANSLATORS: a question, with Yes and No; %1 is a number of folders, 2 or more (one
-  // folder has the message before). "\n" breaks the line.
   return Filled(
+      // TRANSLATORS: a question, with Yes and No; %1 is a number of folders, 2 or more (one
+      // folder has the message before). "\n" breaks the line.
       BoxBreaks(TrN("Delete the records of %1 folder?\nTheir renames can then no longer be "
                     "rolled back.",
                     "Delete the records of %1 folders?\nTheir renames can then no longer "
@@ -190,9 +191,9 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
                                                       : message.text + u" " + message.advice)};
     case Kind::RenameFailed: {
       const RenameProblem& problem = message.problems.front();
-      // TRANSLATORS: a line the command line prints: %1 and %2 are the old and the new name in
-      // quotes.
       std::u16string line = WithReason(
+          // TRANSLATORS: a line the command line prints: %1 and %2 are the old and the new name in
+          // quotes.
           Filled(Tr("cannot rename %1 to %2"), {Quoted(problem.from), Quoted(problem.to)}),
           problem.reason);
       if (!message.advice.empty()) line += u"; " + EscapeForDisplay(message.advice);
@@ -225,8 +226,8 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
           Tr("renames have been recorded for this folder since it was listed; roll them back "
              "first")};
     case Kind::DataFolderFailed:
-      // TRANSLATORS: %1 is the folder's path, in quotes.
       return {WithReason(
+          // TRANSLATORS: %1 is the folder's path, in quotes.
           Filled(Tr("cannot create the application data directory %1"), {Quoted(message.path)}),
           message.reason)};
     case Kind::FolderUnreadable:
