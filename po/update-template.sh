@@ -30,8 +30,10 @@ template() {
   sources | xgettext --files-from=- --output=- --language=C++ --qt --from-code=UTF-8 \
     --keyword= "${flags[@]}" --add-comments=TRANSLATORS: --add-location=file \
     --package-name=glyphwash --msgid-bugs-address="$(contact)" --width=100 |
-    # The date would change the file at every run.
-    sed '/^"POT-Creation-Date: /d'
+    # The date would change the file at every run; the title says what it is.
+    sed -e '/^"POT-Creation-Date: /d' \
+        -e '1s/.*/# The texts of Glyphwash to translate (po\/update-template.sh makes this file)./' \
+        -e "2s/.*/# Copyright (C) 2026 Korvane./"
 }
 
 contact() {
