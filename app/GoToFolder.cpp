@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/ShellTree.h"
+#include "util/QtTranslation.h"
 #include "util/UserMessageBox.h"
 #include "util/user_message.h"
 
@@ -22,8 +23,10 @@ std::u16string TypedFolderPath(const QString& typed, const std::u16string& home)
 void GoToTypedFolder(QWidget* parent, ShellTree& tree, FileSystem& fs, const std::u16string& home) {
   QInputDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("dlgGoTo"));
-  dialog.setWindowTitle(QStringLiteral("Go to folder"));
-  dialog.setLabelText(QStringLiteral("Folder (~ for your home folder):"));
+  // TRANSLATORS: the caption of the dialog that asks for a folder's path.
+  dialog.setWindowTitle(QTr("Go to folder"));
+  // TRANSLATORS: the label above the path's field; keep "~".
+  dialog.setLabelText(QTr("Folder (~ for your home folder):"));
   // The folder shown, to edit; a path typed or pasted replaces it whole.
   const std::u16string shown = tree.Path();
   if (shown != ShellTree::kComputerPath) dialog.setTextValue(QString::fromStdU16String(shown));
@@ -34,9 +37,9 @@ void GoToTypedFolder(QWidget* parent, ShellTree& tree, FileSystem& fs, const std
   const QString typed = dialog.textValue();
   const std::u16string path = TypedFolderPath(typed, home);
   if (path.empty()) {
-    ShowUserMessage(parent,
-                    FolderUnreadableMessage(typed.toStdU16String(),
-                                            u"Type a whole path, beginning with \"/\" or \"~\"."));
+    ShowUserMessage(
+        parent, FolderUnreadableMessage(typed.toStdU16String(),
+                                        Tr("Type a whole path, beginning with \"/\" or \"~\".")));
     return;
   }
   // A file, a missing folder, one that cannot be opened: the system's reason.
@@ -46,9 +49,9 @@ void GoToTypedFolder(QWidget* parent, ShellTree& tree, FileSystem& fs, const std
     return;
   }
   if (!tree.SetPath(path)) {
-    ShowUserMessage(parent,
-                    FolderUnreadableMessage(
-                        path, u"The folder tree shows no hidden folders and no links to folders"));
+    ShowUserMessage(
+        parent, FolderUnreadableMessage(
+                    path, Tr("The folder tree shows no hidden folders and no links to folders")));
   }
 }
 

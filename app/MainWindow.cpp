@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,6 +43,7 @@
 #include "util/ControlValues.h"
 #include "util/CursorGuard.h"
 #include "util/InterfaceFont.h"
+#include "util/QtTranslation.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
@@ -109,8 +112,32 @@ template <class Undo>
 OnExit(Undo) -> OnExit<Undo>;
 
 // What the user can do after a listing or its check ended early.
-constexpr std::u16string_view kListAgain = u"F5 reads the folder again.";
-constexpr char16_t kListingStoppedNote[] = u"Listing stopped: F5 reads the folder again";
+std::u16string ListAgain() { return Tr("F5 reads the folder again."); }
+// TRANSLATORS: the note of the bottom bar, in a narrow place: keep it short.
+QString ListingStoppedNote() { return QTr("Listing stopped: F5 reads the folder again"); }
+
+// The encoding submenu's first item; with the page Automatic read the
+// folder's names with, when there is one.
+QString AutomaticItemText(const CodePage* read_with) {
+  // TRANSLATORS: the first item of "Old names' encoding": each folder's code page chosen by its
+  // names. The "&" unique in the submenu.
+  if (!read_with) return QTr("&Automatic");
+  // TRANSLATORS: the same item, with the code page it chose for this folder (CP1252).
+  return QTr("&Automatic (%1)").arg(QString::fromLatin1(read_with->short_name));
+}
+
+// `text` as it fits `width`: whole, else cut after its last whole word that
+// fits, with "\u2026", so that no word shows half.
+QString ElidedAtWord(const QString& text, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const QString ellipsis(QChar(0x2026));
+  for (qsizetype space = text.lastIndexOf(u' '); space > 0;
+       space = text.lastIndexOf(u' ', space - 1)) {
+    const QString shown = text.left(space) + ellipsis;
+    if (metrics.horizontalAdvance(shown) <= width) return shown;
+  }
+  return metrics.elidedText(text, Qt::ElideRight, width);
+}
 
 // The note of the bottom bar on the listed rows: what Apply would stumble on,
 // the new names the ASCII table left outside ASCII, and which page read the
@@ -132,8 +159,30 @@ void ShowListNote(QLabel* note, const RenameListModel& rows) {
     note->setToolTip({});
     return;
   }
-  note->setText(note->fontMetrics().elidedText(full, Qt::ElideRight, note->width()));
+  note->setText(ElidedAtWord(full, note->fontMetrics(), note->width()));
   note->setToolTip(full);
+}
+
+// The bottom bar's controls, left to right, each given at least the width
+// its text needs: a translation longer than the designed width widens its
+// control and moves the ones after it right by as much, and the note at the
+// end gives up that room. The English texts fit their designed places,
+// which then stay exactly as they are.
+void FitBottomBar(std::initializer_list<QWidget*> controls, QLabel* note) {
+  int shift = 0;
+  for (QWidget* control : controls) {
+    QRect place = control->geometry().translated(shift, 0);
+    const int wanted = control->sizeHint().width();
+    if (wanted > place.width()) {
+      shift += wanted - place.width();
+      place.setWidth(wanted);
+    }
+    control->setGeometry(place);
+  }
+  if (shift == 0) return;
+  QRect rest = note->geometry();
+  rest.setLeft(std::min(rest.left() + shift, rest.right()));
+  note->setGeometry(rest);
 }
 
 // The note of a listing in progress or stopped.
@@ -175,7 +224,8 @@ MainWindow::MainWindow(const AppPaths& paths, FileSystem& fs, std::unique_ptr<Re
       log_(std::move(log)),
       spare_rows_(fs.Comparison()) {
   setObjectName(QStringLiteral("foMain"));
-  setWindowTitle(QStringLiteral("Glyphwash"));
+  // TRANSLATORS: the window's caption, the program's name.
+  setWindowTitle(QTr("Glyphwash"));
   UseInterfaceFont(this, "MS Sans Serif");
 
   work_ = new WorkRunner(this);
@@ -197,12 +247,18 @@ MainWindow::~MainWindow() { delete work_; }
 void MainWindow::CreateActions() {
   // Mnemonics are unique across the window's top level: the menus (R, A),
   // the buttons (P, L) and the check box (O).
-  apply_action_ = NewAction(this, "acRename", QStringLiteral("A&pply renames"));
+  // TRANSLATORS: a button of the bottom bar. The "&" marks the Alt key's letter: keep one, on a
+  // letter no other button, the check box or a menu of the bar has (they are P, L, O, R, A in
+  // English).
+  apply_action_ = NewAction(this, "acRename", QTr("A&pply renames"));
   apply_action_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  rollback_action_ = NewAction(this, "acRollback", QStringLiteral("Ro&llback renames"));
+  // TRANSLATORS: a button of the bottom bar; the "&" as for "A&pply renames".
+  rollback_action_ = NewAction(this, "acRollback", QTr("Ro&llback renames"));
   rollback_action_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  open_log_action_ = NewAction(this, "acOpenLog", QStringLiteral("Open log"));
-  refresh_action_ = NewAction(this, "acRefresh", QStringLiteral("Refresh"));
+  // TRANSLATORS: a command, as the desktop's shortcut lists may show it.
+  open_log_action_ = NewAction(this, "acOpenLog", QTr("Open log"));
+  // TRANSLATORS: a command, as the desktop's shortcut lists may show it.
+  refresh_action_ = NewAction(this, "acRefresh", QTr("Refresh"));
   // The keys are taken through the menu items, which show them; the actions
   // themselves are on no widget, so no key is ever claimed twice.
   open_log_action_->setShortcut(QKeySequence::Open);
@@ -246,10 +302,12 @@ void MainWindow::CreateControls() {
   rename_rows_ = new RenameListModel(fs_.Comparison(), this);
   grid_ = new RenameGrid(*rename_rows_, client);
   grid_->setObjectName(QStringLiteral("vlRenameList"));
-  grid_->setAccessibleName(QStringLiteral("Renames"));
-  grid_->setAccessibleDescription(QStringLiteral(
-      "Each entry of the folder: its old name, then the new name Apply gives it. F2 edits the "
-      "new name, Ctrl+Delete leaves the entry out of the batch"));
+  // TRANSLATORS: the list's name for screen readers.
+  grid_->setAccessibleName(QTr("Renames"));
+  grid_->setAccessibleDescription(
+      // TRANSLATORS: the list's description for screen readers.
+      QTr("Each entry of the folder: its old name, then the new name Apply gives it. F2 edits the "
+          "new name, Ctrl+Delete leaves the entry out of the batch"));
   // The list's handlers (KeyDown, vlRenameListMouseDown,
   // vlRenameListEnter, ...) ask the window whether Apply is available and
   // which folder is listed.
@@ -261,7 +319,9 @@ void MainWindow::CreateControls() {
   toolbar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   toolbar_->resize(toolbar_->width(), kToolbarHeight);
 
-  renames_only_ = new QCheckBox(QStringLiteral("Show &only renames"), toolbar_);
+  // TRANSLATORS: the check box of the bottom bar; the "&" as for "A&pply renames". Keep it
+  // short: the bar is narrow.
+  renames_only_ = new QCheckBox(QTr("Show &only renames"), toolbar_);
   renames_only_->setObjectName(QStringLiteral("cbRenamesOnly"));
   renames_only_->setGeometry(8, 10, 217, 17);
   apply_button_ = new QPushButton(toolbar_);
@@ -284,6 +344,7 @@ void MainWindow::CreateControls() {
   connect(rename_rows_, &RenameListModel::ClashesChanged, clash_note_, show_note);
   connect(rename_rows_, &RenameListModel::ReadNamesChanged, clash_note_, show_note);
   connect(rename_rows_, &RenameListModel::OutsideAsciiChanged, clash_note_, show_note);
+  FitBottomBar({renames_only_, apply_button_, rollback_button_}, clash_note_);
 
   client->Dock(toolbar_, tree_panel_, splitter_, grid_);
   setTabOrder(tree_, grid_);
@@ -298,26 +359,35 @@ void MainWindow::CreateMenu() {
 
   // The menus and their items keep their object names, by which the tests
   // find them; the window itself never goes back to them.
-  QMenu* renames = bar->addMenu(QStringLiteral("&Renames"));
+  // TRANSLATORS: the first menu of the menu bar. The "&" marks the Alt key's letter: one per
+  // text, unique in its menu (a test checks it) and, here, among the bar's menus and the bottom
+  // bar's buttons and check box.
+  QMenu* renames = bar->addMenu(QTr("&Renames"));
   renames->setObjectName(QStringLiteral("N1"));
-  AddMenuItem(renames, "mnRename", QStringLiteral("&Apply"), apply_action_);
-  AddMenuItem(renames, "mnRollback", QStringLiteral("&Rollback"), rollback_action_);
+  // TRANSLATORS: an item of the Renames menu; the "&" as for "&Renames", unique in the menu.
+  AddMenuItem(renames, "mnRename", QTrC("menu", "&Apply"), apply_action_);
+  // TRANSLATORS: an item of the Renames menu; the "&" unique in the menu.
+  AddMenuItem(renames, "mnRollback", QTrC("menu", "&Rollback"), rollback_action_);
   renames->addSeparator()->setObjectName(QStringLiteral("N2"));
-  AddMenuItem(renames, "mnLog", QStringLiteral("Open &log"), open_log_action_)
+  // TRANSLATORS: an item of the Renames menu; the "&" unique in the menu.
+  AddMenuItem(renames, "mnLog", QTr("Open &log"), open_log_action_)
       ->setShortcut(open_log_action_->shortcut());
-  AddMenuItem(renames, "mnRefresh", QStringLiteral("Re&fresh"), refresh_action_)
+  // TRANSLATORS: an item of the Renames menu; the "&" unique in the menu.
+  AddMenuItem(renames, "mnRefresh", QTr("Re&fresh"), refresh_action_)
       ->setShortcut(refresh_action_->shortcut());
   renames->addSeparator()->setObjectName(QStringLiteral("N3"));
   // Items of the menus, not of the window: the layout store numbers the
   // window's own named objects, and its saved numbers stay valid.
-  QMenu* encoding = renames->addMenu(QStringLiteral("Old names' &encoding"));
+  // TRANSLATORS: a submenu of the Renames menu: the code page that reads old names that are not
+  // UTF-8. The "&" unique in the menu.
+  QMenu* encoding = renames->addMenu(QTr("Old names' &encoding"));
   encoding->setObjectName(QStringLiteral("mnEncoding"));
   encoding_items_ = new QActionGroup(encoding);
-  automatic_item_ = NewAction(encoding, "mnEncodingAuto", QStringLiteral("&Automatic"));
+  automatic_item_ = NewAction(encoding, "mnEncodingAuto", AutomaticItemText(nullptr));
   encoding->addAction(automatic_item_);
   encoding->addSeparator();
   for (const CodePage& page : OfferedCodePages()) {
-    QAction* item = NewAction(encoding, "", QString::fromStdU16String(page.label));
+    QAction* item = NewAction(encoding, "", QTr(page.label));
     item->setObjectName(EncodingItemName(page));
     encoding->addAction(item);
     page_items_.push_back(item);
@@ -330,30 +400,43 @@ void MainWindow::CreateMenu() {
   automatic_item_->setChecked(true);
   connect(encoding_items_, &QActionGroup::triggered, this, &MainWindow::EncodingChosen);
 
-  QMenu* table = renames->addMenu(QStringLiteral("Use &table"));
+  // TRANSLATORS: a submenu of the Renames menu: which substitution table washes the names. The
+  // "&" unique in the menu.
+  QMenu* table = renames->addMenu(QTr("Use &table"));
   table->setObjectName(QStringLiteral("mnTable"));
   table_items_ = new QActionGroup(table);
-  table_default_item_ = NewAction(table, "mnTableDefault", QStringLiteral("&Latin letters"));
-  table_ascii_item_ = NewAction(table, "mnTableAscii", QStringLiteral("Every &script to ASCII"));
-  table_own_item_ = NewAction(table, "mnTableOwn", QStringLiteral("&My own table"));
+  // TRANSLATORS: an item of "Use table": the installation's table, which takes diacritics off
+  // Latin letters. The "&" unique in the submenu.
+  table_default_item_ = NewAction(table, "mnTableDefault", QTr("&Latin letters"));
+  // TRANSLATORS: an item of "Use table": the table that turns every script (Cyrillic, Greek ...)
+  // into ASCII. The "&" unique in the submenu.
+  table_ascii_item_ = NewAction(table, "mnTableAscii", QTr("Every &script to ASCII"));
+  // TRANSLATORS: an item of "Use table": the user's own table file. The "&" unique in the
+  // submenu.
+  table_own_item_ = NewAction(table, "mnTableOwn", QTr("&My own table"));
   for (QAction* item : {table_default_item_, table_ascii_item_, table_own_item_}) {
     item->setCheckable(true);
     table->addAction(item);
     table_items_->addAction(item);
   }
   connect(table_items_, &QActionGroup::triggered, this, &MainWindow::TableChosen);
-  edit_table_item_ = NewAction(renames, "mnEditTable", QStringLiteral("E&dit table..."));
+  // TRANSLATORS: an item of the Renames menu: opens the user's own table in a text editor. The
+  // "&" unique in the menu.
+  edit_table_item_ = NewAction(renames, "mnEditTable", QTr("E&dit table..."));
   renames->addAction(edit_table_item_);
   if (paths_.user_table.empty()) {
     edit_table_item_->setEnabled(false);
     edit_table_item_->setToolTip(
-        QStringLiteral("There is no configuration folder (HOME and XDG_CONFIG_HOME are unset) "
-                       "to keep a table of your own in"));
+        // TRANSLATORS: the tooltip of "Edit table..." when it is off.
+        QTr("There is no configuration folder (HOME and XDG_CONFIG_HOME are unset) to keep a "
+            "table of your own in"));
     renames->setToolTipsVisible(true);
   }
   connect(edit_table_item_, &QAction::triggered, this, &MainWindow::EditTable);
   // Off while work runs, as Refresh is.
-  QAction* go_to = NewAction(renames, "mnGoTo", QStringLiteral("&Go to folder..."));
+  // TRANSLATORS: an item of the Renames menu: asks for a folder's path. The "&" unique in the
+  // menu.
+  QAction* go_to = NewAction(renames, "mnGoTo", QTr("&Go to folder..."));
   go_to->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   renames->addAction(go_to);
   connect(refresh_action_, &QAction::changed, go_to,
@@ -362,18 +445,22 @@ void MainWindow::CreateMenu() {
           [this] { GoToTypedFolder(this, *tree_, fs_, paths_.home); });
   renames->addSeparator()->setObjectName(QStringLiteral("N4"));
   // Closes as the window's close button does: the layout is saved.
-  QAction* quit = NewAction(renames, "mnQuit", QStringLiteral("&Quit"));
+  // TRANSLATORS: an item of the Renames menu: closes the window. The "&" unique in the menu.
+  QAction* quit = NewAction(renames, "mnQuit", QTr("&Quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   renames->addAction(quit);
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* about = bar->addMenu(QStringLiteral("&About"));
+  // TRANSLATORS: the second menu of the menu bar; the "&" as for "&Renames".
+  QMenu* about = bar->addMenu(QTr("&About"));
   about->setObjectName(QStringLiteral("mnAbout"));
-  QAction* about_item = NewAction(about, "mnAboutGlyphwash", QStringLiteral("About &Glyphwash..."));
+  // TRANSLATORS: an item of the About menu: shows the About box. The "&" unique in the menu.
+  QAction* about_item = NewAction(about, "mnAboutGlyphwash", QTr("About &Glyphwash..."));
   about->addAction(about_item);
   connect(about_item, &QAction::triggered, this, &MainWindow::ShowAbout);
   about->addAction(NewAction(
-      about, "mnCopyright", QStringLiteral("Glyphwash \u00A9 2026 Korvane. All rights reserved.")));
+      // TRANSLATORS: an item of the About menu that does nothing; keep the names as they are.
+      about, "mnCopyright", QTr("Glyphwash \u00A9 2026 Korvane. All rights reserved.")));
 
   // F10 opens the first menu, as on the desktops that have one; Alt alone
   // reaches the bar through the mnemonics.
@@ -431,7 +518,7 @@ bool MainWindow::SelectStartFolder() {
   }
   if (!tree_->SetPath(start_folder_)) {
     Report(FolderUnreadableMessage(
-        start_folder_, u"The folder tree shows no hidden folders and no links to folders"));
+        start_folder_, Tr("The folder tree shows no hidden folders and no links to folders")));
     return false;
   }
   return true;
@@ -459,11 +546,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (work_->RunningKind() != WorkRunner::Kind::Listing) {
     const bool apply = work_->RunningKind() == WorkRunner::Kind::Apply;
     const QString question =
-        apply ? QStringLiteral(
-                    "Apply is still renaming. Stop it and close the window?\n"
+        // TRANSLATORS: a question, with Yes and No, when the window is closed during Apply.
+        apply ? QTr("Apply is still renaming. Stop it and close the window?\n"
                     "What was renamed so far stays recorded and can be rolled back.")
-              : QStringLiteral(
-                    "Rollback is still restoring names. Stop it and close the window?\n"
+              // TRANSLATORS: a question, with Yes and No, when the window is closed during
+              // Rollback.
+              : QTr("Rollback is still restoring names. Stop it and close the window?\n"
                     "The entries not restored yet stay recorded.");
     if (QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes) return;
     // The batch may have ended while the question was open: then the window
@@ -614,14 +702,15 @@ void MainWindow::ListSelectedFolder() {
     SetAvailability(shown);
     // A stopped listing says so where the clashes are noted otherwise.
     if (result.stopped) {
-      ShowListNote(clash_note_, QString::fromStdU16String(kListingStoppedNote));
+      ShowListNote(clash_note_, ListingStoppedNote());
     } else if (check) {
-      ShowListNote(clash_note_, QStringLiteral("Checking the new names..."));
+      // TRANSLATORS: the note of the bottom bar while the new names are checked: keep it short.
+      ShowListNote(clash_note_, QTr("Checking the new names..."));
     } else {
       ShowListNote(clash_note_, *rename_rows_);
     }
   }
-  if (failure) Report(StoppedMessage(failure, u"listing", kListAgain, folder));
+  if (failure) Report(StoppedMessage(failure, StoppedWork::Listing, ListAgain(), folder));
   if (check) CheckListedRows(folder, result.availability);
   if (!result.refusal.ok()) Report({UserMessage::Icon::Error, result.refusal.message()});
 }
@@ -652,10 +741,9 @@ void MainWindow::CheckListedRows(const std::u16string& folder, const Availabilit
           rename_rows_->TakeListing(spare_rows_, {}, {}, std::nullopt);
           spare_rows_.Clear();
           SetAvailability({});
-          ShowListNote(clash_note_, QString::fromStdU16String(kListingStoppedNote));
+          ShowListNote(clash_note_, ListingStoppedNote());
           if (!close_requested_) {
-            ShowUserMessage(this,
-                            StoppedMessage(failure, u"check of the new names", kListAgain, folder));
+            ShowUserMessage(this, StoppedMessage(failure, StoppedWork::Check, ListAgain(), folder));
           }
         } else {
           rename_rows_->SetClashes(std::move(found->clashes), found->rules);
@@ -731,10 +819,7 @@ void MainWindow::RunApply() {
   if (failure) {
     // Every rename that ran has its entry in the file: the listing that
     // follows finds them recorded and offers Rollback.
-    result.messages = {StoppedMessage(failure, u"renaming",
-                                      u"The renames done before are recorded and can be rolled "
-                                      u"back.",
-                                      folder)};
+    result.messages = {StoppedMessage(failure, StoppedWork::Renaming, RecordedSoFarText(), folder)};
     relist_pending_ = true;
   }
   NameTheFolder(result.messages, folder);
@@ -746,19 +831,25 @@ void MainWindow::RunApply() {
 bool MainWindow::AgreeToLeaveOut(const std::vector<RowClash>& marked) {
   const std::size_t others = ChangedRowCount(rename_rows_->Rows()) - marked.size();
   const QString text =
-      QStringLiteral("%1 %2 be renamed as proposed (%3)")
-          .arg(marked.size())
-          .arg(marked.size() == 1 ? QStringLiteral("row cannot") : QStringLiteral("rows cannot"))
-          .arg(QString::fromStdU16String(ClashReason(marked.front())));
+      // TRANSLATORS: the question before Apply with rows it cannot rename: %1 is how many, %2
+      // the first one's reason ("exists: cafe.txt").
+      QTrN("%1 row cannot be renamed as proposed (%2)",
+           "%1 rows cannot be renamed as proposed (%2)", marked.size())
+          .arg(QString::number(marked.size()),
+               QString::fromStdU16String(ClashReason(marked.front())));
   QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Cancel, this);
   QPushButton* apply_others = nullptr;
   if (others > 0) {
-    apply_others =
-        box.addButton(others == 1 ? QStringLiteral("&Apply the other rename")
-                                  : QStringLiteral("&Apply the other %1 renames").arg(others),
-                      QMessageBox::AcceptRole);
+    apply_others = box.addButton(
+        others == 1
+            // TRANSLATORS: a button beside Cancel, which renames every row but the marked ones.
+            // The "&" must not be on the letter of Cancel's own.
+            ? QTr("&Apply the other rename")
+            // TRANSLATORS: the same button, when %1 other rows rename; the "&" as there.
+            : QTrN("&Apply the other %1 rename", "&Apply the other %1 renames", others).arg(others),
+        QMessageBox::AcceptRole);
   } else {
-    box.setInformativeText(QStringLiteral("No other row renames anything."));
+    box.setInformativeText(QTr("No other row renames anything."));
   }
   // Renaming is the step that cannot be taken back by a key press.
   box.setDefaultButton(QMessageBox::Cancel);
@@ -783,8 +874,7 @@ void MainWindow::RunRollback() {
     // What was not restored stays in the file; the listing that follows
     // reads it again and offers Rollback for it.
     if (failure) {
-      messages = {
-          StoppedMessage(failure, u"rollback", u"Roll back again to restore the rest.", folder)};
+      messages = {StoppedMessage(failure, StoppedWork::Rollback, SavedSoFarText(), folder)};
     }
     // The listing that follows gives the availability and the tree's
     // sub-folders; a window about to close needs neither.
@@ -807,11 +897,13 @@ void MainWindow::OpenLog() {
 }
 
 void MainWindow::ShowAbout() {
-  const QString table = table_path_.empty() ? QStringLiteral("none (names are proposed unchanged)")
+  // TRANSLATORS: in the About box, after "Substitution table in use:".
+  const QString table = table_path_.empty() ? QTr("none (names are proposed unchanged)")
                                             : QString::fromStdU16String(table_path_);
   const QString text =
-      QStringLiteral(
-          "Glyphwash %1\n\n"
+      // TRANSLATORS: the About box: %1 is the version, %2 the table's path (or the text "none
+      // (names are proposed unchanged)"), %3 the rename log's path, %4 an address.
+      QTr("Glyphwash %1\n\n"
           "Renames the files and folders of a folder to remove diacritics, keeps a log of "
           "every rename and rolls a batch back when asked.\n\n"
           "Licence: proprietary. Glyphwash \u00A9 2026 Korvane. All rights reserved.\n\n"
@@ -820,8 +912,8 @@ void MainWindow::ShowAbout() {
           "Report problems to: %4")
           .arg(QStringLiteral(GLYPHWASH_VERSION), table, QString::fromStdU16String(paths_.log_file),
                QStringLiteral(GLYPHWASH_CONTACT));
-  QMessageBox box(QMessageBox::Information, QStringLiteral("About Glyphwash"), text,
-                  QMessageBox::Ok, this);
+  // TRANSLATORS: the About box's caption.
+  QMessageBox box(QMessageBox::Information, QTr("About Glyphwash"), text, QMessageBox::Ok, this);
   // Paths are shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -867,9 +959,7 @@ void MainWindow::ShowEncoding(const CodePage* chosen, const CodePage* read_with)
     if (&pages[i] == chosen) checked = page_items_[i];
   }
   checked->setChecked(true);
-  automatic_item_->setText(chosen || !read_with
-                               ? QStringLiteral("&Automatic")
-                               : QStringLiteral("&Automatic (%1)").arg(read_with->short_name));
+  automatic_item_->setText(AutomaticItemText(chosen ? nullptr : read_with));
 }
 
 void MainWindow::EditTable() {
@@ -890,9 +980,10 @@ void MainWindow::EditTable() {
   }
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(own)))) {
     Report({UserMessage::Icon::Error,
-            u"Cannot open your table \"" + own +
-                u"\" in an editor: the desktop has no program for text files. Open it in one "
-                u"yourself; the window takes every saved change."});
+            // TRANSLATORS: %1 is the path of the user's own table.
+            Filled(Tr("Cannot open your table \"%1\" in an editor: the desktop has no program for "
+                      "text files. Open it in one yourself; the window takes every saved change."),
+                   {own})});
   }
 }
 
@@ -912,9 +1003,11 @@ std::optional<UserMessage> MainWindow::MakeOwnTable() {
   }
   const std::u16string folder(FolderPartOf(own));
   if (Status made = fs_.CreateFolderPath(folder); !made.ok()) {
-    return UserMessage{UserMessage::Icon::Error, u"Cannot make the folder \"" + folder +
-                                                     u"\" for your own table. " +
-                                                     std::move(made).message()};
+    return UserMessage{
+        UserMessage::Icon::Error,
+        // TRANSLATORS: %1 is a folder's path, %2 the system's reason, a sentence of its own.
+        Filled(Tr("Cannot make the folder \"%1\" for your own table. %2"),
+               {folder, made.message()})};
   }
   // Written whole under a hidden name, then given its own by a rename that
   // never replaces: a table another window made meanwhile is the one kept.
@@ -922,8 +1015,10 @@ std::optional<UserMessage> MainWindow::MakeOwnTable() {
   Status written = fs_.WriteFileAtomic(draft, content);
   if (written.ok()) written = fs_.Rename(draft, own);
   if (!written.ok() && written.code() != StatusCode::Exists) {
-    return UserMessage{UserMessage::Icon::Error, u"Cannot write your own table \"" + own + u"\". " +
-                                                     std::move(written).message()};
+    return UserMessage{
+        UserMessage::Icon::Error,
+        // TRANSLATORS: %1 is the table's path, %2 the system's reason, a sentence of its own.
+        Filled(Tr("Cannot write your own table \"%1\". %2"), {own, written.message()})};
   }
   return std::nullopt;
 }
@@ -951,7 +1046,8 @@ std::optional<UserMessage> MainWindow::ReadRequestedTable() {
     last_table_failure_ = text;
     if (again) return std::nullopt;
     return UserMessage{UserMessage::Icon::Error,
-                       std::move(text) + u"\nThe table read before stays in use."};
+                       // TRANSLATORS: %1 is why the table could not be read, on a line before.
+                       Filled(Tr("%1\nThe table read before stays in use."), {text})};
   }
   last_table_failure_.clear();
   table_choice_ = choice;

@@ -15,6 +15,7 @@
 #include "platform/shell_places.h"
 #include "util/InterfaceFont.h"
 #include "util/NameOrder.h"
+#include "util/QtTranslation.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -47,7 +48,8 @@ QString HomeLabel([[maybe_unused]] const std::u16string& home) {
     return QString::fromStdU16String(name);
   }
 #endif
-  return QStringLiteral("Home");
+  // TRANSLATORS: a node of the folder tree: the user's home folder.
+  return QTr("Home");
 }
 
 }  // namespace
@@ -64,10 +66,12 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
   setHeaderHidden(true);
   setColumnCount(1);
   // What a screen reader says of the tree and of its hidden header.
-  setHeaderLabel(QStringLiteral("Folder"));
-  setAccessibleName(QStringLiteral("Folders"));
-  setAccessibleDescription(
-      QStringLiteral("The folder selected here is listed in the renames on the right"));
+  // TRANSLATORS: the folder tree's hidden column title, for screen readers.
+  setHeaderLabel(QTr("Folder"));
+  // TRANSLATORS: the folder tree's name for screen readers.
+  setAccessibleName(QTr("Folders"));
+  // TRANSLATORS: the folder tree's description for screen readers.
+  setAccessibleDescription(QTr("The folder selected here is listed in the renames on the right"));
   setIndentation(19);
   setRootIsDecorated(false);  // no expand button beside the desktop node
   setUniformRowHeights(true);
@@ -83,8 +87,8 @@ ShellTree::ShellTree(FileSystem& fs, std::u16string desktop, std::u16string home
   }
   setPalette(colours);
 
-  desktop_ = AddNode(nullptr, QStringLiteral("Desktop"), WithoutTrailingDelimiter(desktop),
-                     NodeKind::Desktop);
+  // TRANSLATORS: the folder tree's root node: the desktop folder.
+  desktop_ = AddNode(nullptr, QTr("Desktop"), WithoutTrailingDelimiter(desktop), NodeKind::Desktop);
   AddNode(desktop_, HomeLabel(home_), home_, NodeKind::Home);
   AddNode(desktop_, QString::fromStdU16String(ComputerLabel()), kComputerPath, NodeKind::Computer);
   if (desktop_folders == DesktopFolders::Read) Populate(desktop_);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "util/QtTranslation.h"
+
 namespace glyphwash {
 
 void SharedProgress::Step(std::size_t done, std::size_t total, std::u16string_view current) {
@@ -84,13 +86,18 @@ std::exception_ptr WorkRunner::Run(Kind kind, const QString& subject,
     const QString name = QString::fromStdU16String(now.current);
     switch (kind_) {
       case Kind::Listing:
-        dialog_->setLabelText(tr("Reading %1: %2 entries").arg(subject_).arg(now.done));
+        // TRANSLATORS: the progress window of a listing: %1 is the folder, %2 how many entries
+        // were read so far.
+        dialog_->setLabelText(QTrN("Reading %1: %2 entries", "Reading %1: %2 entries", now.done)
+                                  .arg(subject_, QString::number(now.done)));
         break;
       case Kind::Apply:
-        dialog_->setLabelText(tr("Renaming %1").arg(name));
+        // TRANSLATORS: the progress window of Apply: %1 is the entry being renamed.
+        dialog_->setLabelText(QTr("Renaming %1").arg(name));
         break;
       case Kind::Rollback:
-        dialog_->setLabelText(tr("Restoring %1").arg(name));
+        // TRANSLATORS: the progress window of Rollback: %1 is the entry given its old name back.
+        dialog_->setLabelText(QTr("Restoring %1").arg(name));
         break;
     }
     if (kind_ != Kind::Listing && now.total > 0) {
@@ -178,7 +185,8 @@ void WorkRunner::ShowProgress() {
   dialog_->setMinimumDuration(0);
   dialog_->setMinimumWidth(400);
   auto* bar = new QProgressBar(dialog_);
-  bar->setFormat(tr("%v of %m"));
+  // TRANSLATORS: the progress bar's text: keep %v (how many are done) and %m (of how many).
+  bar->setFormat(QTr("%v of %m"));
   dialog_->setBar(bar);
   // A listing cannot know its total: the bar shows that it is busy.
   dialog_->setRange(0, kind_ == Kind::Listing ? 0 : 1);

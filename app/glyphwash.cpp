@@ -9,22 +9,34 @@
 #if !defined(_WIN32)
 #include <dlfcn.h>
 
+#include <clocale>
 #include <cstdio>
 
 #include "platform/environment.h"
+#include "util/translation.h"
 
 namespace {
+
+// A line on stderr, after the program's name.
+void Complain(const std::string& text) {
+  std::fputs(("glyphwash: " + text + "\n").c_str(), stderr);
+}
 
 // Loads the window's module from beside the program (its resolved path, as
 // the table is found) and runs it. Loading Qt with its libraries costs a
 // command more than its work on a tree of a thousand folders, so only the
 // window pays it.
 int RunWindow(int argc, char* argv[]) {
+  // Its complaints in the user's language; the window sets the whole locale itself.
+#if defined(LC_MESSAGES)
+  std::setlocale(LC_MESSAGES, "");
+#endif
+  glyphwash::StartTranslation(glyphwash::ProcessEnvironment().ExecutablePath());
   const std::string program =
       glyphwash::NameToBytes(glyphwash::ProcessEnvironment().ExecutablePath());
   const std::size_t slash = program.rfind('/');
   if (program.empty() || slash == std::string::npos) {
-    std::fputs("glyphwash: cannot start the window: the program's own path is unknown\n", stderr);
+    Complain(glyphwash::TrU8("cannot start the window: the program's own path is unknown"));
     return 1;
   }
   // Without a display Qt would abort with advice about reinstalling; over
@@ -32,22 +44,25 @@ int RunWindow(int argc, char* argv[]) {
   const glyphwash::ProcessEnvironment environment;
   if (environment.Variable("DISPLAY").empty() && environment.Variable("WAYLAND_DISPLAY").empty() &&
       environment.Variable("QT_QPA_PLATFORM").empty()) {
-    std::fputs(
-        "glyphwash: cannot open the window: no display (DISPLAY or WAYLAND_DISPLAY); the "
-        "commands list, apply, rollback and log work without one\n",
-        stderr);
+    Complain(
+        glyphwash::TrU8("cannot open the window: no display (DISPLAY or WAYLAND_DISPLAY); the "
+                        "commands list, apply, rollback and log work without one"));
     return 1;
   }
   const std::string module = program.substr(0, slash + 1) + kWindowModuleName;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    std::fprintf(stderr, "glyphwash: cannot start the window: %s\n", dlerror());
+    const std::string reason = dlerror();
+    // TRANSLATORS: %1 is the system's reason, from the dynamic loader.
+    Complain(glyphwash::Filled(glyphwash::TrU8("cannot start the window: %1"), {reason}));
     return 1;
   }
   using Entry = int (*)(int, char**);
   const auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowEntryName));
   if (entry == nullptr) {
-    std::fprintf(stderr, "glyphwash: cannot start the window: %s\n", dlerror());
+    const std::string reason = dlerror();
+    // TRANSLATORS: %1 is the system's reason, from the dynamic loader.
+    Complain(glyphwash::Filled(glyphwash::TrU8("cannot start the window: %1"), {reason}));
     return 1;
   }
   // Never unloaded: Qt's exit handlers run from the module.

@@ -15,6 +15,7 @@
 #include "renamelist/subst_table.h"
 #include "renaming/program_files.h"
 #include "renaming/rename_log_file.h"
+#include "util/QtTranslation.h"
 #include "util/UserMessageBox.h"
 
 namespace glyphwash {
@@ -41,6 +42,7 @@ extern "C" int glyphwash_window_main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Glyphwash"));
   glyphwash::ProcessEnvironment environment;
+  glyphwash::StartWindowTranslation(environment.ExecutablePath());
   glyphwash::RealFileSystem file_system;
   // `glyphwash FOLDER` (a file manager's "Open With"): the folder as a
   // command names it. Without a working folder a relative one stays as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -33,6 +34,7 @@
 #include "renaming/rename_log_file.h"
 #include "renaming/rollback_renames.h"
 #include "util/encoded_name.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -59,102 +61,123 @@ struct Options {
 // (cmake/ManPage.cmake): "Usage:" and "or:" lines for the synopsis, "Options:"
 // for the options, "Exit status:" for its section, and lists indented with a
 // gap of two spaces or more between each item and its text.
-constexpr std::string_view kUsage =
-    "Usage: glyphwash list [-r] [--all] [--from-encoding CP] [--table T] FOLDER...\n"
-    "  or:  glyphwash apply [-r] [--from-encoding CP] [--table T] FOLDER...\n"
-    "  or:  glyphwash rollback [-r] FOLDER...\n"
-    "  or:  glyphwash log [--move OLD NEW]\n"
-    "  or:  glyphwash --help | --version\n"
-    "  or:  glyphwash [FOLDER]\n"
-    "\n"
-    "Commands:\n"
-    "  list      show what Apply would do; rename nothing\n"
-    "  apply     rename as the window's Apply does\n"
-    "  rollback  undo as the window's Rollback does\n"
-    "  log       print the folders that have a record; with --move, move the\n"
-    "            record of folder OLD to folder NEW\n"
-    "Without a command, glyphwash starts the window, showing FOLDER when one is\n"
-    "given (a folder called like a command is reached as ./list).\n";
+std::string Usage() {
+  return TrU8(
+      // TRANSLATORS: the synopsis of --help and of a usage error. Keep the command and option names
+      // as they are, the layout, and the lines within 79 columns (the manual page is made from the
+      // English text only).
+      "Usage: glyphwash list [-r] [--all] [--from-encoding CP] [--table T] FOLDER...\n"
+      "  or:  glyphwash apply [-r] [--from-encoding CP] [--table T] FOLDER...\n"
+      "  or:  glyphwash rollback [-r] FOLDER...\n"
+      "  or:  glyphwash log [--move OLD NEW]\n"
+      "  or:  glyphwash --help | --version\n"
+      "  or:  glyphwash [FOLDER]\n"
+      "\n"
+      "Commands:\n"
+      "  list      show what Apply would do; rename nothing\n"
+      "  apply     rename as the window's Apply does\n"
+      "  rollback  undo as the window's Rollback does\n"
+      "  log       print the folders that have a record; with --move, move the\n"
+      "            record of folder OLD to folder NEW\n"
+      "Without a command, glyphwash starts the window, showing FOLDER when one is\n"
+      "given (a folder called like a command is reached as ./list).\n");
+}
 
-constexpr std::string_view kHelp =
-    "\n"
-    "Everything is as in the window: the same substitution table, the same\n"
-    "listing (hidden entries left out, folders first), the same proposals, renames\n"
-    "in list order that never replace an existing entry, and the same rename log,\n"
-    "shared safely with open windows. A folder is named as the window's folder tree\n"
-    "names it (absolute, without \".\", \"..\" or a \"/\" at the end; symbolic links\n"
-    "in the path as you typed them), so a batch applied here can be rolled back\n"
-    "in the window and the other way round. apply refuses a folder that already\n"
-    "has a record while it still has names to change: roll the record back first.\n"
-    "\n"
-    "Options:\n"
-    "  -r, --recursive  also every folder below each FOLDER; hidden folders (names\n"
-    "                   beginning with \".\") and symbolic links are left out. apply\n"
-    "                   works on the deepest folders first, so that renaming a\n"
-    "                   folder never moves one still to come, and rollback on the\n"
-    "                   shallowest first; one record per folder. A folder that\n"
-    "                   fails is reported and the others go on.\n"
-    "  --all            list: also the entries whose name would not change.\n"
-    "  --from-encoding CP\n"
-    "                   list, apply: read the names that are not UTF-8 (written in\n"
-    "                   a code page by an old archive, CD or Windows share) as code\n"
-    "                   page CP, in every folder. The default, auto, takes for each\n"
-    "                   folder the page its names read best with, the pages of\n"
-    "                   your language (LC_ALL, LC_CTYPE, LANG) first. CP is one of\n"
-    "                   these, or ICU's name or alias for one, in any case:\n"
-    "@PAGES@"
-    "                   Also --from-encoding=CP. A name the page cannot read keeps\n"
-    "                   its bytes; the new name of one it reads is UTF-8.\n"
-    "  --table T        list, apply: wash with another substitution table than the\n"
-    "                   one in use (your own, else the installation's): default,\n"
-    "                   the installation's, even where you have one of your own;\n"
-    "                   ascii, the table that turns every script into ASCII, as\n"
-    "                   shipped (see Files); anything else is a table FILE,\n"
-    "                   relative to the working folder (a file named ascii is\n"
-    "                   ./ascii). Also --table=T. A table that cannot be read\n"
-    "                   stops the command; only the installation's may be missing,\n"
-    "                   which leaves every name as it is.\n"
-    "  --move OLD NEW   log: move the record of folder OLD, which no longer exists\n"
-    "                   there, to folder NEW: a stick or share mounted at another\n"
-    "                   path. Refused when NEW has a record of its own, or when\n"
-    "                   none of the names OLD's record renamed to is in NEW.\n"
-    "  --               what follows is a FOLDER, even when it begins with \"-\".\n"
-    "  -h, --help       show this help and end.\n"
-    "  --version        show the version and end.\n"
-    "\n"
-    "Output:\n"
-    "  list prints one line per entry that would be renamed, in the order apply\n"
-    "  renames them: the old name, a tab, the new name. A rename that apply would\n"
-    "  refuse, or that leaves a name the folder's medium cannot hold, gets a tab\n"
-    "  and the reason as a third field (\"exists: NAME\", \"also the new name of:\n"
-    "  NAME\", \"empty name\", \"reserved name\", \"would be hidden\", \"refused by\n"
-    "  the medium: ...\", \"too long: ...\"); with the ASCII table (--table ascii,\n"
-    "  or a table in use that is an unchanged copy of it), so does a new name that\n"
-    "  keeps a character the table has no ASCII for (\"outside ASCII: \"C\"\",\n"
-    "  unless it has one of the other reasons; with --all, also a name the table\n"
-    "  leaves as it is). list then ends with status 1, so\n"
-    "  \"glyphwash list F && glyphwash apply F\" renames only a clean batch. When\n"
-    "  several folders are listed, each folder's lines follow a line with the\n"
-    "  folder's path and \":\" (such a line holds no tab). log prints one folder a\n"
-    "  line.\n"
-    "  Names are printed escaped: \"\\\" as \"\\\\\", and every byte that belongs to a\n"
-    "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
-    "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
-    "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
-    "  Messages go to stderr, a line for each problem, after the folder it\n"
-    "  concerns, with names quoted and escaped as above, as in\n"
-    "  \"glyphwash: FOLDER: cannot rename 'OLD' to 'NEW': File exists\". Where a\n"
-    "  folder's names that are not UTF-8 were read with a code page, list and\n"
-    "  apply say so there first, as in \"glyphwash: FOLDER: names that are not\n"
-    "  UTF-8 read as CP1252 (4 names)\", and how many kept their bytes. On a\n"
-    "  terminal, a command that takes longer than a second shows its progress\n"
-    "  there.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  everything was done\n"
-    "  1  anything failed (the last line on stderr says how many folders and\n"
-    "     entries), or list marked a rename with a reason\n"
-    "  2  a wrong command line\n";
+// The rest of --help, a section of the manual page each.
+std::string HelpText() {
+  std::string text = "\n";
+  text += TrU8(
+      // TRANSLATORS: a paragraph of --help; keep the lines within 79 columns.
+      "Everything is as in the window: the same substitution table, the same\n"
+      "listing (hidden entries left out, folders first), the same proposals, renames\n"
+      "in list order that never replace an existing entry, and the same rename log,\n"
+      "shared safely with open windows. A folder is named as the window's folder tree\n"
+      "names it (absolute, without \".\", \"..\" or a \"/\" at the end; symbolic links\n"
+      "in the path as you typed them), so a batch applied here can be rolled back\n"
+      "in the window and the other way round. apply refuses a folder that already\n"
+      "has a record while it still has names to change: roll the record back first.\n");
+  text += "\n";
+  text += TrU8(
+      // TRANSLATORS: --help's options, up to the list of code pages that follows; keep the option
+      // names, the two columns and the lines within 79 columns.
+      "Options:\n"
+      "  -r, --recursive  also every folder below each FOLDER; hidden folders (names\n"
+      "                   beginning with \".\") and symbolic links are left out. apply\n"
+      "                   works on the deepest folders first, so that renaming a\n"
+      "                   folder never moves one still to come, and rollback on the\n"
+      "                   shallowest first; one record per folder. A folder that\n"
+      "                   fails is reported and the others go on.\n"
+      "  --all            list: also the entries whose name would not change.\n"
+      "  --from-encoding CP\n"
+      "                   list, apply: read the names that are not UTF-8 (written in\n"
+      "                   a code page by an old archive, CD or Windows share) as code\n"
+      "                   page CP, in every folder. The default, auto, takes for each\n"
+      "                   folder the page its names read best with, the pages of\n"
+      "                   your language (LC_ALL, LC_CTYPE, LANG) first. CP is one of\n"
+      "                   these, or ICU's name or alias for one, in any case:\n");
+  text += "@PAGES@";
+  text += TrU8(
+      // TRANSLATORS: the rest of --help's options; keep the option names, the two columns and the
+      // lines within 79 columns.
+      "                   Also --from-encoding=CP. A name the page cannot read keeps\n"
+      "                   its bytes; the new name of one it reads is UTF-8.\n"
+      "  --table T        list, apply: wash with another substitution table than the\n"
+      "                   one in use (your own, else the installation's): default,\n"
+      "                   the installation's, even where you have one of your own;\n"
+      "                   ascii, the table that turns every script into ASCII, as\n"
+      "                   shipped (see Files); anything else is a table FILE,\n"
+      "                   relative to the working folder (a file named ascii is\n"
+      "                   ./ascii). Also --table=T. A table that cannot be read\n"
+      "                   stops the command; only the installation's may be missing,\n"
+      "                   which leaves every name as it is.\n"
+      "  --move OLD NEW   log: move the record of folder OLD, which no longer exists\n"
+      "                   there, to folder NEW: a stick or share mounted at another\n"
+      "                   path. Refused when NEW has a record of its own, or when\n"
+      "                   none of the names OLD's record renamed to is in NEW.\n"
+      "  --               what follows is a FOLDER, even when it begins with \"-\".\n"
+      "  -h, --help       show this help and end.\n"
+      "  --version        show the version and end.\n");
+  text += "\n";
+  text += TrU8(
+      // TRANSLATORS: the output section of --help; keep the quoted examples' commands and the lines
+      // within 79 columns.
+      "Output:\n"
+      "  list prints one line per entry that would be renamed, in the order apply\n"
+      "  renames them: the old name, a tab, the new name. A rename that apply would\n"
+      "  refuse, or that leaves a name the folder's medium cannot hold, gets a tab\n"
+      "  and the reason as a third field (\"exists: NAME\", \"also the new name of:\n"
+      "  NAME\", \"empty name\", \"reserved name\", \"would be hidden\", \"refused by\n"
+      "  the medium: ...\", \"too long: ...\"); with the ASCII table (--table ascii,\n"
+      "  or a table in use that is an unchanged copy of it), so does a new name that\n"
+      "  keeps a character the table has no ASCII for (\"outside ASCII: \"C\"\",\n"
+      "  unless it has one of the other reasons; with --all, also a name the table\n"
+      "  leaves as it is). list then ends with status 1, so\n"
+      "  \"glyphwash list F && glyphwash apply F\" renames only a clean batch. When\n"
+      "  several folders are listed, each folder's lines follow a line with the\n"
+      "  folder's path and \":\" (such a line holds no tab). log prints one folder a\n"
+      "  line.\n"
+      "  Names are printed escaped: \"\\\" as \"\\\\\", and every byte that belongs to a\n"
+      "  control character (tab and line breaks included) or is not valid UTF-8 as\n"
+      "  \"\\x\" and two hex digits (\"caf\\xE9\" is the byte E9 after \"caf\"). So each\n"
+      "  line shows each name whole, exactly, and nothing that can upset a terminal.\n"
+      "  Messages go to stderr, a line for each problem, after the folder it\n"
+      "  concerns, with names quoted and escaped as above, as in\n"
+      "  \"glyphwash: FOLDER: cannot rename 'OLD' to 'NEW': File exists\". Where a\n"
+      "  folder's names that are not UTF-8 were read with a code page, list and\n"
+      "  apply say so there first, as in \"glyphwash: FOLDER: names that are not\n"
+      "  UTF-8 read as CP1252 (4 names)\", and how many kept their bytes. On a\n"
+      "  terminal, a command that takes longer than a second shows its progress\n"
+      "  there.\n");
+  text += "\n";
+  text += TrU8(
+      // TRANSLATORS: the exit status section of --help.
+      "Exit status:\n"
+      "  0  everything was done\n"
+      "  1  anything failed (the last line on stderr says how many folders and\n"
+      "     entries), or list marked a rename with a reason\n"
+      "  2  a wrong command line\n");
+  return text;
+}
 
 std::string Shown(std::u16string_view text) { return NameToBytes(EscapeForDisplay(text)); }
 
@@ -322,8 +345,8 @@ void Runner::SayAbout(const std::u16string& folder, const std::vector<UserMessag
 
 UserMessage RecordedMessage() {
   return {UserMessage::Icon::Error,
-          u"renames are recorded for this folder; roll them back first (glyphwash rollback), or "
-          u"delete the record in the log dialog"};
+          Tr("renames are recorded for this folder; roll them back first (glyphwash rollback), "
+             "or delete the record in the log dialog")};
 }
 
 bool Runner::Start() {
@@ -345,7 +368,7 @@ bool Runner::Start() {
     file = NameFromBytes(options_.table_file);
     if (!IsAbsolutePath(file)) {
       if (io_.current_folder.empty()) {
-        Say(CannotOpenFileText(file, u"The current folder no longer exists"));
+        Say(CannotOpenFileText(file, Tr("The current folder no longer exists")));
         return false;
       }
       // As the shell would open it: "..", "." and links are the system's to follow.
@@ -411,19 +434,27 @@ void Runner::SayReading(const std::u16string& folder, const ListingResult& listi
   const std::size_t decoded = std::min(listing.decoded, legacy);
   const std::size_t kept = legacy - decoded;
   const std::u16string page_name = NameFromBytes(page->short_name);
-  const auto names = [](std::size_t count) {
-    return DecimalText(count) + (count == 1 ? u" name" : u" names");
-  };
-  const std::u16string keep = kept == 1 ? u" keeps its bytes" : u" keep their bytes";
   if (decoded == 0) {
     Say({UserMessage::Icon::Warning,
-         u"names that are not UTF-8 cannot be read as " + page_name + u": " + names(kept) + keep},
+         Filled(
+             // TRANSLATORS: %1 is a code page's name (CP1252), %2 how many names keep their bytes.
+             TrN("names that are not UTF-8 cannot be read as %1: %2 name keeps its bytes",
+                 "names that are not UTF-8 cannot be read as %1: %2 names keep their bytes", kept),
+             {page_name, DecimalText(kept)})},
         folder);
     return;
   }
-  std::u16string text =
-      u"names that are not UTF-8 read as " + page_name + u" (" + names(decoded) + u")";
-  if (kept > 0) text += u"; " + names(kept) + u" it cannot read" + keep;
+  // TRANSLATORS: %1 is a code page's name (CP1252), %2 how many names it read.
+  std::u16string text = Filled(TrN("names that are not UTF-8 read as %1 (%2 name)",
+                                   "names that are not UTF-8 read as %1 (%2 names)", decoded),
+                               {page_name, DecimalText(decoded)});
+  if (kept > 0) {
+    // TRANSLATORS: follows "names that are not UTF-8 read as CP1252 (4 names)"; %1 is how many
+    // names the code page could not read.
+    text += Filled(TrN("; %1 name it cannot read keeps its bytes",
+                       "; %1 names it cannot read keep their bytes", kept),
+                   {DecimalText(kept)});
+  }
   Say({UserMessage::Icon::Warning, std::move(text)}, folder);
 }
 
@@ -521,10 +552,11 @@ void Runner::SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_na
     if (same_name_only && name != FileNameOf(folder)) continue;
     if (!HoldsRecordedNames(log_, recorded, folder, fs_)) continue;
     Say({UserMessage::Icon::Warning,
-         u"the record of " + recorded +
-             u", a folder that no longer exists, names entries that are here; if it is this "
-             u"folder's, move it here: glyphwash log --move " +
-             ShellQuoted(recorded) + u" " + ShellQuoted(folder)},
+         // TRANSLATORS: %1 is the folder the record names; %2 and %3 are the command's arguments,
+         // quoted for the shell: keep "glyphwash log --move %2 %3" as it is.
+         Filled(Tr("the record of %1, a folder that no longer exists, names entries that are here; "
+                   "if it is this folder's, move it here: glyphwash log --move %2 %3"),
+                {recorded, ShellQuoted(recorded), ShellQuoted(folder)})},
         folder);
   }
 }
@@ -532,7 +564,9 @@ void Runner::SayRecordsThatMayBeMoved(const std::u16string& folder, bool same_na
 void Runner::RollbackOne(const std::u16string& folder, bool named) {
   if (!log_.HasRecord(folder)) {
     if (named && !options_.recursive) {
-      Say({UserMessage::Icon::Warning, u"no renames are recorded for this folder"}, folder);
+      // TRANSLATORS: rollback: the folder named has no record; the folder's path goes before the
+      // line.
+      Say({UserMessage::Icon::Warning, Tr("no renames are recorded for this folder")}, folder);
       SayRecordsThatMayBeMoved(folder, false);
     } else if (options_.recursive && !named) {
       // Below a stick mounted at another path, the folders keep their names.
@@ -663,7 +697,8 @@ int Runner::Rollback(std::vector<std::u16string> targets) {
     for (const std::u16string& folder : targets) {
       if (!Listable(folder)) continue;
       Say({UserMessage::Icon::Warning,
-           u"no renames are recorded for this folder or any folder below it"},
+           // TRANSLATORS: rollback -r: neither the folder named nor one below it has a record.
+           Tr("no renames are recorded for this folder or any folder below it")},
           folder);
       SayRecordsThatMayBeMoved(folder, false);
     }
@@ -700,30 +735,51 @@ int Runner::Finish(std::size_t folders) {
   EndHold();
   progress_.Clear();
   if (marked_rows_ > 0) {
-    Say(DecimalText(marked_rows_) +
-        (marked_rows_ == 1 ? u" rename cannot be applied as listed"
-                           : u" renames cannot be applied as listed") +
-        u"; the reason follows the new name");
+    // TRANSLATORS: the last line of list: %1 is how many renames it marked with a reason.
+    Say(Filled(TrN("%1 rename cannot be applied as listed; the reason follows the new name",
+                   "%1 renames cannot be applied as listed; the reason follows the new name",
+                   marked_rows_),
+               {DecimalText(marked_rows_)}));
   }
   // Apply takes such names; the line says why list fails all the same.
   if (outside_ascii_rows_ > 0) {
-    Say(DecimalText(outside_ascii_rows_) +
-        (outside_ascii_rows_ == 1 ? u" new name keeps a character"
-                                  : u" new names keep characters") +
-        u" the ASCII table has no ASCII for; the first follows the new name");
+    // TRANSLATORS: the last line of list with the ASCII table: %1 is how many new names keep a
+    // character that is not ASCII.
+    Say(Filled(TrN("%1 new name keeps a character the ASCII table has no ASCII for; the first "
+                   "follows the new name",
+                   "%1 new names keep characters the ASCII table has no ASCII for; the first "
+                   "follows the new name",
+                   outside_ascii_rows_),
+               {DecimalText(outside_ascii_rows_)}));
   }
   const bool marked = marked_rows_ > 0 || outside_ascii_rows_ > 0;
   if (failed_folders_ == 0) return marked || log_failed_ ? kExitFailed : kExitDone;
-  std::u16string summary = DecimalText(failed_folders_) + u" of " + DecimalText(folders) +
-                           (folders == 1 ? u" folder" : u" folders");
   // list, apply or rollback: the log's commands end without a count.
+  const std::u16string failed = DecimalText(failed_folders_);
+  const std::u16string all = DecimalText(folders);
+  std::u16string summary;
   if (options_.command == Command::List) {
-    summary += u" could not be listed";
+    summary = Filled(
+        // TRANSLATORS: %1 folders of %2 could not be listed (the plural form follows %2).
+        TrN("%1 of %2 folder could not be listed", "%1 of %2 folders could not be listed", folders),
+        {failed, all});
   } else {
-    const bool one = failed_entries_ == 1;
-    summary += u" failed; " + DecimalText(failed_entries_) +
-               (one ? u" entry was not " : u" entries were not ") +
-               (options_.command == Command::Apply ? u"renamed" : u"restored");
+    const std::u16string entries = DecimalText(failed_entries_);
+    // TRANSLATORS: %1 folders of %2 failed (the plural form follows %2). The sentence after
+    // the semicolon, with %3, follows.
+    summary = Filled(TrN("%1 of %2 folder failed; %3", "%1 of %2 folders failed; %3", folders),
+                     {failed, all,
+                      options_.command == Command::Apply
+                          // TRANSLATORS: the end of "1 of 3 folders failed; 2 entries were not
+                          // renamed".
+                          ? Filled(TrN("%1 entry was not renamed", "%1 entries were not renamed",
+                                       failed_entries_),
+                                   {entries})
+                          // TRANSLATORS: the end of "1 of 3 folders failed; 2 entries were not
+                          // restored".
+                          : Filled(TrN("%1 entry was not restored", "%1 entries were not restored",
+                                       failed_entries_),
+                                   {entries})});
   }
   Say(summary);
   return kExitFailed;
@@ -751,25 +807,46 @@ int Runner::Run() {
 }
 
 int UsageError(const CommandLineIo& io, const std::string& problem) {
-  std::fprintf(io.err, "glyphwash: %s\n%.*sTry 'glyphwash --help' for more.\n", problem.c_str(),
-               static_cast<int>(kUsage.size()), kUsage.data());
+  const std::string text =
+      "glyphwash: " + problem + "\n" + Usage() + TrU8("Try 'glyphwash --help' for more.") + "\n";
+  std::fputs(text.c_str(), io.err);
   return kExitUsage;
 }
 
 void Help(const Environment& environment, FileSystem& fs, const CommandLineIo& io) {
   const ProgramFiles files = ProgramFilesFor(environment);
-  std::string text(kUsage);
-  text += kHelp;
+  std::string text = Usage();
+  text += HelpText();
   const std::size_t pages = text.find("@PAGES@");
   text.replace(pages, 7, Wrapped(CodePageNames() + ".", std::string(19, ' ')));
-  text += "\nFiles:\n";
+  // TRANSLATORS: --help's last section, the files; the items below follow it.
+  text += "\n" + TrU8("Files:") + "\n";
   // The user's own table takes the installation's place where it exists.
-  if (!files.user_table.empty()) text += "  your own table      " + Shown(files.user_table) + "\n";
-  text += "  substitution table  " + Shown(files.subst_table) +
-          (files.user_table.empty() ? "" : " (where you have none of your own)") +
-          "\n  rename log          " + Shown(files.log_file) + "\n";
-  text += "  ASCII table         " + Shown(AsciiTablePath(files, fs)) + " (--table ascii)\n";
+  if (!files.user_table.empty()) {
+    // TRANSLATORS: the items of --help's "Files:" section, each followed by a path: keep the
+    // two spaces before, and the paths in one column, padding with spaces.
+    text += Filled(TrU8("  your own table      %1"), {Shown(files.user_table)}) + "\n";
+  }
+  text += Filled(files.user_table.empty()
+                     // TRANSLATORS: an item of --help's "Files:" section, as "  your own table %1".
+                     ? TrU8("  substitution table  %1")
+                     // TRANSLATORS: an item of --help's "Files:" section, as "  your own table %1".
+                     : TrU8("  substitution table  %1 (where you have none of your own)"),
+                 {Shown(files.subst_table)}) +
+          "\n";
+  // TRANSLATORS: an item of --help's "Files:" section, as "  your own table      %1".
+  text += Filled(TrU8("  rename log          %1"), {Shown(files.log_file)}) + "\n";
+  text +=
+      // TRANSLATORS: an item of --help's "Files:" section, as "  your own table      %1".
+      Filled(TrU8("  ASCII table         %1 (--table ascii)"), {Shown(AsciiTablePath(files, fs))}) +
+      "\n";
   std::fputs(text.c_str(), io.out);
+}
+
+// A usage error: a command and an option it does not take.
+std::string TakesNoOption() {
+  // TRANSLATORS: %1 is the command (list, log ...), %2 the option the user gave.
+  return TrU8("\"%1\" takes no option \"%2\"");
 }
 
 // The page --from-encoding names, in `page`: null for auto. False for a
@@ -808,14 +885,14 @@ Result<std::u16string> ResolveFolder(const std::string& argument,
                                      const std::u16string& current_folder) {
   const std::u16string path = NameFromBytes(argument);
   if (!IsAbsolutePath(path) && current_folder.empty()) {
-    return Status::Failure(u"The current folder no longer exists");
+    return Status::Failure(Tr("The current folder no longer exists"));
   }
   return FullFolderPath(path, current_folder);
 }
 
 int RunCommand(const std::vector<std::string>& args, const Environment& environment, FileSystem& fs,
                const CommandLineIo& io) {
-  if (args.empty()) return UsageError(io, "no command given");
+  if (args.empty()) return UsageError(io, TrU8("no command given"));
   const std::string& name = args[0];
   if (name == "--help" || name == "-h" || name == "help") {
     Help(environment, fs, io);
@@ -835,13 +912,15 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
   } else if (name == "log") {
     options.command = Command::Log;
   } else {
-    return UsageError(io, "unknown command \"" + name + "\" (for a folder of that name, give ./" + name + ")");
+    return UsageError(
+        // TRANSLATORS: %1 is what the user typed as the command.
+        io, Filled(TrU8("unknown command \"%1\" (for a folder of that name, give ./%1)"), {name}));
   }
   bool options_end = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end || arg == "-" || !arg.starts_with('-')) {
-      if (arg.empty()) return UsageError(io, "a FOLDER cannot be empty");
+      if (arg.empty()) return UsageError(io, TrU8("a FOLDER cannot be empty"));
       options.folders.push_back(arg);
     } else if (arg == "--") {
       options_end = true;
@@ -856,44 +935,50 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
       options.move = true;
     } else if (arg == "--from-encoding" || arg.starts_with("--from-encoding=")) {
       if (options.command != Command::List && options.command != Command::Apply) {
-        return UsageError(io, "\"" + name + "\" takes no option \"--from-encoding\"");
+        return UsageError(io, Filled(TakesNoOption(), {name, "--from-encoding"}));
       }
       const std::size_t equals = arg.find('=');
       if (equals == std::string::npos && i + 1 == args.size()) {
-        return UsageError(
-            io, "\"--from-encoding\" needs a code page: auto, or one of " + CodePageNames());
+        return UsageError(io,
+                          // TRANSLATORS: %1 is the list of code pages, "CP1252, CP850, ...".
+                          Filled(TrU8("\"--from-encoding\" needs a code page: auto, or one of %1"),
+                                 {CodePageNames()}));
       }
       const std::string page = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
       if (!FromEncoding(page, options.from_encoding)) {
-        return UsageError(io, "unknown code page \"" + Shown(NameFromBytes(page)) +
-                                  "\" for --from-encoding; give auto or one of " + CodePageNames());
+        // TRANSLATORS: %1 is what the user typed, %2 the list of code pages, "CP1252, CP850,
+        // ...".
+        return UsageError(io, Filled(TrU8("unknown code page \"%1\" for --from-encoding; give "
+                                          "auto or one of %2"),
+                                     {Shown(NameFromBytes(page)), CodePageNames()}));
       }
     } else if (arg == "--table" || arg.starts_with("--table=")) {
       if (options.command != Command::List && options.command != Command::Apply) {
-        return UsageError(io, "\"" + name + "\" takes no option \"--table\"");
+        return UsageError(io, Filled(TakesNoOption(), {name, "--table"}));
       }
       const std::size_t equals = arg.find('=');
       if (equals == std::string::npos && i + 1 == args.size()) {
-        return UsageError(io, "\"--table\" needs a table: default, ascii or a FILE");
+        return UsageError(io, TrU8("\"--table\" needs a table: default, ascii or a FILE"));
       }
       const std::string table = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
-      if (table.empty()) return UsageError(io, "a table FILE cannot be empty");
+      if (table.empty()) return UsageError(io, TrU8("a table FILE cannot be empty"));
       options.table = table == "default" ? TableChoice::Default
                       : table == "ascii" ? TableChoice::Ascii
                                          : TableChoice::File;
       options.table_file = table;
     } else {
-      return UsageError(io, "\"" + name + "\" takes no option \"" + arg + "\"");
+      return UsageError(io, Filled(TakesNoOption(), {name, arg}));
     }
   }
   if (options.command == Command::Log && !options.move && !options.folders.empty()) {
-    return UsageError(io, "\"log\" takes no FOLDER");
+    return UsageError(io, TrU8("\"log\" takes no FOLDER"));
   }
   if (options.move && options.folders.size() != 2) {
-    return UsageError(io, "\"log --move\" takes two folders, OLD and NEW");
+    return UsageError(io, TrU8("\"log --move\" takes two folders, OLD and NEW"));
   }
   if (options.command != Command::Log && options.folders.empty()) {
-    return UsageError(io, "\"" + name + "\" needs at least one FOLDER");
+    // TRANSLATORS: %1 is the command (list, apply, rollback).
+    return UsageError(io, Filled(TrU8("\"%1\" needs at least one FOLDER"), {name}));
   }
   return Runner(std::move(options), environment, fs, io).Run();
 }
@@ -910,6 +995,13 @@ int RunCommandLine(int argc, char* argv[]) {
   // Each line leaves at once, also into a pipe, so a script sees progress.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   ProcessEnvironment environment;
+#if defined(LC_MESSAGES)
+  // Messages in the user's language. Only they: the output's numbers, its
+  // character set and the order of names stay the same for every user, as
+  // scripts read them.
+  std::setlocale(LC_MESSAGES, "");
+#endif
+  StartTranslation(environment.ExecutablePath());
   RealFileSystem fs;
   CommandLineIo io;
   io.progress = IsTerminal(stderr);
@@ -918,7 +1010,11 @@ int RunCommandLine(int argc, char* argv[]) {
       RunCommand(std::vector<std::string>(argv + 1, argv + argc), environment, fs, io);
   // Output that never arrived (a full disk under a redirection) is a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "glyphwash: cannot write the output: %s\n", std::strerror(errno));
+    const int error = errno;
+    const std::string line =
+        // TRANSLATORS: %1 is the system's reason (a full disk).
+        "glyphwash: " + Filled(TrU8("cannot write the output: %1"), {std::strerror(error)}) + "\n";
+    std::fputs(line.c_str(), stderr);
     return kExitFailed;
   }
   return status;

@@ -1,6 +1,9 @@
 #include "cli/progress.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -29,12 +32,25 @@ void Progress::Step(std::size_t done, std::size_t total, std::u16string_view /*c
 }
 
 void Progress::Draw() {
+  // A whole sentence for each work, its plural by the entries of the folder.
+  const std::string done = std::to_string(done_);
+  const std::string total = std::to_string(total_);
   std::string line =
-      verb_ + " " + std::to_string(done_) + " of " + std::to_string(total_) + " entries";
+      verb_ == "Restored"
+          // TRANSLATORS: the command line's progress: %1 entries of %2 so far.
+          ? Filled(TrNU8("Restored %1 of %2 entries", "Restored %1 of %2 entries", total_),
+                   {done, total})
+          // TRANSLATORS: the command line's progress: %1 entries of %2 so far.
+          : Filled(TrNU8("Renamed %1 of %2 entries", "Renamed %1 of %2 entries", total_),
+                   {done, total});
   if (folders_ > 1) {
-    line += " (folder " + std::to_string(index_) + " of " + std::to_string(folders_) + ")";
+    // TRANSLATORS: follows the progress "Renamed 10 of 20 entries"; the folder %1 of %2.
+    line += Filled(TrNU8(" (folder %1 of %2)", " (folder %1 of %2)", folders_),
+                   {std::to_string(index_), std::to_string(folders_)});
   }
-  const std::size_t width = line.size();
+  // Columns on the terminal: the characters, not the bytes of their UTF-8.
+  const std::size_t width = static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
   // A shorter line than the last one must cover all of it.
   if (width < shown_width_) line.append(shown_width_ - width, ' ');
   shown_width_ = width;

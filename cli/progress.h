@@ -25,7 +25,8 @@ class Progress : public WorkProgress {
 
   Progress(bool enabled, Writer writer, Clock clock = std::chrono::steady_clock::now);
 
-  // A folder's batch begins, the folder `index` (from 1) of `folders`.
+  // A folder's batch begins, the folder `index` (from 1) of `folders`; `verb`
+  // is "Renamed" or "Restored", which picks the line's words.
   void StartFolder(std::string_view verb, std::size_t index, std::size_t folders);
   void Step(std::size_t done, std::size_t total, std::u16string_view current) override;
   bool Stopped() const override { return false; }

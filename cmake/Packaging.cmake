@@ -14,6 +14,7 @@
 #   share/icons/hicolor/scalable/apps/glyphwash.svg
 #   share/metainfo/org.example.glyphwash.metainfo.xml   for software centres
 #   share/man/man1/glyphwash.1.gz                        (cmake/ManPage.cmake)
+#   share/locale/<lang>/LC_MESSAGES/glyphwash.mo          the translations (po/)
 #   share/doc/glyphwash/copyright, changelog.gz          where Debian keeps them
 #
 # The live table is copied from the default only when it is missing, so a
@@ -104,6 +105,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # platform plugins are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own texts in the window (the standard buttons, the line editor's
+# menu) in the user's language; without it they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 set(glyphwash_conffiles ${CMAKE_BINARY_DIR}/packaging/conffiles)
 file(WRITE ${glyphwash_conffiles} "/etc/glyphwash/glyphwash.ini\n")

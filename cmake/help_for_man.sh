@@ -7,5 +7,6 @@
 program=$1
 shift
 # A program that fails here fails the build rather than leave an empty page.
-text=$(LC_ALL=C.UTF-8 "$program" "$@") || exit
+# In English, whatever language the builder reads (LANGUAGE counts outside "C").
+text=$(LANGUAGE= LC_ALL=C.UTF-8 "$program" "$@") || exit
 printf '%s\n' "$text" | sed -e '/^Files:$/,$d' -e 's/^Exit status:$/*Exit status*/'

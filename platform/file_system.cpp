@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/path_syntax.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -83,7 +84,8 @@ NameRules FileSystem::FolderNameRules(const std::u16string&) {
 }
 
 Status FileSystem::DropExtraName(const std::u16string&, std::u16string_view, std::u16string_view) {
-  return Status::Failure(u"File exists", StatusCode::Exists);
+  // TRANSLATORS: the system's own words (as strerror gives them).
+  return Status::Failure(Tr("File exists"), StatusCode::Exists);
 }
 
 Status FileSystem::CanList(const std::u16string& folder) {

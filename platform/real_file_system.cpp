@@ -21,6 +21,7 @@
 #include "platform/name_codec.h"
 #include "platform/posix_handles.h"
 #include "platform/rename_no_replace.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -51,7 +52,10 @@ Status RenameSystemPaths(NoReplaceRenamer& renamer, const std::string& from,
 }
 
 // The system has no error number for it; worded as its texts are.
-constexpr char16_t kNotRegularFile[] = u"Not a regular file";
+std::u16string NotRegularFileText() {
+  // TRANSLATORS: worded as the system's own error texts are.
+  return Tr("Not a regular file");
+}
 
 template <typename Entry>  // dirent or dirent64
 bool KindOf(int dir_fd, const Entry& entry, EntryKind& kind) {
@@ -415,7 +419,7 @@ Result<std::string> RealFileSystem::ReadFile(const std::u16string& path, std::si
   // again on what was opened, in case the entry was swapped in between.
   auto refusal = [&](const struct stat& status) -> std::optional<Status> {
     if (S_ISDIR(status.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(status.st_mode)) return Status::Failure(kNotRegularFile);
+    if (!S_ISREG(status.st_mode)) return Status::Failure(NotRegularFileText());
     if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return fail(EFBIG);
     return std::nullopt;
   };
@@ -491,7 +495,7 @@ Result<std::unique_ptr<AppendFile>> RealFileSystem::OpenForAppend(const std::u16
   FileDescriptor fd(open(bytes.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return Status::Failure(ErrorText(errno));
-  if (!S_ISREG(status.st_mode)) return Status::Failure(u"Not a regular file");
+  if (!S_ISREG(status.st_mode)) return Status::Failure(NotRegularFileText());
   auto file =
       std::make_unique<PosixAppendFile>(fd.get(), static_cast<std::uint64_t>(status.st_size));
   fd.Release();

@@ -9,6 +9,7 @@
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
 #include "platform/registry_values.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -201,10 +202,10 @@ void RegistryStore::Load() {
 
 Status RegistryStore::Save() {
   if (!changed_) return {};
-  if (unreadable_) return Status::Failure(u"The registry file could not be read.");
+  if (unreadable_) return Status::Failure(Tr("The registry file could not be read."));
   const std::u16string folder(FolderPartOf(file_path_));
   if (!folder.empty() && !file_system_.CreateFolderPath(folder).ok()) {
-    return Status::Failure(u"The registry folder could not be created.");
+    return Status::Failure(Tr("The registry folder could not be created."));
   }
   Status result = file_system_.WriteFileAtomic(file_path_, Serialize());
   if (result.ok()) changed_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/number_text.h"
 #include "renamelist/outside_ascii.h"
+#include "util/QtTranslation.h"
 #include "util/encoded_name.h"
 
 namespace glyphwash {
@@ -82,10 +83,13 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
   // The row's state for a screen reader, which sees none of its colours.
   if (role == Qt::AccessibleDescriptionRole) {
     if (const RowClash* clash = clashes_.Find(static_cast<std::size_t>(index.row()))) {
-      return QString::fromStdU16String(u"cannot be renamed: " + ClashReason(*clash));
+      // TRANSLATORS: a row's state for screen readers: %1 is the reason ("exists: cafe.txt").
+      return QString::fromStdU16String(Filled(Tr("cannot be renamed: %1"), {ClashReason(*clash)}));
     }
-    return rows_.At(static_cast<std::size_t>(index.row())).IsRename() ? QStringLiteral("changes")
-                                                                      : QStringLiteral("unchanged");
+    // TRANSLATORS: a row's state for screen readers: the entry gets a new name, or keeps its own.
+    return rows_.At(static_cast<std::size_t>(index.row())).IsRename() ? QTr("changes")
+                                                                      // TRANSLATORS: see "changes".
+                                                                      : QTr("unchanged");
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const RenameRowView row = rows_.At(static_cast<std::size_t>(index.row()));
@@ -95,7 +99,10 @@ QVariant RenameListModel::data(const QModelIndex& index, int role) const {
 
 QVariant RenameListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section == OldNameColumn ? QStringLiteral("Old filename") : QStringLiteral("New filename");
+  // TRANSLATORS: the list's column titles.
+  // TRANSLATORS: the list's column titles: the entry's name now ("Old filename"), the one Apply
+  // gives it.
+  return section == OldNameColumn ? QTr("Old filename") : QTr("New filename");
 }
 
 Qt::ItemFlags RenameListModel::flags(const QModelIndex& index) const {
@@ -199,54 +206,82 @@ void RenameListModel::RecountOutsideAscii() {
 
 std::u16string OutsideAsciiNote(std::size_t rows) {
   if (rows == 0) return {};
-  return DecimalText(rows) +
-         (rows == 1 ? u" name keeps letters outside ASCII" : u" names keep letters outside ASCII");
+  return Filled(
+      // TRANSLATORS: the note of the bottom bar, in a narrow place: keep it short.
+      TrN("%1 name keeps letters outside ASCII", "%1 names keep letters outside ASCII", rows),
+      {DecimalText(rows)});
 }
 
 std::u16string ReadingNote(const CodePage* page, bool read_any) {
   if (!page || !read_any) return {};
   const std::string_view name = page->short_name;
-  return u"Names read as " + std::u16string(name.begin(), name.end());
+  // TRANSLATORS: the note of the bottom bar: %1 is the code page (CP1252). Keep it short.
+  return Filled(Tr("Names read as %1"), {std::u16string(name.begin(), name.end())});
 }
 
 std::u16string ReadingText(std::u16string_view old_name, const CodePage* page) {
   if (!page)
-    return u"Old name is not UTF-8, and no code page reads it; its bytes are kept as they are";
-  if (DecodeLegacyName(old_name, *page)) return u"Old name read as " + std::u16string(page->label);
+    // TRANSLATORS: tooltips of a new name whose old name is not UTF-8.
+    return Tr("Old name is not UTF-8, and no code page reads it; its bytes are kept as they are");
+  if (DecodeLegacyName(old_name, *page))
+    // TRANSLATORS: %1 is the code page as the encoding menu names it ("Western (CP1252)").
+    return Filled(Tr("Old name read as %1"), {Tr(page->label)});
   const std::string_view name = page->short_name;
-  return u"Old name is not valid " + std::u16string(name.begin(), name.end()) +
-         u"; its bytes are kept as they are";
+  // TRANSLATORS: %1 is the code page's short name (CP1252).
+  return Filled(Tr("Old name is not valid %1; its bytes are kept as they are"),
+                {std::u16string(name.begin(), name.end())});
 }
 
 std::u16string ClashText(const RowClash& clash) {
   const std::u16string quoted = u"\"" + clash.holder + u"\"";
   switch (clash.kind) {
     case ClashKind::EmptyName:
-      return u"The new name is empty";
+      // TRANSLATORS: tooltips of a new name that cannot be applied; %1 is a name in quotes.
+      return Tr("The new name is empty");
     case ClashKind::TakenByEntry:
-      return u"This name is already taken by " + quoted;
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
+      return Filled(Tr("This name is already taken by %1"), {quoted});
     case ClashKind::TakenUntilLater:
-      return u"This name is still taken by " + quoted + u", which is renamed only further down";
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
+      return Filled(Tr("This name is still taken by %1, which is renamed only further down"),
+                    {quoted});
     case ClashKind::TakenByNewName:
-      return u"This name is already taken by the new name of " + quoted;
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
+      return Filled(Tr("This name is already taken by the new name of %1"), {quoted});
     case ClashKind::TakenByUnlisted:
-      return u"This name is already taken by " + quoted + u", which the list does not show";
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied; %1 is a name in quotes.
+      return Filled(Tr("This name is already taken by %1, which the list does not show"), {quoted});
     case ClashKind::ReservedName:
-      return u"\".\" and \"..\" cannot name a file or folder";
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied.
+      return Tr("\".\" and \"..\" cannot name a file or folder");
     case ClashKind::BecomesHidden:
-      return u"A name that begins with \".\" is hidden: the entry would vanish from the list";
+      // TRANSLATORS: a new name's tooltip: why it cannot be applied.
+      return Tr("A name that begins with \".\" is hidden: the entry would vanish from the list");
     case ClashKind::RefusedCharacter:
-      return u"This folder's medium does not take the character " + CharacterShown(clash.holder) +
-             u" in a name";
+      // TRANSLATORS: %1 is a character in quotes, or its code (U+0009).
+      return Filled(Tr("This folder's medium does not take the character %1 in a name"),
+                    {CharacterShown(clash.holder)});
     case ClashKind::RefusedEnding:
       return clash.holder == u"."
-                 ? std::u16string(u"This folder's medium does not take a name that ends in a dot")
-                 : std::u16string(
-                       u"This folder's medium does not take a name that ends in a space");
+                 // TRANSLATORS: a new name's tooltip: why it cannot be applied.
+                 ? Tr("This folder's medium does not take a name that ends in a dot")
+                 // TRANSLATORS: a new name's tooltip: why it cannot be applied.
+                 : Tr("This folder's medium does not take a name that ends in a space");
     case ClashKind::TooLong:
-      return u"This name is too long for the folder's medium: " + DecimalText(clash.length) +
-             u" of at most " + DecimalText(clash.limit) +
-             (clash.unit == NameRules::LengthUnit::Bytes ? u" bytes" : u" characters");
+      return Filled(clash.unit == NameRules::LengthUnit::Bytes
+                        // TRANSLATORS: %1 is the name's length, %2 the most the medium takes (the
+                        // plural form follows %2).
+                        ? TrN("This name is too long for the folder's medium: %1 of at most %2 "
+                              "bytes",
+                              "This name is too long for the folder's medium: %1 of at most %2 "
+                              "bytes",
+                              clash.limit)
+                        : TrN("This name is too long for the folder's medium: %1 of at most %2 "
+                              "characters",
+                              "This name is too long for the folder's medium: %1 of at most %2 "
+                              "characters",
+                              clash.limit),
+                    {DecimalText(clash.length), DecimalText(clash.limit)});
   }
   return {};
 }
@@ -256,13 +291,21 @@ std::u16string ClashNote(const ClashReport& report) {
   const std::size_t taken = report.TakenCount();
   const std::size_t refused = report.clashes.size() - empty - taken;
   std::vector<std::u16string> parts;
-  if (taken > 0)
-    parts.push_back(DecimalText(taken) + (taken == 1 ? u" name clashes" : u" names clash"));
+  if (taken > 0) {
+    // TRANSLATORS: clauses of the bottom bar's note, in a narrow place: keep them short. They are
+    // joined by ", " ("2 names clash, 1 is empty"); the short forms ("is empty") follow another
+    // clause.
+    parts.push_back(Filled(TrN("%1 name clashes", "%1 names clash", taken), {DecimalText(taken)}));
+  }
   const bool first = parts.empty();
   if (empty > 0) {
-    parts.push_back(DecimalText(empty) +
-                    (first ? (empty == 1 ? u" new name is empty" : u" new names are empty")
-                           : (empty == 1 ? u" is empty" : u" are empty")));
+    // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+    // clashes"): keep it short.
+    parts.push_back(Filled(first ? TrN("%1 new name is empty", "%1 new names are empty", empty)
+                                 // TRANSLATORS: a clause of the bottom bar's note, joined to others
+                                 // by ", " (see "%1 name clashes"): keep it short.
+                                 : TrN("%1 is empty", "%1 are empty", empty),
+                           {DecimalText(empty)}));
   }
   if (refused > 0) {
     // One kind alone is named; the tooltips tell each row's reason.
@@ -273,34 +316,49 @@ std::u16string ClashNote(const ClashReport& report) {
       mixed = mixed || (only && *only != clash.kind);
       only = clash.kind;
     }
-    const bool one = refused == 1;
-    std::u16string_view what =
-        one ? u" new name cannot be used here" : u" new names cannot be used here";
+    std::u16string what =
+        // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+        // clashes"): keep it short.
+        TrN("%1 new name cannot be used here", "%1 new names cannot be used here", refused);
     if (!parts.empty()) {
-      what = u" cannot be used here";
+      // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+      // clashes"): keep it short.
+      what = TrN("%1 cannot be used here", "%1 cannot be used here", refused);
     } else if (!mixed) {
       switch (*only) {
         case ClashKind::ReservedName:
-          what = one ? u" new name is \".\" or \"..\"" : u" new names are \".\" or \"..\"";
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
+          what = TrN("%1 new name is \".\" or \"..\"", "%1 new names are \".\" or \"..\"", refused);
           break;
         case ClashKind::BecomesHidden:
-          what = one ? u" new name would hide its entry" : u" new names would hide their entries";
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
+          what = TrN("%1 new name would hide its entry", "%1 new names would hide their entries",
+                     refused);
           break;
         case ClashKind::RefusedCharacter:
-          what = one ? u" new name has a character this medium refuses"
-                     : u" new names have characters this medium refuses";
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
+          what = TrN("%1 new name has a character this medium refuses",
+                     "%1 new names have characters this medium refuses", refused);
           break;
         case ClashKind::RefusedEnding:
-          what = one ? u" new name ends in a dot or space" : u" new names end in a dot or space";
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
+          what = TrN("%1 new name ends in a dot or space", "%1 new names end in a dot or space",
+                     refused);
           break;
         case ClashKind::TooLong:
-          what = one ? u" new name is too long here" : u" new names are too long here";
+          // TRANSLATORS: a clause of the bottom bar's note, joined to others by ", " (see "%1 name
+          // clashes"): keep it short.
+          what = TrN("%1 new name is too long here", "%1 new names are too long here", refused);
           break;
         default:
           break;
       }
     }
-    parts.push_back(DecimalText(refused) + std::u16string(what));
+    parts.push_back(Filled(what, {DecimalText(refused)}));
   }
   std::u16string note;
   for (const std::u16string& part : parts) note += (note.empty() ? u"" : u", ") + part;

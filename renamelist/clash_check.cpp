@@ -15,6 +15,7 @@
 #include "platform/path_syntax.h"
 #include "util/grow_in_place.h"
 #include "util/position_index.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -208,25 +209,36 @@ std::u16string CharacterShown(std::u16string_view character) {
 std::u16string ClashReason(const RowClash& clash) {
   switch (clash.kind) {
     case ClashKind::EmptyName:
-      return u"empty name";
+      // TRANSLATORS: why a new name cannot be applied; the command line's list prints these
+      // reasons too, after a tab.
+      return Tr("empty name");
     case ClashKind::TakenByEntry:
     case ClashKind::TakenUntilLater:
     case ClashKind::TakenByUnlisted:
-      return u"exists: " + clash.holder;
+      // TRANSLATORS: %1 is the name of the entry that holds the new name.
+      return Filled(Tr("exists: %1"), {clash.holder});
     case ClashKind::TakenByNewName:
-      return u"also the new name of: " + clash.holder;
+      // TRANSLATORS: %1 is the old name of another row with the same new name.
+      return Filled(Tr("also the new name of: %1"), {clash.holder});
     case ClashKind::ReservedName:
-      return u"reserved name";
+      return Tr("reserved name");
     case ClashKind::BecomesHidden:
-      return u"would be hidden";
+      // TRANSLATORS: the new name begins with ".".
+      return Tr("would be hidden");
     case ClashKind::RefusedCharacter:
-      return u"refused by the medium: the character " + CharacterShown(clash.holder);
+      // TRANSLATORS: %1 is the character, in quotes, or its code (U+0009).
+      return Filled(Tr("refused by the medium: the character %1"), {CharacterShown(clash.holder)});
     case ClashKind::RefusedEnding:
-      return clash.holder == u"." ? u"refused by the medium: ends in a dot"
-                                  : u"refused by the medium: ends in a space";
+      return clash.holder == u"." ? Tr("refused by the medium: ends in a dot")
+                                  : Tr("refused by the medium: ends in a space");
     case ClashKind::TooLong:
-      return u"too long: " + DecimalText(clash.length) + u" of " + DecimalText(clash.limit) +
-             (clash.unit == NameRules::LengthUnit::Bytes ? u" bytes" : u" UTF-16 units");
+      return Filled(
+          clash.unit == NameRules::LengthUnit::Bytes
+              // TRANSLATORS: the new name's length %1 of at most %2 (the plural form follows %2).
+              ? TrN("too long: %1 of %2 bytes", "too long: %1 of %2 bytes", clash.limit)
+              : TrN("too long: %1 of %2 UTF-16 units", "too long: %1 of %2 UTF-16 units",
+                    clash.limit),
+          {DecimalText(clash.length), DecimalText(clash.limit)});
   }
   return {};
 }

@@ -22,29 +22,32 @@
 #include "platform/name_codec.h"
 #include "renamelist/name_signs.h"
 #endif
+#include "util/translation.h"
 
 namespace glyphwash {
 
 namespace {
 
 constexpr std::array<CodePage, 17> kOffered = {{
-    {"windows-1252", "CP1252", u"Western (CP1252)"},
-    {"ibm-850", "CP850", u"Western, DOS (CP850)"},
-    {"ibm-437", "CP437", u"United States, DOS (CP437)"},
-    {"windows-1250", "CP1250", u"Central European (CP1250)"},
-    {"ISO-8859-2", "ISO-8859-2", u"Central European (ISO-8859-2)"},
-    {"ibm-852", "CP852", u"Central European, DOS (CP852)"},
-    {"windows-1251", "CP1251", u"Cyrillic (CP1251)"},
-    {"KOI8-R", "KOI8-R", u"Cyrillic (KOI8-R)"},
-    {"KOI8-U", "KOI8-U", u"Ukrainian (KOI8-U)"},
-    {"ibm-866", "CP866", u"Cyrillic, DOS (CP866)"},
-    {"ISO-8859-7", "ISO-8859-7", u"Greek (ISO-8859-7)"},
-    {"windows-1253", "CP1253", u"Greek (CP1253)"},
-    {"windows-1254", "CP1254", u"Turkish (CP1254)"},
-    {"windows-1257", "CP1257", u"Baltic (CP1257)"},
-    {"windows-1255", "CP1255", u"Hebrew (CP1255)"},
-    {"windows-1256", "CP1256", u"Arabic (CP1256)"},
-    {"windows-874", "CP874", u"Thai (CP874)"},
+    // TRANSLATORS: the code pages the window offers: a language or script, then the page's name in
+    // brackets, which stays as it is.
+    {"windows-1252", "CP1252", TrLater("Western (CP1252)")},
+    {"ibm-850", "CP850", TrLater("Western, DOS (CP850)")},
+    {"ibm-437", "CP437", TrLater("United States, DOS (CP437)")},
+    {"windows-1250", "CP1250", TrLater("Central European (CP1250)")},
+    {"ISO-8859-2", "ISO-8859-2", TrLater("Central European (ISO-8859-2)")},
+    {"ibm-852", "CP852", TrLater("Central European, DOS (CP852)")},
+    {"windows-1251", "CP1251", TrLater("Cyrillic (CP1251)")},
+    {"KOI8-R", "KOI8-R", TrLater("Cyrillic (KOI8-R)")},
+    {"KOI8-U", "KOI8-U", TrLater("Ukrainian (KOI8-U)")},
+    {"ibm-866", "CP866", TrLater("Cyrillic, DOS (CP866)")},
+    {"ISO-8859-7", "ISO-8859-7", TrLater("Greek (ISO-8859-7)")},
+    {"windows-1253", "CP1253", TrLater("Greek (CP1253)")},
+    {"windows-1254", "CP1254", TrLater("Turkish (CP1254)")},
+    {"windows-1257", "CP1257", TrLater("Baltic (CP1257)")},
+    {"windows-1255", "CP1255", TrLater("Hebrew (CP1255)")},
+    {"windows-1256", "CP1256", TrLater("Arabic (CP1256)")},
+    {"windows-874", "CP874", TrLater("Thai (CP874)")},
 }};
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -71,7 +74,8 @@ std::string LocaleLanguage(std::string_view lc_all, std::string_view lc_ctype,
   locale = locale.substr(0, locale.find_first_of("_.@"));
   if (locale == "C" || locale == "POSIX") return {};
   std::string language;
-  for (const char c : locale) language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : locale)
+    language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return language;
 }
 
@@ -98,8 +102,8 @@ namespace {
 // Western page, the DOS pages of ZIP archives, Central European, Cyrillic,
 // Greek.
 constexpr std::array<std::string_view, 10> kUsualPages = {
-    "CP1252", "CP437", "CP850", "ISO-8859-2", "CP1250", "CP852",
-    "CP1251", "KOI8-R", "CP866", "ISO-8859-7",
+    "CP1252", "CP437",  "CP850",  "ISO-8859-2", "CP1250",
+    "CP852",  "CP1251", "KOI8-R", "CP866",      "ISO-8859-7",
 };
 
 struct LanguagePages {
@@ -164,9 +168,8 @@ std::optional<std::u16string> ReadBytes(UConverter* converter, std::string_view 
   ucnv_reset(converter);
   // A single-byte page gives at most a character of two units per byte.
   std::u16string text(bytes.size() * 2 + 1, u'\0');
-  const int32_t length =
-      ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()), bytes.data(),
-                    static_cast<int32_t>(bytes.size()), &error);
+  const int32_t length = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()),
+                                       bytes.data(), static_cast<int32_t>(bytes.size()), &error);
   if (U_FAILURE(error) || length < 0) return std::nullopt;
   text.resize(static_cast<std::size_t>(length));
   for (const char16_t c : text) {
@@ -226,9 +229,8 @@ void ForEachWord(std::u16string_view text, const Take& take) {
 std::u16string Lower(std::u16string_view text) {
   std::u16string lower(text.size() * 2 + 1, u'\0');
   UErrorCode error = U_ZERO_ERROR;
-  const int32_t length =
-      u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), text.data(),
-                   static_cast<int32_t>(text.size()), "", &error);
+  const int32_t length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), text.data(),
+                                      static_cast<int32_t>(text.size()), "", &error);
   if (U_FAILURE(error) || length < 0) return std::u16string(text);
   lower.resize(static_cast<std::size_t>(length));
   return lower;
@@ -236,7 +238,8 @@ std::u16string Lower(std::u16string_view text) {
 
 // Whether a word tells pages apart: only letters beyond ASCII do.
 bool Telling(std::u16string_view word) {
-  return word.size() >= 3 && std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= 0x80; });
+  return word.size() >= 3 &&
+         std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= 0x80; });
 }
 
 // The code page a hunspell dictionary is written in, from the SET line of
@@ -249,7 +252,8 @@ std::string DictionaryPage(const std::filesystem::path& dic) {
   while (std::getline(in, line)) {
     if (line.rfind("SET ", 0) == 0) {
       line.erase(0, 4);
-      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
       return line;
     }
   }
@@ -355,9 +359,9 @@ class WordLists {
 
 // How well a page reads a folder's names; the smaller the better.
 struct Reading {
-  std::size_t unread = 0;     // names the page gives no reading
-  std::size_t forbidden = 0;  // names read with what no name holds
-  long badness = 0;           // signs of a wrong reading, less real words
+  std::size_t unread = 0;               // names the page gives no reading
+  std::size_t forbidden = 0;            // names read with what no name holds
+  long badness = 0;                     // signs of a wrong reading, less real words
   std::vector<std::u16string> telling;  // lower-cased words that tell pages apart
 
   auto Key() const { return std::tie(unread, forbidden, badness); }

@@ -11,9 +11,11 @@ namespace glyphwash {
 // A single-byte code page that names which are not UTF-8 were written in:
 // old ZIP archives, CDs, Windows shares.
 struct CodePage {
-  const char* id;         // ICU's converter name, "windows-1252"
+  const char* id;          // ICU's converter name, "windows-1252"
   const char* short_name;  // as the command line takes and prints it, "CP1252"
-  const char16_t* label;  // as the window offers it, "Western (CP1252)"
+  // As the window offers it, "Western (CP1252)": English, in UTF-8; shown
+  // through Tr (util/translation.h).
+  const char* label;
 };
 
 // The pages offered to the user, in the menu's order. The same objects are

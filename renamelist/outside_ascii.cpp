@@ -1,6 +1,7 @@
 #include "renamelist/outside_ascii.h"
 
 #include "renamelist/clash_check.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -16,7 +17,9 @@ std::u16string FirstOutsideAscii(std::u16string_view name) {
 }
 
 std::u16string OutsideAsciiReason(std::u16string_view character) {
-  return u"outside ASCII: " + CharacterShown(character);
+  // TRANSLATORS: why a new name is marked with the ASCII table: %1 is the first character it
+  // keeps that is not ASCII, in quotes.
+  return Filled(Tr("outside ASCII: %1"), {CharacterShown(character)});
 }
 
 }  // namespace glyphwash

@@ -13,6 +13,7 @@
 
 #include "platform/name_compare.h"
 #include "util/encoded_name.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -75,8 +76,8 @@ std::u16string_view RenameRowStore::Key(std::u16string_view name, std::u16string
 }
 
 Status RenameRowStore::Refused(std::u16string_view name) {
-  return Status::Failure(u"A key with the name of \"" + std::u16string(name) +
-                         u"\" already exists");
+  // TRANSLATORS: %1 is a name; two rows of the log's record would have the same key.
+  return Status::Failure(Filled(Tr("A key with the name of \"%1\" already exists"), {name}));
 }
 
 std::size_t RenameRowStore::Hash(std::u16string_view name, std::u16string& folded) const {

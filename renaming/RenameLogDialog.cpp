@@ -15,6 +15,7 @@
 #include "util/CursorGuard.h"
 #include "util/InterfaceFont.h"
 #include "util/NameOrder.h"
+#include "util/QtTranslation.h"
 #include "util/UserMessageBox.h"
 #include "util/encoded_name.h"
 
@@ -66,9 +67,10 @@ QString RecordTip(const std::vector<LogEntry>& entries) {
       lines += u"\n...";
     }
   }
-  std::u16string tip = renames == 0   ? std::u16string(u"No renames")
-                       : renames == 1 ? std::u16string(u"1 rename")
-                                      : DecimalText(renames) + u" renames";
+  std::u16string tip =
+      // TRANSLATORS: the first line of a folder's tooltip in the log dialog; its renames follow.
+      renames == 0 ? Tr("No renames")
+                   : Filled(TrN("%1 rename", "%1 renames", renames), {DecimalText(renames)});
   return QString::fromStdU16String(tip + lines);
 }
 
@@ -143,7 +145,8 @@ RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
       layout_(layout),
       records_deleted_(std::move(records_deleted)) {
   setObjectName(QStringLiteral("dlgRenameLog"));
-  setWindowTitle(QStringLiteral("Renames log"));
+  // TRANSLATORS: the log dialog's caption.
+  setWindowTitle(QTr("Renames log"));
   UseInterfaceFont(this, "Tahoma", 8);
   resize(452, 262);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -155,13 +158,16 @@ RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
   list_->setUniformItemSizes(true);
   list_->setItemDelegate(new FolderDelegate(list_));
 
-  select_all_button_ = new QPushButton(QStringLiteral("&Select all"), this);
+  // TRANSLATORS: the log dialog's buttons; the "&" unique among the three.
+  select_all_button_ = new QPushButton(QTr("&Select all"), this);
   select_all_button_->setObjectName(QStringLiteral("btSelectAll"));
   select_all_button_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  delete_button_ = new QPushButton(QStringLiteral("&Delete selected"), this);
+  // TRANSLATORS: a button: deletes the selected folders' records.
+  delete_button_ = new QPushButton(QTr("&Delete selected"), this);
   delete_button_->setObjectName(QStringLiteral("btDeleteSelected"));
   delete_button_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-  close_button_ = new QPushButton(QStringLiteral("&Close"), this);
+  // TRANSLATORS: a button: closes the dialog.
+  close_button_ = new QPushButton(QTrC("button", "&Close"), this);
   close_button_->setObjectName(QStringLiteral("btClose"));
   close_button_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   for (QPushButton* button : {select_all_button_, delete_button_, close_button_}) {
@@ -173,15 +179,17 @@ RenameLogDialog::RenameLogDialog(RenameLogFile& log, LayoutStore& layout,
   connect(close_button_, &QPushButton::clicked, this, &QDialog::reject);
 
   // A stick mounted at another path since: its record can follow it.
-  move_record_action_ = new QAction(QStringLiteral("Move record to folder..."), list_);
+  // TRANSLATORS: the context menu's item on a folder of the log dialog.
+  move_record_action_ = new QAction(QTr("Move record to folder..."), list_);
   move_record_action_->setObjectName(QStringLiteral("acMoveRecord"));
   list_->addAction(move_record_action_);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(move_record_action_, &QAction::triggered, this, &RenameLogDialog::MoveSelectedRecord);
   choose_folder_ = [this](const std::u16string& gone) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Where is ") +
-                                                       QString::fromStdU16String(gone) +
-                                                       QStringLiteral(" now?"))
+    return QFileDialog::getExistingDirectory(
+               // TRANSLATORS: the caption of the folder chooser: %1 is the folder that no longer
+               // exists.
+               this, QTr("Where is %1 now?").arg(QString::fromStdU16String(gone)))
         .toStdU16String();
   };
 
@@ -214,7 +222,8 @@ void RenameLogDialog::ShowWhetherEmpty() {
     delete empty_line_;
     empty_line_ = nullptr;
   } else if (empty_line_ == nullptr) {
-    empty_line_ = new QListWidgetItem(QStringLiteral("No renames are recorded."));
+    // TRANSLATORS: the log dialog's only line when the log has no record.
+    empty_line_ = new QListWidgetItem(QTr("No renames are recorded."));
     // Shown greyed; it can be neither selected nor deleted.
     empty_line_->setFlags(Qt::NoItemFlags);
     list_->addItem(empty_line_);
@@ -317,10 +326,13 @@ void RenameLogDialog::DeleteSelected() {
   ShowWhetherEmpty();
   UpdateButtons();
   if (!changed.empty()) {
-    ShowUserMessage(this, {UserMessage::Icon::Warning,
-                           u"Renames have been recorded since the log was opened; these records "
-                           u"were kept:" +
-                               changed + u"\rOpen the log again to see them."});
+    // The box breaks its lines at "\r".
+    std::u16string format =
+        // TRANSLATORS: %1 is the folders' paths, each on a line of its own.
+        Tr("Renames have been recorded since the log was opened; these records were kept:%1\nOpen "
+           "the log again to see them.");
+    std::replace(format.begin(), format.end(), u'\n', u'\r');
+    ShowUserMessage(this, {UserMessage::Icon::Warning, Filled(format, {changed})});
   }
 }
 

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "renaming/log_journal.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
 namespace {
-
-constexpr std::u16string_view kRecordedSoFar =
-    u"The renames done before are recorded and can be rolled back.";
 
 UserMessage Error(std::u16string text) { return {UserMessage::Icon::Error, std::move(text)}; }
 
@@ -31,17 +29,17 @@ struct ApplySession::Folder {
   FolderDone done;
   WorkProgress* progress;
   std::function<void()> starting;
-  std::size_t total;          // rows to rename
-  std::size_t unstaged;       // of them, not staged yet
-  std::size_t next = 0;       // the row to stage next
-  std::size_t open = 0;       // its entries open in the journal
+  std::size_t total;     // rows to rename
+  std::size_t unstaged;  // of them, not staged yet
+  std::size_t next = 0;  // the row to stage next
+  std::size_t open = 0;  // its entries open in the journal
   std::size_t renamed = 0;
-  bool begun = false;         // its section is begun in the journal
-  bool staged = false;        // staging reached its end, or stopped
-  bool started = false;       // `starting` has run
-  bool concluded = false;     // its end is known: `messages`
+  bool begun = false;                   // its section is begun in the journal
+  bool staged = false;                  // staging reached its end, or stopped
+  bool started = false;                 // `starting` has run
+  bool concluded = false;               // its end is known: `messages`
   std::vector<UserMessage> messages{};  // at its end; for a stop while staging, once
-                                      // the rows before are renamed
+                                        // the rows before are renamed
 };
 
 // An open entry of the journal: the row it records.
@@ -152,7 +150,9 @@ void ApplySession::StageBatch() {
         // folders they pass through.
         folder.messages =
             staged.code() == StatusCode::Exists
-                ? Failed(old_name, row.value, u"The new name is taken by an earlier row")
+                // TRANSLATORS: why Apply did not rename an entry: a row above took the same new
+                // name.
+                ? Failed(old_name, row.value, Tr("The new name is taken by an earlier row"))
                 : std::vector<UserMessage>{Error(std::move(staged).message())};
         folder.staged = true;
         SetUnstaged(folder, 0);
@@ -185,7 +185,7 @@ void ApplySession::RenameDurable() {
   std::u16string old_name;  // reused for every row: no allocation per row
   const std::size_t count = journal_->Durable();
   std::size_t done = 0;  // entries whose renames ran, or may have
-  bool ran = false;       // the rename of entry `done` ran
+  bool ran = false;      // the rename of entry `done` ran
   // Ends the batch at `folder`'s entry: the renames before `keep` stay.
   auto fail = [&](Folder& folder, std::size_t keep, std::vector<UserMessage> messages) {
     journal_->RetractFrom(keep);
@@ -217,9 +217,9 @@ void ApplySession::RenameDurable() {
           return fail(folder, done, Failed(old_name, new_name, renamed.message()));
         }
         std::vector<UserMessage> failed = Failed(old_name, new_name, renamed.message());
-        failed.front().advice =
-            u"The medium failed while this entry was renamed; it is recorded, so that "
-            u"Rollback can put it back.";
+        failed.front().advice = Tr(
+            "The medium failed while this entry was renamed; it is recorded, so that Rollback can "
+            "put it back.");
         return fail(folder, done + 1, std::move(failed));
       }
       ran = true;
@@ -234,7 +234,7 @@ void ApplySession::RenameDurable() {
   } catch (const std::exception& e) {
     // Whatever was renamed is recorded; the folder says so, the rest go on.
     return fail(*pending_[done].folder, ran ? done + 1 : done,
-                {StoppedMessage(e, u"renaming", kRecordedSoFar)});
+                {StoppedMessage(e, StoppedWork::Renaming, RecordedSoFarText())});
   }
   journal_->Settle(count);
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));

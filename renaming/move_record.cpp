@@ -4,6 +4,7 @@
 
 #include "platform/path_syntax.h"
 #include "renaming/command_result.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -32,17 +33,20 @@ std::vector<UserMessage> MoveRecord(const std::u16string& from, const std::u16st
     message.advice = std::move(advice);
     return std::vector<UserMessage>{std::move(message)};
   };
-  if (from.empty() || to.empty()) return error(u"No folder given");
+  if (from.empty() || to.empty()) return error(Tr("No folder given"));
   const Result<std::unique_ptr<FileLock>> hold = log.Acquire(RenameLogFile::kLockWait);
   if (!hold.ok()) return {LockFailedMessage(hold.status(), log.Path())};
-  if (!log.HasRecord(from)) return error(u"No renames are recorded for " + from);
+  // TRANSLATORS: %1 is a folder's path.
+  if (!log.HasRecord(from)) return error(Filled(Tr("No renames are recorded for %1"), {from}));
   if (log.HasRecord(to)) {
-    return error(u"Renames are recorded for " + to + u" already.",
-                 u"Roll them back or delete their record first.");
+    // TRANSLATORS: %1 is a folder's path.
+    return error(Filled(Tr("Renames are recorded for %1 already."), {to}),
+                 Tr("Roll them back or delete their record first."));
   }
   if (!HoldsRecordedNames(log, from, to, fs)) {
-    return error(u"None of the names recorded for " + from + u" is in " + to + u".",
-                 u"The record is not this folder's; it stays where it is.");
+    // TRANSLATORS: %1 is the folder the record names, %2 the folder it was to move to.
+    return error(Filled(Tr("None of the names recorded for %1 is in %2."), {from, to}),
+                 Tr("The record is not this folder's; it stays where it is."));
   }
   log.RenameRecord(from, to);
   if (Status saved = log.Save(); !saved.ok()) {

@@ -4,13 +4,13 @@
 #include "platform/path_syntax.h"
 #include "renamelist/subst_table.h"
 #include "renaming/rename_log_file.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
 namespace {
 
 // The reason a table named by the user is not read when it is not there.
-constexpr std::u16string_view kNoSuchFileText = u"No such file or directory";
 
 std::u16string ExecutableStem(const Environment& environment) {
   return WithoutExtension(FileNameOf(environment.ExecutablePath()));
@@ -98,7 +98,8 @@ Result<std::u16string> LoadChosenTable(const ProgramFiles& files, FileSystem& fs
   // Asked for by name, a table that is not there is as wrong as one that
   // cannot be read: an empty table would propose nothing, silently.
   if (loaded.code() == StatusCode::Missing) {
-    return Status::Failure(CannotOpenFileText(path, kNoSuchFileText));
+    // TRANSLATORS: the system's own words for a missing file (as strerror gives them).
+    return Status::Failure(CannotOpenFileText(path, Tr("No such file or directory")));
   }
   if (!loaded.ok()) return loaded;
   table = std::move(read);
@@ -120,7 +121,11 @@ std::optional<UserMessage> StartProgram(const ProgramFiles& files, FileSystem& f
   const auto error = [](std::u16string text) {
     return UserMessage{UserMessage::Icon::Error, std::move(text)};
   };
-  if (files.executable.empty()) return error(std::u16string(kUnknownExecutableMessage));
+  // The words of kUnknownExecutableMessage.
+  if (files.executable.empty()) {
+    return error(
+        Tr("Cannot find the program's own file, beside which the substitution table is kept."));
+  }
   if (make_data_folder) {
     if (Status created = fs.CreateFolderPath(files.data_folder); !created.ok()) {
       return DataFolderFailedMessage(files.data_folder, std::move(created).message());

@@ -12,6 +12,7 @@
 #include "platform/number_text.h"
 #include "util/encoded_name.h"
 #include "util/position_index.h"
+#include "util/translation.h"
 #include "util/user_message.h"
 
 namespace glyphwash {
@@ -623,7 +624,8 @@ bool RenameLogFile::FileMatchesMemory() const {
 }
 
 std::u16string RenameLogFile::CannotCreate(const std::u16string& error) const {
-  return u"Cannot create file \"" + path_ + u"\". " + error;
+  // TRANSLATORS: %1 is the rename log's path, %2 the system's reason, a sentence of its own.
+  return Filled(Tr("Cannot create file \"%1\". %2"), {path_, error});
 }
 
 Result<std::unique_ptr<FileLock>> RenameLogFile::Acquire(std::chrono::milliseconds wait) {

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "platform/path_syntax.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
 namespace {
-
-constexpr std::u16string_view kSavedSoFar = u"Roll back again to restore the rest.";
 
 // The entries that stayed, each with why.
 using Problems = std::vector<RenameProblem>;
@@ -34,7 +33,8 @@ std::size_t RenameBack(const std::u16string& folder, RenameLogFile& log, FileSys
       const LogEntry& entry = entries[i];
       if (progress && (stopped = progress->Stopped())) break;
       if (!entry.is_rename) {  // hand-written: names nothing to rename
-        problems.push_back({entry.new_name, {}, u"Not a rename entry"});
+        // TRANSLATORS: why a line of the rename log was not restored: it records no rename.
+        problems.push_back({entry.new_name, {}, Tr("Not a rename entry")});
         continue;
       }
       const std::u16string& renamed = entry.new_name;
@@ -89,7 +89,7 @@ std::vector<UserMessage> RollbackSession::Rollback(const std::u16string& folder,
       log_.EraseRecord(folder);
     }
   } catch (const std::exception& e) {
-    messages.push_back(StoppedMessage(e, u"rollback", kSavedSoFar));
+    messages.push_back(StoppedMessage(e, StoppedWork::Rollback, SavedSoFarText()));
   }
   return messages;
 }

@@ -20,9 +20,12 @@ require_packages() {
 
 # What building, installing and packaging the program needs (scripts/run):
 # the compiler and CMake, ICU and Qt, help2man for the manual page made from
-# --help, and dpkg-dev for cpack's Debian package. No test tool.
+# --help, gettext's msgfmt for the translations (po/), and dpkg-dev for
+# cpack's Debian package. No test tool. qt6-translations-l10n is what the
+# window runs with: Qt's own texts (the standard buttons, the line editor's
+# menu) in the user's language.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base-dev
-                help2man dpkg-dev)
+                help2man gettext dpkg-dev qt6-translations-l10n)
 
 # What the unit and window tests and the benchmark add (scripts/test, also
 # with --quick): Python checks the default table against its script, and the
@@ -33,9 +36,13 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev qt6-base
 # fusermount; strace records the program's system calls. The sshfs tests run
 # an sshd of their own (openssh-server, which brings sftp-server) on loopback.
 # The window tests set DejaVu Sans as the desktop's font (fonts-dejavu-core).
+# The translation tests run the program and the window in German, Polish and
+# the pseudo-language, which gettext only uses under a locale the system has:
+# locales-all has every locale compiled, where locale-gen would have to edit
+# the machine's /etc/locale.gen and compile some at each install.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icu
                exfat-fuse exfatprogs python3-fusepy fuse3 strace openssh-server sshfs
-               fonts-dejavu-core)
+               fonts-dejavu-core locales-all)
 
 # The end-to-end tests: a private X server, synthetic input, screenshots; the
 # packaging test checks the package and its files with the Debian tools.

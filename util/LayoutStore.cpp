@@ -8,6 +8,7 @@
 #include "util/ControlValues.h"
 #include "util/UserMessageBox.h"
 #include "util/layout_values.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -95,7 +96,7 @@ LayoutStore::LayoutStore(FileSystem& file_system, std::u16string store_file,
       base_key_(std::move(base_key)) {}
 
 void LayoutStore::ShowRegistryError(QWidget* control) {
-  ShowError(control ? control->window() : nullptr, u"Registry access error");
+  ShowError(control ? control->window() : nullptr, Tr("Registry access error"));
 }
 
 QList<QObject*> WindowComponents(QWidget* window) {

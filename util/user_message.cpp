@@ -5,6 +5,7 @@
 
 #include "platform/number_text.h"
 #include "util/encoded_name.h"
+#include "util/translation.h"
 
 namespace glyphwash {
 
@@ -23,6 +24,15 @@ UserMessage Message(UserMessage::Icon icon, UserMessage::Kind kind, std::u16stri
 // A name or path in a shell line: between single quotes, escaped as `list`
 // prints names.
 std::u16string Quoted(std::u16string_view name) { return u"'" + EscapeForDisplay(name) + u"'"; }
+
+// A translated text's line breaks as the box's ("\r"). Before it is filled:
+// a name keeps whatever it holds.
+std::u16string BoxBreaks(std::u16string text) {
+  for (char16_t& unit : text) {
+    if (unit == u'\n') unit = u'\r';
+  }
+  return text;
+}
 
 std::u16string WithReason(std::u16string line, const std::u16string& reason) {
   if (!reason.empty()) line += u": " + EscapeForDisplay(reason);
@@ -58,19 +68,26 @@ UserMessage RecordedSinceListingMessage(std::u16string folder) {
 
 UserMessage ApplyStoppedMessage(std::size_t done, std::size_t total) {
   if (done == 0) {
-    return {UserMessage::Icon::Warning, u"The renaming was stopped before any entry was renamed."};
+    return {UserMessage::Icon::Warning,
+            Tr("The renaming was stopped before any entry was renamed.")};
   }
   return {.icon = UserMessage::Icon::Warning,
-          .text = u"The renaming was stopped: " + DecimalText(done) + u" of " + DecimalText(total) +
-                  u" entries were renamed.",
-          .advice = u"They are recorded and can be rolled back."};
+          // TRANSLATORS: %1 entries renamed before the user stopped, of %2 in all (the plural
+          // form follows %2).
+          .text = Filled(TrN("The renaming was stopped: %1 of %2 entries were renamed.",
+                             "The renaming was stopped: %1 of %2 entries were renamed.", total),
+                         {DecimalText(done), DecimalText(total)}),
+          .advice = Tr("They are recorded and can be rolled back.")};
 }
 
 UserMessage RollbackStoppedMessage(std::size_t done, std::size_t total) {
   return {.icon = UserMessage::Icon::Warning,
-          .text = u"The rollback was stopped: " + DecimalText(done) + u" of " + DecimalText(total) +
-                  u" entries were restored.",
-          .advice = u"The rest stay recorded; roll back again to restore them."};
+          // TRANSLATORS: %1 entries given their old names back before the user stopped, of %2
+          // in all (the plural form follows %2).
+          .text = Filled(TrN("The rollback was stopped: %1 of %2 entries were restored.",
+                             "The rollback was stopped: %1 of %2 entries were restored.", total),
+                         {DecimalText(done), DecimalText(total)}),
+          .advice = Tr("The rest stay recorded; roll back again to restore them.")};
 }
 
 UserMessage DataFolderFailedMessage(std::u16string data_folder, std::u16string reason) {
@@ -85,19 +102,27 @@ UserMessage FolderUnreadableMessage(std::u16string folder, std::u16string reason
 
 std::u16string DeleteRecordsQuestion(const std::vector<std::u16string>& folders) {
   if (folders.size() == 1) {
-    return u"Delete the record of \"" + folders.front() +
-           u"\"?\rIts renames can then no longer be rolled back.";
+    return Filled(
+        BoxBreaks(
+            // TRANSLATORS: a question, with Yes and No; %1 is a folder's path. "\n" breaks the
+            // line.
+            Tr("Delete the record of \"%1\"?\nIts renames can then no longer be rolled back.")),
+        {folders.front()});
   }
-  return u"Delete the records of " + DecimalText(folders.size()) +
-         u" folders?\rTheir renames can then no longer be rolled back.";
+  return Filled(
+      // TRANSLATORS: a question, with Yes and No; %1 is a number of folders, 2 or more (one
+      // folder has the message before). "\n" breaks the line.
+      BoxBreaks(TrN("Delete the records of %1 folder?\nTheir renames can then no longer be "
+                    "rolled back.",
+                    "Delete the records of %1 folders?\nTheir renames can then no longer "
+                    "be rolled back.",
+                    folders.size())),
+      {DecimalText(folders.size())});
 }
 
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason) {
-  std::u16string text = u"Cannot open file \"";
-  text += path;
-  text += u"\". ";
-  text += reason;
-  return text;
+  // TRANSLATORS: %1 is a file's path, %2 the system's reason, a sentence of its own.
+  return Filled(Tr("Cannot open file \"%1\". %2"), {path, reason});
 }
 
 std::u16string BoxText(const UserMessage& message) {
@@ -107,8 +132,10 @@ std::u16string BoxText(const UserMessage& message) {
       return message.advice.empty() ? message.text : message.text + u"\r" + message.advice;
     case Kind::RenameFailed: {
       const RenameProblem& problem = message.problems.front();
-      std::u16string text =
-          u"Error renaming\r" + problem.from + u"\rto\r" + problem.to + u"\r" + problem.reason;
+      // TRANSLATORS: %1 is the old name, %2 the new one and %3 the system's reason; "\n"
+      // breaks the lines, so that each name has a line of its own.
+      std::u16string text = Filled(BoxBreaks(Tr("Error renaming\n%1\nto\n%2\n%3")),
+                                   {problem.from, problem.to, problem.reason});
       if (!message.advice.empty()) text += u"\r" + message.advice;
       return text;
     }
@@ -116,22 +143,34 @@ std::u16string BoxText(const UserMessage& message) {
       // Each reason once, with how many entries it kept.
       std::map<std::u16string, std::size_t> reasons;
       for (const RenameProblem& problem : message.problems) ++reasons[problem.reason];
-      std::u16string text = DecimalText(message.problems.size()) + u" filenames were not restored";
+      // TRANSLATORS: the first line of a box whose next lines name each reason and how many
+      // entries it kept back.
+      std::u16string text = Filled(TrN("%1 filenames were not restored",
+                                       "%1 filenames were not restored", message.problems.size()),
+                                   {DecimalText(message.problems.size())});
       for (const auto& [reason, count] : reasons) {
-        text += u"\r" + reason + u": " + DecimalText(count);
+        // TRANSLATORS: a line of the box: the system's reason, and how many entries it kept.
+        text += u"\r" + Filled(Tr("%1: %2"), {reason, DecimalText(count)});
       }
       return text;
     }
     case Kind::LogBusy:
-      return u"The rename log is in use by another Glyphwash window or command\r" + message.path +
-             u"\rTry again when it has finished.";
+      // TRANSLATORS: %1 is the rename log's path, on a line of its own.
+      return Filled(BoxBreaks(Tr("The rename log is in use by another Glyphwash window or "
+                                 "command\n%1\nTry again when it has finished.")),
+                    {message.path});
     case Kind::RecordedSinceListing:
-      return u"Renames have been recorded for this folder since it was listed\r" + message.path +
-             u"\rRefresh the list (F5) and roll them back first.";
+      // TRANSLATORS: %1 is the folder's path, on a line of its own.
+      return Filled(BoxBreaks(Tr("Renames have been recorded for this folder since it was "
+                                 "listed\n%1\nRefresh the list (F5) and roll them back first.")),
+                    {message.path});
     case Kind::DataFolderFailed:
-      return u"Error accessing the application data directory\r" + message.path;
+      // TRANSLATORS: %1 is the folder's path, on a line of its own.
+      return Filled(BoxBreaks(Tr("Error accessing the application data directory\n%1")),
+                    {message.path});
     case Kind::FolderUnreadable:
-      return u"Cannot open folder \"" + message.path + u"\". " + message.reason;
+      // TRANSLATORS: %1 is a folder's path, %2 the reason, a sentence of its own.
+      return Filled(Tr("Cannot open folder \"%1\". %2"), {message.path, message.reason});
     case Kind::Stopped: {
       std::u16string text = message.text;
       for (const std::u16string* line : {&message.path, &message.advice}) {
@@ -153,7 +192,10 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
     case Kind::RenameFailed: {
       const RenameProblem& problem = message.problems.front();
       std::u16string line = WithReason(
-          u"cannot rename " + Quoted(problem.from) + u" to " + Quoted(problem.to), problem.reason);
+          // TRANSLATORS: a line the command line prints: %1 and %2 are the old and the new name in
+          // quotes.
+          Filled(Tr("cannot rename %1 to %2"), {Quoted(problem.from), Quoted(problem.to)}),
+          problem.reason);
       if (!message.advice.empty()) line += u"; " + EscapeForDisplay(message.advice);
       return {line};
     }
@@ -164,26 +206,32 @@ std::vector<std::u16string> ShellLines(const UserMessage& message) {
         // A line of the record that names no rename has no new name.
         lines.push_back(WithReason(
             problem.to.empty()
-                ? u"cannot restore the record line " + Quoted(problem.from)
-                : u"cannot rename " + Quoted(problem.from) + u" back to " + Quoted(problem.to),
+                // TRANSLATORS: %1 is a line of the rename log, in quotes.
+                ? Filled(Tr("cannot restore the record line %1"), {Quoted(problem.from)})
+                // TRANSLATORS: %1 is the name now, %2 the old name it should get back, in quotes.
+                : Filled(Tr("cannot rename %1 back to %2"),
+                         {Quoted(problem.from), Quoted(problem.to)}),
             problem.reason));
       }
       return lines;
     }
     case Kind::LogBusy:
-      return {u"the rename log " + Quoted(message.path) +
-              u" is in use by another Glyphwash window or command; try again when it has "
-              u"finished"};
+      // TRANSLATORS: %1 is the rename log's path, in quotes.
+      return {Filled(Tr("the rename log %1 is in use by another Glyphwash window or command; try "
+                        "again when it has finished"),
+                     {Quoted(message.path)})};
     case Kind::RecordedSinceListing:
       // The folder goes before the line.
       return {
-          u"renames have been recorded for this folder since it was listed; roll them back "
-          u"first"};
+          Tr("renames have been recorded for this folder since it was listed; roll them back "
+             "first")};
     case Kind::DataFolderFailed:
-      return {WithReason(u"cannot create the application data directory " + Quoted(message.path),
-                         message.reason)};
+      return {WithReason(
+          // TRANSLATORS: %1 is the folder's path, in quotes.
+          Filled(Tr("cannot create the application data directory %1"), {Quoted(message.path)}),
+          message.reason)};
     case Kind::FolderUnreadable:
-      return {WithReason(u"cannot open the folder", message.reason)};
+      return {WithReason(Tr("cannot open the folder"), message.reason)};
   }
   return {EscapeForDisplay(message.text)};
 }

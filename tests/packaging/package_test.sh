@@ -153,6 +153,22 @@ check_screenshots() {  # metainfo
 }
 
 # The manual page has its sections and documents every command and option.
+# The installed program finds its catalogues (share/locale) from its own
+# folder: --help in German. The locale must exist for gettext to choose it.
+check_translation() {  # program, share folder
+  [ -f "$2/locale/de/LC_MESSAGES/glyphwash.mo" ] || { fail "no German catalogue in $2/locale"; return; }
+  # Read whole first: grep -q would end the pipe early (pipefail).
+  local locales
+  locales=$(locale -a 2>/dev/null)
+  if ! grep -qi '^de_DE\.utf-\?8$' <<<"$locales"; then
+    echo "SKIP (the installed program in German): the locale de_DE.UTF-8 is missing (locales-all)"
+    return
+  fi
+  local help
+  help=$(LANGUAGE= LC_ALL=de_DE.UTF-8 "$1" --help 2>&1)
+  grep -q '^Aufruf: glyphwash list' <<<"$help" || fail "$1 --help is not German under de_DE.UTF-8"
+}
+
 check_manual_page() {  # share folder
   local page="$1/man/man1/glyphwash.1.gz"
   [ -f "$page" ] || { fail "no manual page at $page"; return; }
@@ -240,6 +256,8 @@ for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libicu72 li
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] \
     || fail "the package does not depend on $package (Depends: $depends)"
 done
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-translations-l10n* ]] \
+  || fail "the package does not recommend qt6-translations-l10n (Qt's own texts in the user's language)"
 [ "$(dpkg-deb -I "$deb" conffiles)" = "/etc/glyphwash/glyphwash.ini" ] \
   || fail "the table is not the package's only conffile"
 
@@ -263,6 +281,7 @@ check_completion "$root/usr/share"
 check_metainfo "$root/usr/share" "$root"
 check_screenshots "$root/usr/share/metainfo/org.example.glyphwash.metainfo.xml"
 check_manual_page "$root/usr/share"
+check_translation "$root/usr/lib/glyphwash/glyphwash" "$root/usr/share"
 if [ "$(id -u)" -eq 0 ]; then
   start_and_watch_table "$root/usr/bin/glyphwash" "$root/etc/glyphwash/glyphwash.ini" deb \
     with_package_etc "$root"
@@ -284,7 +303,7 @@ doc="$root/usr/share/doc/glyphwash"
 notice=$(python3 -c '
 import re, sys
 source = open(sys.argv[1], encoding="utf-8").read()
-match = re.search(r"\"mnCopyright\",\s*QStringLiteral\(\"([^\"]*)\"\)", source)
+match = re.search(r"\"mnCopyright\",\s*(?:QStringLiteral|QTr)\(\"([^\"]*)\"\)", source)
 print(match.group(1).encode().decode("unicode_escape") if match else "")' "$source/app/MainWindow.cpp")
 [ -n "$notice" ] || fail "the About menu's notice was not found in app/MainWindow.cpp"
 grep -qF " $notice" "$doc/copyright" || fail "the copyright file does not hold the About notice \"$notice\""
@@ -331,6 +350,7 @@ check "the ASCII table is installed beside it" \
 check_desktop_entry "$prefix/share" "$prefix/bin"
 check_completion "$prefix/share"
 check_manual_page "$prefix/share"
+check_translation "$prefix/bin/glyphwash" "$prefix/share"
 for file in metainfo/org.example.glyphwash.metainfo.xml doc/glyphwash/copyright doc/glyphwash/changelog.gz; do
   [ -f "$prefix/share/$file" ] || fail "cmake --install put no $file in share/"
 done
