@@ -15,9 +15,11 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -391,6 +393,11 @@ class TranslatedWindowTest : public QObject {
   void qtsOwnTextsFollowTheLanguage() {
     if (Pseudo()) return;  // no Qt translation has it: Qt stays English there
     if (qt_language_.isEmpty()) {
+      // Qt translates itself into fewer languages than this program: where
+      // it has none of its own, its texts stay English and there is nothing
+      // to check. No catalogue of Qt's at all means the package is missing.
+      const QDir qt_catalogues(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+      if (!qt_catalogues.entryList({QStringLiteral("qtbase_*.qm")}).isEmpty()) return;
       g_skipped = true;
       QSKIP("Qt's translations for this language are missing (Debian: qt6-translations-l10n)");
     }
