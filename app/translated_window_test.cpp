@@ -14,13 +14,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QLibraryInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -407,8 +407,16 @@ class TranslatedWindowTest : public QObject {
     // The key follows the text after a tab.
     const QString undo = menu->actions().value(0)->text().section(u'\t', 0, 0);
     const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
-    QVERIFY2(undo != u"&Undo", qPrintable(undo));
-    QVERIFY2(cancel != u"Cancel" && cancel != u"&Cancel", qPrintable(cancel));
+    // Each shows what Qt's catalogue has for it, which for some languages
+    // lacks a few words (Slovak's has no standard buttons); but it must
+    // have changed something.
+    const QString qt_undo = QCoreApplication::translate("QLineEdit", "&Undo");
+    const QString qt_cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    QCOMPARE(undo, qt_undo);
+    QCOMPARE(QString(cancel).remove(u'&'), QString(qt_cancel).remove(u'&'));
+    QVERIFY2(undo != u"&Undo" || qt_cancel != u"Cancel",
+             qPrintable(QStringLiteral("Qt's own texts stay English: ") + undo +
+                        QStringLiteral(", ") + cancel));
     if (German()) {
       QCOMPARE(undo, QStringLiteral("&R\u00FCckg\u00E4ngig"));
       QCOMPARE(QString(cancel).remove(u'&'), QStringLiteral("Abbrechen"));
