@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -132,6 +133,101 @@ TEST_F(CommandLineLanguageTest, TheLocaleChangesOnlyTheWords) {
   EXPECT_EQ(english_error.err.substr(0, english_error.err.find('\n')),
             "glyphwash: \"list\" needs at least one FOLDER");
 }
+
+// Three languages of different plural rules (French and Polish, whose one
+// differs from two, Vietnamese with one form): no English prose is left in
+// --help, a usage error or a count line, and the count line takes the
+// language's forms for 1, 2 and 5.
+class CommandLineInLanguage : public CommandLineLanguageTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// A line of prose: two words of three letters or more, not counting the
+// option names, which stay as they are; or a heading.
+bool IsProse(const std::string& line) {
+  int words = 0;
+  int letters = 0;
+  bool in_option = false;
+  for (char c : line + ' ') {
+    if (c == ' ') in_option = false;
+    if (c == '-' && letters == 0) in_option = true;
+    if (c >= 'a' && c <= 'z') {
+      ++letters;
+    } else if (c != '-' || letters > 0) {
+      if (letters >= 3 && !in_option) ++words;
+      letters = 0;
+    }
+  }
+  return words >= 2 || (!line.empty() && line.back() == ':');
+}
+
+// The count line of list for `marked` names that clash, with the number
+// taken out.
+std::string CountLine(const std::string& err, std::size_t marked) {
+  const std::string first = err.substr(0, err.find('\n'));
+  std::string without = first;
+  const std::string number = std::to_string(marked);
+  if (const std::size_t at = without.find(number); at != std::string::npos) {
+    without.erase(at, number.size());
+  }
+  return without;
+}
+
+TEST_P(CommandLineInLanguage, NoEnglishIsLeftAndPluralsFollowTheLanguage) {
+  const std::string locale = std::string("LANG=") + GetParam();
+  if (std::setlocale(LC_MESSAGES, GetParam()) == nullptr) {
+    GTEST_SKIP() << "the locale " << GetParam() << " is missing (Debian: locales-all)";
+  }
+  std::setlocale(LC_MESSAGES, "C");
+
+  const std::vector<std::string> translated_help = Lines(Run({"--help"}, locale).out);
+  for (const std::string& english : Lines(Run({"--help"}, "LC_ALL=C").out)) {
+    if (!IsProse(english)) continue;
+    EXPECT_EQ(std::count(translated_help.begin(), translated_help.end(), english), 0)
+        << "left in English: " << english;
+  }
+  const std::string english_error = Run({"list"}, "LC_ALL=C").err;
+  const std::string error = Run({"list"}, locale).err;
+  EXPECT_NE(error.substr(0, error.find('\n')), english_error.substr(0, english_error.find('\n')));
+
+  std::vector<std::string> counts;
+  for (std::size_t marked : {1, 2, 5}) {
+    const std::string folder = "clash" + std::to_string(marked);
+    root_.MakeFolder(folder);
+    for (std::size_t i = 0; i < marked; ++i) {
+      root_.WriteFile(folder + "/caf\xC3\xA9" + std::to_string(i) + ".txt", "");
+      root_.WriteFile(folder + "/cafe" + std::to_string(i) + ".txt", "");
+    }
+    const ProcessResult english = Run({"list", folder}, "LC_ALL=C");
+    const ProcessResult result = Run({"list", folder}, locale);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(CountLine(result.err, marked), CountLine(english.err, marked));
+    counts.push_back(CountLine(result.err, marked));
+  }
+  const std::string language(GetParam(), 2);
+  if (language == "pl" || language == "fr") {
+    // Polish says 2 and 5 alike here (after a negation both take the
+    // genitive); its three forms are translation_test's.
+    EXPECT_NE(counts[0], counts[1]);
+    if (language == "fr") {
+      EXPECT_EQ(counts[1], counts[2]);
+    }
+  } else if (language == "vi") {
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(counts[1], counts[2]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CommandLineInLanguage,
+                         ::testing::Values("fr_FR.UTF-8", "pl_PL.UTF-8", "vi_VN.UTF-8"));
 
 }  // namespace
 }  // namespace glyphwash
