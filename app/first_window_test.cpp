@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 
 #include "app/MainWindow.h"
 #include "platform/real_file_system.h"
@@ -46,7 +47,14 @@ class FirstWindowTest : public QObject {
     testing::ModalAnswerer answerer;
     StartedWindow window(sandbox.paths, fs);
     QVERIFY(testing::ShowActive(window));
-    QCOMPARE(window.pos(), expected->place);
+    QPoint place = expected->place;
+#ifdef Q_OS_WIN
+    // Windows places the frame, which must lie on the screen too: the window
+    // moves left by the frame's width more.
+    place.setX(std::min(place.x(), screen.width() - window.frameGeometry().width()));
+    QVERIFY(screen.contains(window.frameGeometry()));
+#endif
+    QCOMPARE(window.pos(), place);
     QCOMPARE(window.centralWidget()->size(), QSize(825, 491));
     QVERIFY(screen.contains(QRect(window.pos(), window.size())));
     window.close();

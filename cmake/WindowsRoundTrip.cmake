@@ -22,6 +22,13 @@ function(glyphwash_add_window_smoke_test program_target)
                    ${CMAKE_BINARY_DIR}/wineprefix-display)
   set_tests_properties(window_smoke_wine PROPERTIES
     ENVIRONMENT "${GLYPHWASH_TEST_ENVIRONMENT}" LABELS window SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # A screen smaller than the designed window, frame included.
+  add_test(NAME window_smoke_small_screen_wine
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/window_smoke.sh
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program_target}>
+                   ${CMAKE_BINARY_DIR}/wineprefix-display-small 1024x700)
+  set_tests_properties(window_smoke_small_screen_wine PROPERTIES
+    ENVIRONMENT "${GLYPHWASH_TEST_ENVIRONMENT}" LABELS window SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME window_e2e_wine
            COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/windows/window_e2e.py
                    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program_target}>

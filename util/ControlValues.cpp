@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QSplitter>
+#include <QWindow>
 #include <algorithm>
 
 #include "util/LayoutStore.h"
@@ -267,12 +268,24 @@ constexpr QSize kSmallestWindow(120, 80);
 void PlaceWindowOnScreen(QWidget* window, const QRect& wanted) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
+  // The place is the frame's and the size the window's own, so the frame
+  // must fit on the screen too. Windows knows it as soon as the native
+  // window exists; elsewhere the window manager adds it after the window is
+  // shown, and keeps it on the screen itself.
+  QMargins frame;
+#ifdef Q_OS_WIN
+  window->winId();
+  if (const QWindow* native = window->windowHandle()) frame = native->frameMargins();
+#endif
+  const int frame_width = frame.left() + frame.right();
+  const int frame_height = frame.top() + frame.bottom();
   const QSize minimum = window->minimumSize().expandedTo(kSmallestWindow);
-  const Placement fitted = FitPlacement({wanted.x(), wanted.y(), wanted.width(), wanted.height()},
-                                        {area.x(), area.y(), area.width(), area.height()},
-                                        minimum.width(), minimum.height());
+  const Placement fitted = FitPlacement(
+      {wanted.x(), wanted.y(), wanted.width() + frame_width, wanted.height() + frame_height},
+      {area.x(), area.y(), area.width(), area.height()}, minimum.width() + frame_width,
+      minimum.height() + frame_height);
   window->move(fitted.left, fitted.top);
-  window->resize(fitted.width, fitted.height);
+  window->resize(fitted.width - frame_width, fitted.height - frame_height);
 }
 
 ControlKind KindOfControl(QWidget* control) {

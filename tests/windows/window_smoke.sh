@@ -5,10 +5,13 @@
 # It starts on a folder given as Z:\...: the tree must find it from its
 # drive, and the folder it saves at the close (the layout store's "Path")
 # must be that one, not the desktop a refused folder leaves selected.
-# Usage: window_smoke.sh WINE64 GLYPHWASH_EXE WINEPREFIX
+# On a screen smaller than the designed window (SCREEN, 1600x1000 unless
+# given), the window and its frame must lie wholly on it.
+# Usage: window_smoke.sh WINE64 GLYPHWASH_EXE WINEPREFIX [SCREEN]
 set -euo pipefail
 wine64=$1
 exe=$2
+screen=${4:-1600x1000}
 # A prefix of its own: the prefix the other tests share was started without
 # a display, and Wine's desktop process, once started so, shows no window.
 export WINEPREFIX=$3
@@ -21,7 +24,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 if [ -z "${GLYPHWASH_SMOKE_DISPLAY:-}" ]; then
-  exec env GLYPHWASH_SMOKE_DISPLAY=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+  exec env GLYPHWASH_SMOKE_DISPLAY=1 xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -51,6 +54,15 @@ if ! timeout "$safety_net" bash -c \
   exit 1
 fi
 echo "the window is shown"
+# Wine draws no frame without a window manager, but places the window below
+# where the frame's title bar would be: the window's own area shows whether
+# the frame was kept on the screen.
+eval "$(xdotool search --onlyvisible --name '^Glyphwash$' getwindowgeometry --shell | head -n 5)"
+if ((X < 0 || Y < 0 || X + WIDTH > ${screen%x*} || Y + HEIGHT > ${screen#*x})); then
+  echo "the window at ${X},${Y} sized ${WIDTH}x${HEIGHT} leaves the ${screen} screen"
+  exit 1
+fi
+echo "the window lies on the ${screen} screen at ${X},${Y} sized ${WIDTH}x${HEIGHT}"
 # Without /f, taskkill sends WM_CLOSE, as the window's close button does.
 "$wine64" taskkill /im glyphwash.exe >/dev/null 2>&1
 status=0
