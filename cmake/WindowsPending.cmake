@@ -7,7 +7,6 @@ set(GLYPHWASH_WINDOWS_PENDING
   "long_work_test|closingDuringApplyAsks reads the layout from the stand-in's file, which the Windows build keeps in the registry"
   "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"
   "layout_store_test|saveWritesOneKeyPerControlOfAKind ends in an unhandled exception under Wine: not examined yet"
-  "name_order_test|the three views order dotted capital I and dotless i apart on Windows: not examined yet"
   "first_window_test|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1280x800|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1024x768|the designed window's place differs on the Windows offscreen screen: not examined yet"
