@@ -10,6 +10,7 @@
 
 #include "app/AppPaths.h"
 #include "platform/name_codec.h"
+#include "tests/support/saved_layout.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash::testing {
@@ -29,8 +30,8 @@ class Sandbox {
     paths.log_file = Path("data/glyphwash/glyphwash.log");
     paths.desktop = Path("desktop");
     paths.home = Path("home");
-    paths.layout_store = Path(kLayoutFile);
-    paths.registry_base = u"\\Software\\Korvane\\glyphwash\\";
+    paths.layout_store = layout.StoreFile();
+    paths.registry_base = layout.BaseKey();
   }
 
   std::u16string Path(std::string_view name) const { return NameFromBytes(HostPath(name)); }
@@ -54,16 +55,12 @@ class Sandbox {
   }
   std::string Log() const { return root.ReadFile("data/glyphwash/glyphwash.log"); }
 
-  void WriteLayout(const std::string& content) const {
-    if (!root.Exists("config/Korvane")) {
-      root.MakeFolder("config");
-      root.MakeFolder("config/Korvane");
-    }
-    root.WriteFile(kLayoutFile, content);
-  }
-  std::string Layout() const { return root.Exists(kLayoutFile) ? root.ReadFile(kLayoutFile) : ""; }
+  // The layout store's keys as the text of a registry export (SavedLayout).
+  void WriteLayout(const std::string& content) const { layout.Write(content); }
+  std::string Layout() const { return layout.Text(); }
 
   TempFolder root;
+  SavedLayout layout{root, std::string(kLayoutFile)};
   AppPaths paths;
 
  private:
