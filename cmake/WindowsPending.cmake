@@ -3,10 +3,7 @@
 # and runs again once its line here is removed.
 set(GLYPHWASH_WINDOWS_PENDING
   "main_window_test|the run hangs under Wine now that the sandbox's folder is in the tree: not examined yet"
-  "clash_warning_test|namesTheFolderCannotTakeAreMarked marks other names under Wine: not examined yet"
   "long_work_test|closingDuringApplyAsks reads the layout from the stand-in's file, which the Windows build keeps in the registry"
-  "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"
-  "layout_store_test|saveWritesOneKeyPerControlOfAKind ends in an unhandled exception under Wine: not examined yet"
   "first_window_test|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1280x800|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1024x768|the designed window's place differs on the Windows offscreen screen: not examined yet"
