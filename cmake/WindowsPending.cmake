@@ -9,7 +9,6 @@ set(GLYPHWASH_WINDOWS_PENDING
   "first_window_test_1024x768|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "desktop_window_test|the desktop's font differs on the Windows offscreen platform, and the layout is read from the stand-in's file, which the Windows build keeps in the registry"
   "table_window_test|its edit on disk moves a file over the table with std::rename, which does not replace a file on Windows"
-  "legacy_names_window_test|aLegacyNameIsAppliedAndRolledBackByTheBytes ends in an unhandled exception under Wine: not examined yet"
 )
 
 # Sets out_var to the reason test `name` is pending on Windows, or to "".
