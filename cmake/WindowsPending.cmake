@@ -2,7 +2,6 @@
 # done yet. Each is registered as skipped with its reason, never as passed,
 # and runs again once its line here is removed.
 set(GLYPHWASH_WINDOWS_PENDING
-  "main_window_test|the run hangs under Wine now that the sandbox's folder is in the tree: not examined yet"
   "long_work_test|closingDuringApplyAsks reads the layout from the stand-in's file, which the Windows build keeps in the registry"
   "first_window_test|the designed window's place differs on the Windows offscreen screen: not examined yet"
   "first_window_test_1280x800|the designed window's place differs on the Windows offscreen screen: not examined yet"
