@@ -10,6 +10,7 @@
 #include "renamelist/rename_rows.h"
 #include "renaming/RenameLogDialog.h"
 #include "renaming/rename_log_file.h"
+#include "tests/support/saved_layout.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_helpers.h"
 #include "util/LayoutStore.h"
@@ -128,7 +129,8 @@ class NameOrderTest : public QObject {
     root.WriteFile("glyphwash.log", log_text);
     RenameLogFile log(fs, NameFromBytes(root.PathOf("glyphwash.log")));
     QVERIFY(log.Load().ok());
-    LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
+    const testing::SavedLayout saved(root, "hkcu.reg");
+    LayoutStore layout(fs, saved.StoreFile(), saved.BaseKey());
     RenameLogDialog dialog(log, layout, [] {});
     dialog.ListFolders();
     auto& list = testing::Find<QListWidget>(dialog, "lbRenameLog");
