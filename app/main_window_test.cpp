@@ -269,10 +269,8 @@ class MainWindowTest : public QObject {
       fs.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
       Find<QAction>(window, "acRename").trigger();
       QCOMPARE(answerer.Texts().size(), 1);
-      QCOMPARE(
-          answerer.Texts()[0],
-          QStringLiteral("Cannot create file \"%1\". Input/output error")
-              .arg(Q(sandbox.paths.log_file)));
+      QCOMPARE(answerer.Texts()[0], QStringLiteral("Cannot create file \"%1\". Input/output error")
+                                        .arg(Q(sandbox.paths.log_file)));
       QVERIFY(sandbox.root.Exists("desktop/work/b\xC3\xA9.txt"));
       QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")), QStringList({"bé.txt|be.txt"}));
       QVERIFY(Find<QAction>(window, "acRename").isEnabled());
@@ -351,7 +349,8 @@ class MainWindowTest : public QObject {
     // listing: the batch stops there.
     sandbox.root.WriteFile("desktop/work/cafe.txt", "");
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
-    QCOMPARE(answerer.Texts(), QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt\n" + kFileExists}));
+    QCOMPARE(answerer.Texts(),
+             QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt\n" + kFileExists}));
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(GridRows(grid), QStringList({"a.txt|a.txt", "be.txt|be.txt", "café.txt|cafe.txt",
                                           "dé.txt|de.txt", "fé.txt|fe.txt"}));
@@ -573,9 +572,8 @@ class MainWindowTest : public QObject {
     }
 #if defined(Q_OS_WIN)
     // Hidden by its attribute there, not by its dot.
-    QVERIFY(SetFileAttributesW(
-        win32::SystemPath(sandbox.Path("desktop/.hidden")).c_str(),
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+    QVERIFY(SetFileAttributesW(win32::SystemPath(sandbox.Path("desktop/.hidden")).c_str(),
+                               FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
 #endif
     for (int i = 0; i < 40; ++i) {
       for (const char* folder : {"desktop/other/", "desktop/work/", "home/music/"}) {

@@ -83,8 +83,8 @@ class NameOrderTest : public QObject {
         u"z", u"\u00C9a", u"\u00EAb", u"\u00D6", u"\u00F8", u"\u0142a", u"\u0141b", u"\u0142c"};
 #if defined(Q_OS_WIN)
     QTest::newRow("all of them") << std::vector<std::u16string>{
-        u"ia",     u"ss",      u"St",      u"ta",      u"\u00DF",  u"\u00C9a", u"\u00D6",
-        u"\u0130b", u"\u0131",  u"\u0141b", u"\u017Fa", u"\u03C2z", u"\u03C3a", u"\u03A3b"};
+        u"ia",      u"ss",     u"St",      u"ta",      u"\u00DF",  u"\u00C9a", u"\u00D6",
+        u"\u0130b", u"\u0131", u"\u0141b", u"\u017Fa", u"\u03C2z", u"\u03C3a", u"\u03A3b"};
 #else
     QTest::newRow("all of them") << std::vector<std::u16string>{
         u"ia",     u"\u0130b", u"ss",      u"St",      u"ta",      u"\u00DF",  u"\u00C9a",

@@ -67,8 +67,8 @@ void AppendValue(std::u16string_view name, DWORD type, const std::string& data,
     if (type != kRegistryBinary) {
       std::u16string digits;
       AppendHexDigits(type, 8, digits);
-      out += u'(' + digits.substr(std::min(digits.find_first_not_of(u'0'), digits.size() - 1)) +
-             u')';
+      out +=
+          u'(' + digits.substr(std::min(digits.find_first_not_of(u'0'), digits.size() - 1)) + u')';
     }
     out += u':';
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -82,9 +82,8 @@ void AppendValue(std::u16string_view name, DWORD type, const std::string& data,
 // The key and all below it, parents first.
 void Collect(HKEY key, std::vector<std::u16string> parts, std::vector<Key>& keys) {
   DWORD subkeys = 0, values = 0, longest_subkey = 0, longest_name = 0, largest_data = 0;
-  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest_subkey, nullptr,
-                       &values, &longest_name, &largest_data, nullptr,
-                       nullptr) != ERROR_SUCCESS) {
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest_subkey, nullptr, &values,
+                       &longest_name, &largest_data, nullptr, nullptr) != ERROR_SUCCESS) {
     return;
   }
   Key here{parts, {}, subkeys > 0};
@@ -271,23 +270,24 @@ void SavedLayout::Write(const std::string& text) const {
   const std::wstring base = Wide(base_key_.substr(1, base_key_.size() - 2));
   RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
   HKEY created = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                      &created, nullptr) == ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created,
+                      nullptr) == ERROR_SUCCESS) {
     RegCloseKey(created);
   }
   std::string_view bytes = text;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   const std::u16string all = NameFromBytes(bytes);
-  const std::u16string_view base_path = std::u16string_view(base_key_).substr(1, base_key_.size() - 2);
+  const std::u16string_view base_path =
+      std::u16string_view(base_key_).substr(1, base_key_.size() - 2);
   std::optional<std::wstring> current;
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = std::min(all.find_first_of(u"\r\n", start), all.size());
     std::u16string_view line = std::u16string_view(all).substr(start, end - start);
-    start = end + (end < all.size() && all[end] == u'\r' && end + 1 < all.size() &&
-                           all[end + 1] == u'\n'
-                       ? 2
-                       : 1);
+    start = end +
+            (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n'
+                 ? 2
+                 : 1);
     while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
     if (line.empty() || line[0] == u';' || line == kHeader) continue;
     if (line[0] == u'[') {
