@@ -113,7 +113,8 @@ class ClashWarningTest : public QObject {
 
   // A proposal that would hide the entry, or that names no entry at all, is
   // marked before Apply like a clash; a name the medium takes is not. On
-  // Windows every folder's medium also refuses a name that ends in a dot.
+  // Windows every folder's medium also refuses a name that ends in a dot,
+  // and a dotted name hides nothing (Windows hides by an attribute).
   void namesTheFolderCannotTakeAreMarked() {
     Sandbox sandbox;
     sandbox.WriteTable(".=\xC2\xB7\r\n<=\xCC\x81\r\n");  // .=·  <=U+0301
@@ -128,15 +129,16 @@ class ClashWarningTest : public QObject {
 #if defined(Q_OS_WIN)
     const QString ends_in_a_dot =
         QStringLiteral("This folder's medium does not take a name that ends in a dot");
-    QCOMPARE(w.Note(), QStringLiteral("3 new names cannot be used here"));
+    QCOMPARE(w.Note(), QStringLiteral("2 new names cannot be used here"));
     QCOMPARE(ToolTip(grid, 0), ends_in_a_dot);
+    QCOMPARE(ToolTip(grid, 1), QString());
 #else
     QCOMPARE(w.Note(), QStringLiteral("2 new names cannot be used here"));
     QCOMPARE(ToolTip(grid, 0), QString());
-#endif
     QCOMPARE(ToolTip(grid, 1),
              QStringLiteral(
                  "A name that begins with \".\" is hidden: the entry would vanish from the list"));
+#endif
     QCOMPARE(ToolTip(grid, 2), QStringLiteral("\".\" and \"..\" cannot name a file or folder"));
     // Edited into a plain name, the row is clean again.
     grid.setFocus();
