@@ -112,7 +112,9 @@ class ClashWarningTest : public QObject {
   }
 
   // A proposal that would hide the entry, or that names no entry at all, is
-  // marked before Apply like a clash; a name the medium takes is not.
+  // marked before Apply like a clash; a name the medium takes is not. On
+  // Windows every folder's medium also refuses a name that ends in a dot,
+  // and a dotted name hides nothing (Windows hides by an attribute).
   void namesTheFolderCannotTakeAreMarked() {
     Sandbox sandbox;
     sandbox.WriteTable(".=\xC2\xB7\r\n<=\xCC\x81\r\n");  // .=·  <=U+0301
@@ -124,11 +126,19 @@ class ClashWarningTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(GridRows(grid),
                               QStringList({"Track·|Track.", "·hidden.txt|.hidden.txt", "··|.."}),
                               kSafetyNetMs);
+#if defined(Q_OS_WIN)
+    const QString ends_in_a_dot =
+        QStringLiteral("This folder's medium does not take a name that ends in a dot");
+    QCOMPARE(w.Note(), QStringLiteral("2 new names cannot be used here"));
+    QCOMPARE(ToolTip(grid, 0), ends_in_a_dot);
+    QCOMPARE(ToolTip(grid, 1), QString());
+#else
     QCOMPARE(w.Note(), QStringLiteral("2 new names cannot be used here"));
     QCOMPARE(ToolTip(grid, 0), QString());
     QCOMPARE(ToolTip(grid, 1),
              QStringLiteral(
                  "A name that begins with \".\" is hidden: the entry would vanish from the list"));
+#endif
     QCOMPARE(ToolTip(grid, 2), QStringLiteral("\".\" and \"..\" cannot name a file or folder"));
     // Edited into a plain name, the row is clean again.
     grid.setFocus();
@@ -136,7 +146,12 @@ class ClashWarningTest : public QObject {
     Type("hidden.txt");
     Press(Qt::Key_Return);
     QCOMPARE(ToolTip(grid, 1), QString());
+#if defined(Q_OS_WIN)
+    QCOMPARE(ToolTip(grid, 0), ends_in_a_dot);
+    QCOMPARE(w.Note(), QStringLiteral("2 new names cannot be used here"));
+#else
     QCOMPARE(w.Note(), QStringLiteral("1 new name is \".\" or \"..\""));
+#endif
   }
 
   // Entries without a row still hold their names: those "Show only renames"

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -59,6 +60,13 @@ QMap<QString, Values> SavedKeys(const Sandbox& sandbox) {
   return keys;
 }
 
+// A string value as the registry export writes it: quoted, "\" and '"'
+// escaped (Windows paths are full of "\").
+QString Quoted(QString text) {
+  text.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+  return '"' + text + '"';
+}
+
 QString Dword(std::uint32_t value) {
   return QStringLiteral("dword:%1").arg(value, 8, 16, QLatin1Char('0'));
 }
@@ -109,7 +117,7 @@ class LayoutPersistenceTest : public QObject {
     QCOMPARE(keys["foMain\\pnlShell"]["Size"], Dword(252 | 452 << 16));
     QCOMPARE(keys["foMain\\pnlToolbar"].keys(), QStringList({"Origin", "Size"}));
     QCOMPARE(keys["foMain\\pnlToolbar\\cbRenamesOnly"], Values({{"State", Dword(0)}}));
-    QCOMPARE(keys["foMain\\pnlShell\\tvShell"]["Path"], '"' + Q(sandbox.Path("desktop")) + '"');
+    QCOMPARE(keys["foMain\\pnlShell\\tvShell"]["Path"], Quoted(Q(sandbox.Path("desktop"))));
     QCOMPARE(keys["foMain\\vlRenameList"].keys(),
              QStringList({"Col", "ColWidths", "LeftCol", "Row", "TopRow"}));
     QCOMPARE(keys["foMain\\vlRenameList"]["ColWidths"], QStringLiteral("\"282;283\""));
@@ -176,7 +184,7 @@ class LayoutPersistenceTest : public QObject {
     }
     // Fewer rows than before: the saved row is clamped to the last one.
     sandbox.root.WriteFile("desktop/work/c\xC3\xA9.txt", "");
-    QVERIFY(std::remove(sandbox.root.PathOf("desktop/work/c\xC3\xA9.txt").c_str()) == 0);
+    QVERIFY(QFile::remove(Q(sandbox.Path("desktop/work/c\xC3\xA9.txt"))));
     {
       StartedWindow window(sandbox.paths, fs);
       auto& grid = Find<RenameGrid>(window, "vlRenameList");
@@ -207,9 +215,14 @@ class LayoutPersistenceTest : public QObject {
     QTest::newRow("damaged data") << "foMain\\pnlToolbar\\cbRenamesOnly"
                                   << "State"
                                   << "\"State\"=dword:zz" << 1;
+#if defined(Q_OS_WIN)
+    const QString gone = QStringLiteral("C:\\no\\such\\folder");
+#else
+    const QString gone = QStringLiteral("/no/such/folder");
+#endif
     QTest::newRow("a folder that is gone") << "foMain\\pnlShell\\tvShell"
                                            << "Path"
-                                           << "\"Path\"=\"/no/such/folder\"" << 0;
+                                           << "\"Path\"=" + Quoted(gone) << 0;
   }
 
   void unreadableValuesAreReportedAndSkipped() {

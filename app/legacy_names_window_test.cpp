@@ -35,6 +35,15 @@ const std::string kNoCp1252 = "x\x81.txt";  // 0x81 is no character in CP1252
 // A table that takes the accents off e.
 const std::string kTable = "e=\xC3\xA9\xC3\xA8\r\n";  // e=éè
 
+// Windows keeps every name in UTF-16 (NTFS, and the drivers of FAT and the
+// shares convert): no name there is in an 8-bit code page to be read.
+#if defined(Q_OS_WIN)
+#define SKIP_WHERE_NAMES_ARE_UTF16() \
+  QSKIP("Windows names are UTF-16: none is left in an 8-bit code page to be read")
+#else
+#define SKIP_WHERE_NAMES_ARE_UTF16()
+#endif
+
 // The old-name cell of a name made of these bytes: the grid shows it as the
 // folder tree would.
 QString Shown(const std::string& bytes) { return Q(NameFromBytes(bytes)); }
@@ -82,6 +91,7 @@ class LegacyNamesWindowTest : public QObject {
   // it took, the row says how its name was read and the note tells it once.
   // Apply renames the bytes on disk and Rollback gives them back exactly.
   void aLegacyNameIsAppliedAndRolledBackByTheBytes() {
+    SKIP_WHERE_NAMES_ARE_UTF16();
     Sandbox sandbox;
     sandbox.WriteTable(kTable);
     sandbox.root.WriteFile(Sandbox::InWork(kEte), "old");
@@ -132,6 +142,7 @@ class LegacyNamesWindowTest : public QObject {
   // that folder; another folder is Automatic until chosen; Automatic gives
   // the first reading back.
   void aChosenPageStaysWithItsFolder() {
+    SKIP_WHERE_NAMES_ARE_UTF16();
     Sandbox sandbox;
     sandbox.WriteTable(kTable);
     sandbox.root.MakeFolder("desktop/other");
@@ -172,6 +183,7 @@ class LegacyNamesWindowTest : public QObject {
   // that also clashes tells the clash first; the note holds both, whole in
   // its tooltip.
   void aRowTellsItsClashThenItsReading() {
+    SKIP_WHERE_NAMES_ARE_UTF16();
     Sandbox sandbox;
     sandbox.WriteTable(kTable);
     for (const std::string& name : {kEte, kNoCp1252, std::string("ete.txt")}) {
@@ -202,6 +214,33 @@ class LegacyNamesWindowTest : public QObject {
     QCOMPARE(GridRows(grid).size(), 2);
     QCOMPARE(w.Note().text(), QString());
     QCOMPARE(w.Note().toolTip(), QString());
+  }
+
+  // A name the system gives in Unicode (UTF-8 here, UTF-16 on Windows) is
+  // read as it is: no page is chosen or told, whatever the page chosen, and
+  // Apply washes it.
+  void aUnicodeNameNeedsNoPage() {
+    Sandbox sandbox;
+    sandbox.WriteTable(kTable);
+    sandbox.root.WriteFile(Sandbox::InWork("\xC3\xA9t\xC3\xA9.txt"), "old");  // été.txt
+    Window w(sandbox);
+    QTRY_COMPARE_WITH_TIMEOUT(GridRows(w.Grid()), QStringList({"\u00E9t\u00E9.txt|ete.txt"}),
+                              kSafetyNetMs);
+    QCOMPARE(w.Checked(), QStringLiteral("mnEncodingAuto"));
+    QCOMPARE(w.Item("mnEncodingAuto").text(), QStringLiteral("&Automatic"));
+    QCOMPARE(w.ToolTip("\u00E9t\u00E9.txt"), QString());
+    QCOMPARE(w.Note().text(), QString());
+    w.Item("mnEncoding_CP1251").trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w.Checked(), QStringLiteral("mnEncoding_CP1251"), kSafetyNetMs);
+    QCOMPARE(GridRows(w.Grid()), QStringList({"\u00E9t\u00E9.txt|ete.txt"}));
+    QCOMPARE(w.ToolTip("\u00E9t\u00E9.txt"), QString());
+    QCOMPARE(w.Note().text(), QString());
+
+    ModalAnswerer answerer;
+    QTest::mouseClick(&Find<QPushButton>(w.window, "btRename"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sandbox.root.Exists(Sandbox::InWork("ete.txt")), kSafetyNetMs);
+    QCOMPARE(sandbox.root.ReadFile(Sandbox::InWork("ete.txt")), std::string("old"));
+    QCOMPARE(answerer.Texts(), QStringList());
   }
 };
 

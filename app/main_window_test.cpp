@@ -22,6 +22,13 @@
 #include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+
+#include "platform/win32/win32_text.h"
+#include "platform/win32/wine_detect.h"
+#endif
+
 namespace glyphwash {
 
 using testing::StartedWindow;
@@ -40,6 +47,30 @@ using testing::ShowActive;
 using testing::ShowWork;
 
 const std::string kBom(Sandbox::kBom);
+
+// How the tree names the desktop's Home and Computer nodes: Windows shows
+// the profile folder by its name (the sandbox's "home") and "This PC".
+#if defined(Q_OS_WIN)
+const QString kHome = QStringLiteral("home");
+const QString kComputer = QStringLiteral("This PC");
+#else
+const QString kHome = QStringLiteral("Home");
+const QString kComputer = QStringLiteral("Computer");
+#endif
+
+// The system's own words for a failure, as the boxes quote them.
+#if defined(Q_OS_WIN)
+const QString kFileExists = Q(win32::ErrorText(ERROR_ALREADY_EXISTS));
+const QString kNoSuchFile = Q(win32::ErrorText(ERROR_FILE_NOT_FOUND));
+#else
+const QString kFileExists = QStringLiteral("File exists");
+const QString kNoSuchFile = QStringLiteral("No such file or directory");
+#endif
+
+// A path of the sandbox with the host's delimiters, as the log records it.
+std::string LogPath(const Sandbox& sandbox, std::string_view name) {
+  return NameToBytes(sandbox.Path(name));
+}
 
 }  // namespace
 
@@ -109,7 +140,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(GridRows(grid), QStringList({"Music|Music", "Photos|Photos", "work|work",
                                           "new.txt|new.txt", "notes.txt|notes.txt"}));
     QCOMPARE(ChildTexts(Find<ShellTree>(window, "tvShell").topLevelItem(0)),
-             QStringList({"Music", "Photos", "work", "Home", "Computer"}));
+             QStringList({"Music", "Photos", "work", kHome, kComputer}));
   }
 
   void readsTheListedFolderOnce_data() {
@@ -148,7 +179,7 @@ class MainWindowTest : public QObject {
     auto& tree = Find<ShellTree>(window, "tvShell");
     QCOMPARE(Q(tree.Path()), Q(folder));
     QCOMPARE(reads(), 1);
-    QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Photos", "work", "Home", "Computer"}));
+    QCOMPARE(ChildTexts(tree.topLevelItem(0)), QStringList({"Photos", "work", kHome, kComputer}));
 
     tree.currentItem()->setExpanded(true);  // a node never open reads its own sub-folders
     const int before = reads();
@@ -156,7 +187,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F5);
     QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")).size(), given.isEmpty() ? 4 : 3);
     QCOMPARE(ChildTexts(tree.currentItem()),
-             given.isEmpty() ? QStringList({"new", "Photos", "work", "Home", "Computer"})
+             given.isEmpty() ? QStringList({"new", "Photos", "work", kHome, kComputer})
                              : QStringList({"inner", "new"}));
     QCOMPARE(reads(), before + 1);
   }
@@ -238,10 +269,8 @@ class MainWindowTest : public QObject {
       fs.FailFrom(FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
       Find<QAction>(window, "acRename").trigger();
       QCOMPARE(answerer.Texts().size(), 1);
-      QCOMPARE(
-          answerer.Texts()[0],
-          QStringLiteral("Cannot create file \"%1\". Input/output error")
-              .arg(QString::fromStdString(sandbox.root.PathOf("data/glyphwash/glyphwash.log"))));
+      QCOMPARE(answerer.Texts()[0], QStringLiteral("Cannot create file \"%1\". Input/output error")
+                                        .arg(Q(sandbox.paths.log_file)));
       QVERIFY(sandbox.root.Exists("desktop/work/b\xC3\xA9.txt"));
       QCOMPARE(GridRows(Find<RenameGrid>(window, "vlRenameList")), QStringList({"bé.txt|be.txt"}));
       QVERIFY(Find<QAction>(window, "acRename").isEnabled());
@@ -299,7 +328,7 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(Q(sandbox.Log()),
              Q(kBom + "[" + sandbox.Work() + "]\r\nbe.txt=b\xC3\xA9.txt\r\n\r\n[" +
-               sandbox.root.PathOf("desktop/other") + "]\r\nde.txt=d\xC3\xA9.txt\r\n\r\n"));
+               LogPath(sandbox, "desktop/other") + "]\r\nde.txt=d\xC3\xA9.txt\r\n\r\n"));
   }
 
   void failedRenameStopsTheBatchAndRollbackCountsWhatStays() {
@@ -321,7 +350,7 @@ class MainWindowTest : public QObject {
     sandbox.root.WriteFile("desktop/work/cafe.txt", "");
     QTest::mouseClick(&Find<QPushButton>(window, "btRename"), Qt::LeftButton);
     QCOMPARE(answerer.Texts(),
-             QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt\nFile exists"}));
+             QStringList({"Error renaming\ncafé.txt\nto\ncafe.txt\n" + kFileExists}));
     QCOMPARE(answerer.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(GridRows(grid), QStringList({"a.txt|a.txt", "be.txt|be.txt", "café.txt|cafe.txt",
                                           "dé.txt|de.txt", "fé.txt|fe.txt"}));
@@ -338,8 +367,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(std::remove(sandbox.root.PathOf("desktop/work/be.txt").c_str()), 0);
     QTest::mouseClick(&Find<QPushButton>(window, "btRollback"), Qt::LeftButton);
     QCOMPARE(answerer.Texts().size(), 2);
-    QCOMPARE(answerer.Texts()[1],
-             QStringLiteral("1 filenames were not restored\nNo such file or directory: 1"));
+    QCOMPARE(answerer.Texts()[1], "1 filenames were not restored\n" + kNoSuchFile + ": 1");
     QCOMPARE(answerer.Boxes()[1].icon, QMessageBox::Warning);
     QVERIFY(Find<QAction>(window, "acRollback").isEnabled());
     QCOMPARE(Q(sandbox.Log()),
@@ -348,6 +376,11 @@ class MainWindowTest : public QObject {
   }
 
   void refusedRowIsShownOnceTheWindowIsUp() {
+#if defined(Q_OS_WIN)
+    // On Windows the two names meet only in a folder made case-sensitive
+    // (NTFS can): Wine has no such folder, and makes "a.txt" the same file.
+    QSKIP("Wine has no case-sensitive folders: it cannot hold A.txt and a.txt side by side");
+#endif
     // A file system that, like Windows, takes names differing in case alone
     // for the same name: the row store refuses the second of A.txt and a.txt.
     Sandbox sandbox;
@@ -504,10 +537,20 @@ class MainWindowTest : public QObject {
                                                            << "desktop/other" << 30 << "";
     QTest::newRow("a folder in Home") << "home/music"
                                       << "home/music" << 1 << "";
+#if defined(Q_OS_WIN)
+    // Windows finds no directory below a file; Wine takes the search for a
+    // name it cannot have.
+    const QString missing = Q(win32::ErrorText(ERROR_PATH_NOT_FOUND));
+    const QString no_folder =
+        Q(win32::ErrorText(win32::RunningUnderWine() ? ERROR_INVALID_NAME : ERROR_DIRECTORY));
+#else
+    const QString missing = QStringLiteral("No such file or directory");
+    const QString no_folder = QStringLiteral("Not a directory");
+#endif
     QTest::newRow("a missing folder") << "desktop/gone"
-                                      << "desktop/other" << 30 << "No such file or directory";
+                                      << "desktop/other" << 30 << missing;
     QTest::newRow("a file") << "desktop/note.txt"
-                            << "desktop/other" << 30 << "Not a directory";
+                            << "desktop/other" << 30 << no_folder;
     QTest::newRow("a hidden folder")
         << "desktop/.hidden"
         << "desktop/other" << 30
@@ -527,6 +570,11 @@ class MainWindowTest : public QObject {
     for (const char* folder : {"desktop/other", "desktop/.hidden", "home/music"}) {
       sandbox.root.MakeFolder(folder);
     }
+#if defined(Q_OS_WIN)
+    // Hidden by its attribute there, not by its dot.
+    QVERIFY(SetFileAttributesW(win32::SystemPath(sandbox.Path("desktop/.hidden")).c_str(),
+                               FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+#endif
     for (int i = 0; i < 40; ++i) {
       for (const char* folder : {"desktop/other/", "desktop/work/", "home/music/"}) {
         sandbox.root.WriteFile(folder + std::to_string(100 + i) + "\xC3\xA9.txt", "");
@@ -588,10 +636,12 @@ class MainWindowTest : public QObject {
     for (const char* file : {"log", "table"}) {
       QTest::addRow("%s: a folder", file) << file << "folder"
                                           << "Is a directory";
+#if !defined(Q_OS_WIN)  // a Windows folder holds neither
       QTest::addRow("%s: a FIFO", file) << file << "fifo"
                                         << "Not a regular file";
       QTest::addRow("%s: a link to /dev/zero", file) << file << "zero"
                                                      << "Not a regular file";
+#endif
       QTest::addRow("%s: too large", file) << file << "large"
                                            << "File too large";
     }

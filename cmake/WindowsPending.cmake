@@ -2,12 +2,6 @@
 # done yet. Each is registered as skipped with its reason, never as passed,
 # and runs again once its line here is removed.
 set(GLYPHWASH_WINDOWS_PENDING
-  "main_window_test|the run hangs under Wine now that the sandbox's folder is in the tree: not examined yet"
-  "clash_warning_test|namesTheFolderCannotTakeAreMarked marks other names under Wine: not examined yet"
-  "layout_persistence_test|the saved layout keys differ under Wine, and a case ends in a fatal error: not examined yet"
-  "layout_store_test|saveWritesOneKeyPerControlOfAKind ends in an unhandled exception under Wine: not examined yet"
-  "name_order_test|the three views order dotted capital I and dotless i apart on Windows: not examined yet"
-  "legacy_names_window_test|aLegacyNameIsAppliedAndRolledBackByTheBytes ends in an unhandled exception under Wine: not examined yet"
 )
 
 # Sets out_var to the reason test `name` is pending on Windows, or to "".

@@ -180,13 +180,17 @@ std::optional<RowClash> CheckNamePart(std::u16string_view part, const NameRules&
 
 }  // namespace
 
-std::optional<RowClash> CheckNewName(std::u16string_view old_name, std::u16string_view new_name,
-                                     const NameRules& rules) {
+std::optional<RowClash> CheckNewName([[maybe_unused]] std::u16string_view old_name,
+                                     std::u16string_view new_name, const NameRules& rules) {
   if (new_name.empty()) return RowClash{0, ClashKind::EmptyName, {}};
   if (new_name == u"." || new_name == u"..") return RowClash{0, ClashKind::ReservedName, {}};
+#if !defined(_WIN32)
+  // Listed by name here, a dotted name is hidden; Windows hides an entry by
+  // its attribute alone, and lists such a name like any other.
   if (new_name.starts_with(u'.') && !old_name.starts_with(u'.')) {
     return RowClash{0, ClashKind::BecomesHidden, {}};
   }
+#endif
   std::size_t start = 0;
   while (true) {
     const std::size_t end =

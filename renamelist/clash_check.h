@@ -20,7 +20,7 @@ enum class ClashKind {
   TakenByUnlisted,  // an entry of the folder that has no row
   // The new name itself, whatever else is in the folder:
   ReservedName,      // "." or "..", which name folders of their own
-  BecomesHidden,     // begins with "." where the old name did not: it would vanish from lists
+  BecomesHidden,     // begins with "." where the old name did not: hidden from lists (not Windows)
   RefusedCharacter,  // the medium refuses a character of it
   RefusedEnding,     // the medium refuses a name that ends in a dot or a space
   TooLong,           // longer than the medium takes

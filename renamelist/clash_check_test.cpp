@@ -171,6 +171,16 @@ TEST_P(NewNameTest, IsJudgedAsTheMediumWill) {
 const std::u16string k200Eszett = std::u16string(200, u'ß') + u".txt";
 const std::u16string k200Ss = std::u16string(400, u's') + u".txt";
 
+// A dotted name hides its entry where entries are listed by name; Windows
+// hides by an attribute alone.
+#if defined(_WIN32)
+const NameCase kDotted{"DottedIsNotHidden", Posix(), u"\u00B7hidden.txt", u".hidden.txt",
+                       std::nullopt};
+#else
+const NameCase kDotted{"BecomesHidden", Posix(), u"\u00B7hidden.txt", u".hidden.txt",
+                       RowClash{0, Kind::BecomesHidden, {}}};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewNameTest,
     ::testing::Values(
@@ -178,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Empty", Posix(), u"\u0301", u"", RowClash{0, Kind::EmptyName, {}}},
         NameCase{"Dot", Posix(), u"\u00B7", u".", RowClash{0, Kind::ReservedName, {}}},
         NameCase{"DotDot", Posix(), u"\u00B7\u00B7", u"..", RowClash{0, Kind::ReservedName, {}}},
-        NameCase{"BecomesHidden", Posix(), u"\u00B7hidden.txt", u".hidden.txt",
-                 RowClash{0, Kind::BecomesHidden, {}}},
+        kDotted,
         NameCase{"ColonOnWindowsMedia", Windows(), u"a\uA789b", u"a:b",
                  RowClash{0, Kind::RefusedCharacter, u":"}},
         NameCase{"ColonOnPosix", Posix(), u"a\uA789b", u"a:b", std::nullopt},

@@ -12,6 +12,7 @@
 #include "renaming/RenameLogDialog.h"
 #include "renaming/rename_log_file.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/saved_layout.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_helpers.h"
 #include "util/LayoutStore.h"
@@ -52,7 +53,9 @@ struct OpenLog {
   testing::TempFolder root;
   RealFileSystem fs;
   RenameLogFile log{fs, NameFromBytes(root.PathOf("glyphwash.log"))};
-  LayoutStore layout{fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test"};
+  // On Windows a registry key of the test's own: runs side by side share the registry.
+  testing::SavedLayout saved{root, "hkcu.reg"};
+  LayoutStore layout{fs, saved.StoreFile(), saved.BaseKey()};
   int updates = 0;  // calls of records_deleted
   RenameLogDialog dialog{log, layout, [this] { ++updates; }};
 };
@@ -76,7 +79,8 @@ class RenameLogDialogTest : public QObject {
     RealFileSystem fs;
     RenameLogFile log(fs, NameFromBytes(root.PathOf("glyphwash.log")));
     QVERIFY(log.Load().ok());
-    LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
+    const testing::SavedLayout saved(root, "hkcu.reg");
+    LayoutStore layout(fs, saved.StoreFile(), saved.BaseKey());
 
     RenameLogDialog dialog(log, layout, [] {});
     dialog.ListFolders();
@@ -327,7 +331,8 @@ class RenameLogDialogTest : public QObject {
     RealFileSystem fs;
     RenameLogFile log(fs, NameFromBytes(root.PathOf("glyphwash.log")));
     QVERIFY(log.Load().ok());
-    LayoutStore layout(fs, NameFromBytes(root.PathOf("hkcu.reg")), u"Software\\Test");
+    const testing::SavedLayout saved(root, "hkcu.reg");
+    LayoutStore layout(fs, saved.StoreFile(), saved.BaseKey());
     int updates = 0;
     RenameLogDialog dialog(log, layout, [&updates] { ++updates; });
     std::u16string asked;

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/folder_path.h"
 #include "util/LayoutStore.h"
 #include "util/layout_values.h"
 
@@ -255,8 +256,8 @@ bool LoadFolderTree(const RegistryKey& key, FolderTreeState& tree, FileSystem& f
   std::u16string path;
   if (!ReadText(key, u"Path", path)) return false;
   // A folder removed since, or a place that is not on disk, leaves the tree
-  // where it is.
-  if (path.starts_with(u'/') && files.Exists(path)) tree.SetFolderPath(path);
+  // where it is. Absolute as the system writes it: "C:\..." on Windows.
+  if (IsAbsolutePath(path) && files.Exists(path)) tree.SetFolderPath(path);
   return true;
 }
 

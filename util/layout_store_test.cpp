@@ -20,6 +20,7 @@
 #include "platform/real_file_system.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/saved_layout.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_helpers.h"
 #include "util/LayoutStore.h"
@@ -209,6 +210,16 @@ std::string Origin(int left, int top) {
 
 using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
+// Keys and the names of their values in the order the store gives them back:
+// the registry keeps no order of values (Wine lists them by name), the
+// stand-in's file the order they were written in.
+QMap<QString, QStringList> InStoredOrder(QMap<QString, QStringList> keys) {
+#if defined(Q_OS_WIN)
+  for (QStringList& names : keys) names.sort();
+#endif
+  return keys;
+}
+
 // A store file with the sections given as key below the base -> lines. The
 // window and pnlA get sections of their own unless given: a key that exists
 // only as the parent of others has no values, which fails their restore.
@@ -238,20 +249,18 @@ class ControlTreeTest : public QObject {
   static constexpr int kHeight = 200;
 
   std::unique_ptr<testing::TempFolder> folder_;
+  // The stand-in's file in folder_, or on Windows a registry key of the test's.
+  std::unique_ptr<testing::SavedLayout> layout_;
   RealFileSystem file_system_;
   std::unique_ptr<LayoutStore> store_;
   QStringList reports_;
 
-  std::string StorePath() const { return folder_->Path() + "/Korvane/hkcu.reg"; }
-  void WriteStore(const std::string& text) {
-    if (!folder_->Exists("Korvane")) folder_->MakeFolder("Korvane");
-    folder_->WriteFile("Korvane/hkcu.reg", text);
-  }
+  void WriteStore(const std::string& text) { layout_->Write(text); }
   // Keys below the base and the names of their values, as saved.
   QMap<QString, QStringList> SavedKeys() const {
     QMap<QString, QStringList> keys;
     QString current;
-    const QString text = QString::fromStdString(folder_->ReadFile("Korvane/hkcu.reg"));
+    const QString text = QString::fromStdString(layout_->Text());
     for (const QString& line : text.split('\n')) {
       if (line.startsWith('[')) {
         current = line.mid(1, line.size() - 2).remove(QLatin1String(kBase));
@@ -265,9 +274,11 @@ class ControlTreeTest : public QObject {
 
  private slots:
   void init() {
+    store_.reset();
+    layout_.reset();
     folder_ = std::make_unique<testing::TempFolder>();
-    store_ = std::make_unique<LayoutStore>(file_system_, NameFromBytes(StorePath()),
-                                           u"\\Software\\Korvane\\glyphwash\\");
+    layout_ = std::make_unique<testing::SavedLayout>(*folder_, "Korvane/hkcu.reg");
+    store_ = std::make_unique<LayoutStore>(file_system_, layout_->StoreFile(), layout_->BaseKey());
     reports_.clear();
     store_->SetReport([this](QWidget* control) { reports_ << control->objectName(); });
   }
@@ -279,7 +290,7 @@ class ControlTreeTest : public QObject {
     QCOMPARE(t.window.pos(), QPoint(100, 50));
     QCOMPARE(t.vlGrid->widths, (std::vector<int>{100, 100}));
     QCOMPARE(t.tvFolders->set_calls, 0);
-    QVERIFY(!folder_->Exists("Korvane"));
+    QCOMPARE(layout_->Text(), std::string());
   }
 
   void saveWritesOneKeyPerControlOfAKind() {
@@ -300,7 +311,7 @@ class ControlTreeTest : public QObject {
          {"ObjectTypes", "SortColumn", "SortAscending", "ColWidths", "ItemIndex"}},
         {"foTest\\pnlB\\lvPlain", {"ColWidths", "ItemIndex"}},
     };
-    QCOMPARE(SavedKeys(), expected);
+    QCOMPARE(SavedKeys(), InStoredOrder(expected));
 
     // Nothing has the focus: no ActiveControl.
     init();
@@ -490,7 +501,7 @@ class ControlTreeTest : public QObject {
       t.edText->setFocus();
       SaveControlTree(*store_, &t.window, QString());
     }
-    const std::string file = folder_->ReadFile("Korvane/hkcu.reg");
+    const std::string file = layout_->Text();
     int reported = 0;
     TestWindow t;
     for (std::size_t length = 0; length < file.size(); ++length) {
@@ -613,19 +624,32 @@ class ControlTreeTest : public QObject {
   }
 
   void failedWriteIsReportedOnce() {
+#if defined(Q_OS_WIN)
+    // Each value goes to the registry as it is set, and no file is written
+    // at the end: what fails there is a key the registry refuses (its name
+    // is longer than 255 characters), once for each control that has one.
+    LayoutStore store(file_system_, layout_->StoreFile(),
+                      layout_->BaseKey() + std::u16string(256, u'k') + u"\\");
+    store.SetReport([this](QWidget* control) { reports_ << control->objectName(); });
+    TestWindow t;
+    SaveControlTree(store, &t.window, QString());
+    reports_.sort();
+    QCOMPARE(reports_, QStringList({"cbX", "edText_2", "foTest", "lbItems", "lvFiles", "lvPlain",
+                                    "pnlA", "tvFolders", "vlGrid"}));
+#else
     testing::FaultyFileSystem faulty(file_system_);
     faulty.FailFrom(testing::FaultyFileSystem::Op::WriteFileAtomic, 1, u"Input/output error");
-    LayoutStore store(faulty, NameFromBytes(StorePath()), u"\\Software\\Korvane\\glyphwash\\");
+    LayoutStore store(faulty, layout_->StoreFile(), layout_->BaseKey());
     store.SetReport([this](QWidget* control) { reports_ << control->objectName(); });
     TestWindow t;
     SaveControlTree(store, &t.window, QString());
     QCOMPARE(reports_, QStringList{"foTest"});
+#endif
   }
 
   void defaultReportIsTheErrorBox() {
     WriteStore(StoreFile({{"foTest\\pnlA\\cbX", {"\"State\"=\"1\""}}}));
-    LayoutStore store(file_system_, NameFromBytes(StorePath()),
-                      u"\\Software\\Korvane\\glyphwash\\");
+    LayoutStore store(file_system_, layout_->StoreFile(), layout_->BaseKey());
     TestWindow t;
     testing::ModalAnswerer answerer;
     LoadControlTree(store, &t.window, QString());

@@ -13,6 +13,7 @@
 #include "platform/name_codec.h"
 #include "platform/real_file_system.h"
 #include "platform/registry.h"
+#include "tests/support/saved_layout.h"
 #include "tests/support/temp_folder.h"
 
 namespace glyphwash::testing {
@@ -38,21 +39,9 @@ class Sandbox {
     paths.log_file = Path("data/glyphwash/glyphwash.log");
     paths.desktop = Path("desktop");
     paths.home = Path("home");
-    paths.layout_store = Path(kLayoutFile);
-#if defined(_WIN32)
-    // The layout goes to the registry itself, which every test of a run
-    // shares: a key of the sandbox's own, named as its folder is, so that no
-    // window finds another test's layout.
-    const std::string& folder = root.Path();
-    paths.registry_base = u"\\Software\\Korvane\\" +
-                          NameFromBytes(folder.substr(folder.find_last_of("\\/") + 1)) + u"\\";
-#else
-    paths.registry_base = u"\\Software\\Korvane\\glyphwash\\";
-#endif
+    paths.layout_store = layout.StoreFile();
+    paths.registry_base = layout.BaseKey();
   }
-#if defined(_WIN32)
-  ~Sandbox() { DeleteRegistryKey(paths.registry_base); }
-#endif
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
@@ -77,14 +66,9 @@ class Sandbox {
   }
   std::string Log() const { return root.ReadFile("data/glyphwash/glyphwash.log"); }
 
-  void WriteLayout(const std::string& content) const {
-    if (!root.Exists("config/Korvane")) {
-      root.MakeFolder("config");
-      root.MakeFolder("config/Korvane");
-    }
-    root.WriteFile(kLayoutFile, content);
-  }
-  std::string Layout() const { return root.Exists(kLayoutFile) ? root.ReadFile(kLayoutFile) : ""; }
+  // The layout store's keys as the text of a registry export (SavedLayout).
+  void WriteLayout(const std::string& content) const { layout.Write(content); }
+  std::string Layout() const { return layout.Text(); }
   // Whether a layout was saved under `key` (a window's or a control's path
   // below the base, "foMain"), read back as the window reads it: from the
   // stand-in's file, or from the registry on Windows.
@@ -105,6 +89,7 @@ class Sandbox {
   }
 
   TempFolder root;
+  SavedLayout layout{root, std::string(kLayoutFile)};
   AppPaths paths;
 
  private:
