@@ -31,6 +31,7 @@ using testing::StartedWindow;
 namespace {
 
 using testing::Find;
+using testing::FrameExtent;
 using testing::kSafetyNetMs;
 using testing::ModalAnswerer;
 using testing::Q;
@@ -348,8 +349,11 @@ class LayoutPersistenceTest : public QObject {
 
     StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
-    QCOMPARE(window.size(), expected.isValid() ? expected : before);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window as large as the screen leaves room for its frame where that
+    // must fit too.
+    if (expected == screen.size()) expected -= FrameExtent(window);
+    QCOMPARE(window.size(), expected.isValid() ? expected : before);
     QVERIFY(screen.contains(QRect(window.pos(), window.size())));
     for (const char* name : {"tvShell", "vlRenameList"}) {
       auto& pane = Find<QWidget>(window, name);
@@ -398,8 +402,10 @@ class LayoutPersistenceTest : public QObject {
     StartedWindow window(sandbox.paths, fs);
     QVERIFY(ShowActive(window));
     QSize shown;
+    QSize frame;
     answerer.OnDialog([&](QDialog& dialog) {
       shown = dialog.size();
+      frame = FrameExtent(dialog);
       const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
       QVERIFY(screen.contains(QRect(dialog.pos(), dialog.size())));
       QVERIFY(Find<QWidget>(dialog, "btDeleteSelected").geometry().bottom() < dialog.height());
@@ -407,6 +413,7 @@ class LayoutPersistenceTest : public QObject {
     });
     Find<QAction>(window, "acOpenLog").trigger();
     QVERIFY(answerer.DialogHandled());
+    if (expected == QGuiApplication::primaryScreen()->availableGeometry().size()) expected -= frame;
     QCOMPARE(shown, expected);
     QCOMPARE(SavedKeys(sandbox)["dlgRenameLog"]["Size"],
              Dword(PackPair(expected.width(), expected.height())));

@@ -551,6 +551,11 @@ class ControlTreeTest : public QObject {
     TestWindow t;
     LoadControlTree(*store_, &t.window, QString());
     QVERIFY(reports_.isEmpty());
+    // Moved just far enough for the frame, where it must fit too.
+    const QSize frame = testing::FrameExtent(t.window);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    restored = {std::min(restored.x(), screen.width() - kWidth - frame.width()),
+                std::min(restored.y(), screen.height() - kHeight - frame.height())};
     QCOMPARE(t.window.pos(), restored);
     QCOMPARE(t.window.size(), QSize(kWidth, kHeight));
   }

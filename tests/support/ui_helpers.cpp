@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <QWindow>
 
 #include "app/MainWindow.h"
 #include "app/ShellTree.h"
@@ -52,6 +53,17 @@ bool ShowWork(MainWindow& window, const Sandbox& sandbox) {
   auto& tree = Find<ShellTree>(window, "tvShell");
   const std::u16string work = sandbox.Path("desktop/work");
   return tree.SetPath(work) && QTest::qWaitFor([&] { return tree.Path() == work; }, kSafetyNetMs);
+}
+
+QSize FrameExtent(const QWidget& window) {
+#ifdef Q_OS_WIN
+  if (const QWindow* native = window.windowHandle()) {
+    const QMargins frame = native->frameMargins();
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
+  }
+#endif
+  (void)window;
+  return {0, 0};
 }
 
 }  // namespace glyphwash::testing

@@ -4,6 +4,7 @@
 // what they show, and keys sent where the user's keys go.
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -47,6 +48,11 @@ QStringList ChildTexts(const QTreeWidgetItem* item);
 // rest.
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void Type(const QString& text);
+
+// What a window's frame adds to its size where its fit on the screen keeps
+// the frame on the screen too: Windows' native frame; nothing elsewhere,
+// where the window manager places the frame.
+QSize FrameExtent(const QWidget& window);
 
 // Shows the window and waits until it is active.
 [[nodiscard]] bool ShowActive(QWidget& window);
