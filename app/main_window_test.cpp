@@ -48,15 +48,8 @@ using testing::ShowWork;
 
 const std::string kBom(Sandbox::kBom);
 
-// How the tree names the desktop's Home and Computer nodes: Windows shows
-// the profile folder by its name (the sandbox's "home") and "This PC".
-#if defined(Q_OS_WIN)
-const QString kHome = QStringLiteral("home");
-const QString kComputer = QStringLiteral("This PC");
-#else
-const QString kHome = QStringLiteral("Home");
-const QString kComputer = QStringLiteral("Computer");
-#endif
+using testing::kComputer;
+using testing::kHome;
 
 // The system's own words for a failure, as the boxes quote them.
 #if defined(Q_OS_WIN)
@@ -115,10 +108,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find<QAction>(window, "acRefresh").shortcut(), QKeySequence(Qt::Key_F5));
     QStringList renames_menu;
     for (QAction* item : Find<QMenu>(window, "N1").actions()) renames_menu << item->text();
-    QCOMPARE(renames_menu,
-             QStringList({"&Apply", "&Rollback", "", "Open &log", "Re&fresh", "",
-                          "Old names' &encoding", "Use &table", "E&dit table...",
-                          "&Go to folder...", "", "&Quit"}));
+    QCOMPARE(renames_menu, QStringList({"&Apply", "&Rollback", "", "Open &log", "Re&fresh", "",
+                                        "Old names' &encoding", "Use &table", "E&dit table...",
+                                        "&Go to folder...", "", "&Quit"}));
     QCOMPARE(Find<QAction>(window, "mnGoTo").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QCOMPARE(Find<QMenu>(window, "N1").title(), QStringLiteral("&Renames"));
     QCOMPARE(Find<QMenu>(window, "mnAbout").title(), QStringLiteral("&About"));

@@ -34,15 +34,8 @@ std::string HostPath(std::string path) {
   return path;
 }
 
-// How the tree names the desktop's Home and Computer nodes: Windows shows
-// the profile folder by its name (here "home") and "This PC".
-#if defined(Q_OS_WIN)
-const QString kHome = QStringLiteral("home");
-const QString kComputer = QStringLiteral("This PC");
-#else
-const QString kHome = QStringLiteral("Home");
-const QString kComputer = QStringLiteral("Computer");
-#endif
+using testing::kComputer;
+using testing::kHome;
 
 QStringList Texts(const std::vector<std::u16string>& names) {
   QStringList texts;

@@ -16,15 +16,8 @@ namespace {
 using testing::ChildTexts;
 using testing::kSafetyNetMs;
 
-// How the tree names the desktop's Home and Computer nodes: Windows shows
-// the profile folder by its name (here the sandbox's "home") and "This PC".
-#if defined(Q_OS_WIN)
-const QString kHome = QStringLiteral("home");
-const QString kComputer = QStringLiteral("This PC");
-#else
-const QString kHome = QStringLiteral("Home");
-const QString kComputer = QStringLiteral("Computer");
-#endif
+using testing::kComputer;
+using testing::kHome;
 
 // A path with the host's delimiters: the temporary folder's names are
 // joined with "/", the tree joins them as the system writes them.

@@ -23,98 +23,6 @@ std::u16string Fold(std::u16string_view text) {
   return NameKey(text, NameComparison::CaseInsensitive);
 }
 
-// Reads a quoted text starting at `pos` (on the opening quote), undoing the
-// "\\" and "\"" escapes; `pos` ends after the closing quote.
-std::optional<std::u16string> ReadQuoted(std::u16string_view line, std::size_t& pos) {
-  if (pos >= line.size() || line[pos] != u'"') return std::nullopt;
-  std::u16string text;
-  for (++pos; pos < line.size(); ++pos) {
-    const char16_t c = line[pos];
-    if (c == u'"') {
-      ++pos;
-      return text;
-    }
-    if (c == u'\\') {
-      if (pos + 1 >= line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"')) {
-        return std::nullopt;
-      }
-      text += line[++pos];
-    } else {
-      text += c;
-    }
-  }
-  return std::nullopt;  // no closing quote
-}
-
-void AppendQuoted(std::u16string_view text, std::u16string& out) {
-  out += u'"';
-  for (char16_t c : text) {
-    if (c == u'\\' || c == u'"') out += u'\\';
-    out += c;
-  }
-  out += u'"';
-}
-
-// "aa,bb,..." (possibly empty) as bytes.
-std::optional<std::string> ParseHexBytes(std::u16string_view text) {
-  std::string bytes;
-  if (text.empty()) return bytes;
-  std::size_t pos = 0;
-  while (true) {
-    if (pos + 2 > text.size()) return std::nullopt;
-    const int high = HexDigitValue(text[pos]);
-    const int low = HexDigitValue(text[pos + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    pos += 2;
-    if (pos == text.size()) return bytes;
-    if (text[pos] != u',') return std::nullopt;
-    ++pos;
-  }
-}
-
-struct ParsedData {
-  std::uint32_t type = 0;
-  std::string data;
-};
-
-// The text after "=" of a value line.
-std::optional<ParsedData> ParseData(std::u16string_view text) {
-  if (!text.empty() && text[0] == u'"') {
-    std::size_t pos = 0;
-    std::optional<std::u16string> value = ReadQuoted(text, pos);
-    if (!value || pos != text.size()) return std::nullopt;
-    value->push_back(u'\0');
-    return ParsedData{kRegistryString, Utf16LeBytes(*value)};
-  }
-  constexpr std::u16string_view kDwordPrefix = u"dword:";
-  if (text.starts_with(kDwordPrefix)) {
-    const std::u16string_view digits = text.substr(kDwordPrefix.size());
-    if (digits.size() != 8) return std::nullopt;
-    const std::optional<std::uint32_t> value = HexNumber(digits);
-    if (!value) return std::nullopt;
-    return ParsedData{kRegistryDword, DwordBytes(*value)};
-  }
-  constexpr std::u16string_view kHexPrefix = u"hex";
-  if (!text.starts_with(kHexPrefix)) return std::nullopt;
-  std::size_t pos = kHexPrefix.size();
-  std::uint32_t type = kRegistryBinary;
-  if (pos < text.size() && text[pos] == u'(') {
-    const std::size_t close = text.find(u')', pos);
-    if (close == std::u16string_view::npos || close == pos + 1 || close - pos - 1 > 8) {
-      return std::nullopt;
-    }
-    const std::optional<std::uint32_t> number = HexNumber(text.substr(pos + 1, close - pos - 1));
-    if (!number) return std::nullopt;
-    type = *number;
-    pos = close + 1;
-  }
-  if (pos >= text.size() || text[pos] != u':') return std::nullopt;
-  std::optional<std::string> bytes = ParseHexBytes(text.substr(pos + 1));
-  if (!bytes) return std::nullopt;
-  return ParsedData{type, std::move(*bytes)};
-}
-
 // Lines of the file, each without its line break and trailing blanks; a
 // binary value continued with "\" at the end of a line is joined to the next.
 std::vector<std::u16string> ReadLines(std::u16string_view text) {
@@ -265,21 +173,11 @@ void RegistryStore::Parse(std::string_view bytes) {
       continue;
     }
     if (!current) continue;
-    // "Name"=data or @=data (the key's unnamed value).
-    std::size_t pos = 0;
-    std::optional<std::u16string> name;
-    if (line[0] == u'@') {
-      name.emplace();
-      pos = 1;
-    } else {
-      name = ReadQuoted(line, pos);
-    }
-    if (!name || pos >= line.size() || line[pos] != u'=' || !ValidRegistryValueName(*name))
-      continue;
-    const std::u16string_view data = std::u16string_view(line).substr(pos + 1);
-    if (data == u"-") continue;  // a deletion: nothing to keep
-    std::optional<ParsedData> parsed = ParseData(data);
-    Value value{std::move(*name), 0, {}, !parsed};
+    std::optional<RegistryValueLine> value_line = ReadRegistryValueLine(line);
+    if (!value_line) continue;
+    if (value_line->data == u"-") continue;  // a deletion: nothing to keep
+    std::optional<RegistryData> parsed = ParseRegistryData(value_line->data);
+    Value value{std::move(value_line->name), 0, {}, !parsed};
     if (parsed) {
       value.type = parsed->type;
       value.data = std::move(parsed->data);
@@ -312,40 +210,7 @@ std::string RegistryStore::Serialize() const {
     text += u"]\n";
     for (const Value& value : key.values) {
       if (value.damaged) continue;
-      if (value.name.empty()) {
-        text += u'@';
-      } else {
-        AppendQuoted(value.name, text);
-      }
-      text += u'=';
-      std::u16string string_value = TextFromUtf16Le(value.data);
-      const bool plain_string =
-          value.type == kRegistryString && value.data.size() % 2 == 0 &&
-          string_value.ends_with(u'\0') &&
-          !HasLineBreakOrNul(std::u16string_view(string_value).substr(0, string_value.size() - 1));
-      if (value.type == kRegistryDword && value.data.size() == 4) {
-        text += u"dword:";
-        AppendHexDigits(DwordFromBytes(value.data), 8, text);
-      } else if (plain_string) {
-        string_value.pop_back();
-        AppendQuoted(string_value, text);
-      } else {
-        text += u"hex";
-        if (value.type != kRegistryBinary) {
-          text += u'(';
-          std::u16string digits;
-          AppendHexDigits(value.type, 8, digits);
-          const std::size_t first = std::min(digits.find_first_not_of(u'0'), digits.size() - 1);
-          text += digits.substr(first);
-          text += u')';
-        }
-        text += u':';
-        for (std::size_t i = 0; i < value.data.size(); ++i) {
-          if (i > 0) text += u',';
-          AppendHexDigits(static_cast<unsigned char>(value.data[i]), 2, text);
-        }
-      }
-      text += u'\n';
+      AppendRegistryValueLine(value.name, value.type, value.data, text);
     }
   }
   return NameToBytes(text);

@@ -1,7 +1,10 @@
 #include "platform/registry_values.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+
+#include "platform/number_text.h"
 
 namespace glyphwash {
 
@@ -10,6 +13,33 @@ namespace {
 // The registry's own limits.
 constexpr std::size_t kMaxKeyPartLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
+
+void AppendQuoted(std::u16string_view text, std::u16string& out) {
+  out += u'"';
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'"') out += u'\\';
+    out += c;
+  }
+  out += u'"';
+}
+
+// "aa,bb,..." (possibly empty) as bytes.
+std::optional<std::string> ParseHexBytes(std::u16string_view text) {
+  std::string bytes;
+  if (text.empty()) return bytes;
+  std::size_t pos = 0;
+  while (true) {
+    if (pos + 2 > text.size()) return std::nullopt;
+    const int high = HexDigitValue(text[pos]);
+    const int low = HexDigitValue(text[pos + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+    pos += 2;
+    if (pos == text.size()) return bytes;
+    if (text[pos] != u',') return std::nullopt;
+    ++pos;
+  }
+}
 
 }  // namespace
 
@@ -148,5 +178,114 @@ Status RegistryKey::WriteBinary(std::u16string_view name, std::string_view bytes
 
 RegistryStore::RegistryStore(FileSystem& file_system, std::u16string file_path)
     : file_system_(file_system), file_path_(std::move(file_path)) {}
+
+std::optional<std::u16string> ReadRegistryQuoted(std::u16string_view line, std::size_t& pos) {
+  if (pos >= line.size() || line[pos] != u'"') return std::nullopt;
+  std::u16string text;
+  for (++pos; pos < line.size(); ++pos) {
+    const char16_t c = line[pos];
+    if (c == u'"') {
+      ++pos;
+      return text;
+    }
+    if (c == u'\\') {
+      if (pos + 1 >= line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"')) {
+        return std::nullopt;
+      }
+      text += line[++pos];
+    } else {
+      text += c;
+    }
+  }
+  return std::nullopt;  // no closing quote
+}
+
+std::optional<RegistryData> ParseRegistryData(std::u16string_view text) {
+  if (!text.empty() && text[0] == u'"') {
+    std::size_t pos = 0;
+    std::optional<std::u16string> value = ReadRegistryQuoted(text, pos);
+    if (!value || pos != text.size()) return std::nullopt;
+    value->push_back(u'\0');
+    return RegistryData{kRegistryString, Utf16LeBytes(*value)};
+  }
+  constexpr std::u16string_view kDwordPrefix = u"dword:";
+  if (text.starts_with(kDwordPrefix)) {
+    const std::u16string_view digits = text.substr(kDwordPrefix.size());
+    if (digits.size() != 8) return std::nullopt;
+    const std::optional<std::uint32_t> value = HexNumber(digits);
+    if (!value) return std::nullopt;
+    return RegistryData{kRegistryDword, DwordBytes(*value)};
+  }
+  constexpr std::u16string_view kHexPrefix = u"hex";
+  if (!text.starts_with(kHexPrefix)) return std::nullopt;
+  std::size_t pos = kHexPrefix.size();
+  std::uint32_t type = kRegistryBinary;
+  if (pos < text.size() && text[pos] == u'(') {
+    const std::size_t close = text.find(u')', pos);
+    if (close == std::u16string_view::npos || close == pos + 1 || close - pos - 1 > 8) {
+      return std::nullopt;
+    }
+    const std::optional<std::uint32_t> number = HexNumber(text.substr(pos + 1, close - pos - 1));
+    if (!number) return std::nullopt;
+    type = *number;
+    pos = close + 1;
+  }
+  if (pos >= text.size() || text[pos] != u':') return std::nullopt;
+  std::optional<std::string> bytes = ParseHexBytes(text.substr(pos + 1));
+  if (!bytes) return std::nullopt;
+  return RegistryData{type, std::move(*bytes)};
+}
+
+void AppendRegistryValueLine(std::u16string_view name, std::uint32_t type, std::string_view data,
+                             std::u16string& out) {
+  if (name.empty()) {
+    out += u'@';
+  } else {
+    AppendQuoted(name, out);
+  }
+  out += u'=';
+  std::u16string string_value = TextFromUtf16Le(data);
+  const bool plain_string =
+      type == kRegistryString && data.size() % 2 == 0 && string_value.ends_with(u'\0') &&
+      !HasLineBreakOrNul(std::u16string_view(string_value).substr(0, string_value.size() - 1));
+  if (type == kRegistryDword && data.size() == 4) {
+    out += u"dword:";
+    AppendHexDigits(DwordFromBytes(data), 8, out);
+  } else if (plain_string) {
+    string_value.pop_back();
+    AppendQuoted(string_value, out);
+  } else {
+    out += u"hex";
+    if (type != kRegistryBinary) {
+      out += u'(';
+      std::u16string digits;
+      AppendHexDigits(type, 8, digits);
+      const std::size_t first = std::min(digits.find_first_not_of(u'0'), digits.size() - 1);
+      out += digits.substr(first);
+      out += u')';
+    }
+    out += u':';
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      if (i > 0) out += u',';
+      AppendHexDigits(static_cast<unsigned char>(data[i]), 2, out);
+    }
+  }
+  out += u'\n';
+}
+
+std::optional<RegistryValueLine> ReadRegistryValueLine(std::u16string_view line) {
+  std::size_t pos = 0;
+  std::optional<std::u16string> name;
+  if (!line.empty() && line[0] == u'@') {
+    name.emplace();
+    pos = 1;
+  } else {
+    name = ReadRegistryQuoted(line, pos);
+  }
+  if (!name || pos >= line.size() || line[pos] != u'=' || !ValidRegistryValueName(*name)) {
+    return std::nullopt;
+  }
+  return RegistryValueLine{std::move(*name), line.substr(pos + 1)};
+}
 
 }  // namespace glyphwash

@@ -42,4 +42,33 @@ std::u16string TextFromUtf16Le(std::string_view bytes);
 std::string DwordBytes(std::uint32_t value);
 std::uint32_t DwordFromBytes(std::string_view bytes);
 
+// The syntax of a registry export (the stand-in's file, and what the tests
+// read and write on both systems).
+
+// Reads a quoted text starting at `pos` (on the opening quote), undoing the
+// "\\" and "\"" escapes; `pos` ends after the closing quote.
+std::optional<std::u16string> ReadRegistryQuoted(std::u16string_view line, std::size_t& pos);
+
+// A value line, "Name"=data or @=data (the key's unnamed value): the name
+// and the text after "="; nullopt for a line that names no value the
+// registry takes.
+struct RegistryValueLine {
+  std::u16string name;
+  std::u16string_view data;
+};
+std::optional<RegistryValueLine> ReadRegistryValueLine(std::u16string_view line);
+
+struct RegistryData {
+  std::uint32_t type = 0;
+  std::string data;
+};
+
+// The text after "=" of a value line; nullopt for one that cannot be read.
+std::optional<RegistryData> ParseRegistryData(std::u16string_view text);
+
+// A value's line, `name` (empty: the default value, "@") and its data as
+// an export writes them, with its line break.
+void AppendRegistryValueLine(std::u16string_view name, std::uint32_t type, std::string_view data,
+                             std::u16string& out);
+
 }  // namespace glyphwash

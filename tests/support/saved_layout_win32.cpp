@@ -36,49 +36,6 @@ struct Key {
   bool has_children = false;
 };
 
-void AppendQuoted(std::u16string_view text, std::u16string& out) {
-  out += u'"';
-  for (const char16_t c : text) {
-    if (c == u'\\' || c == u'"') out += u'\\';
-    out += c;
-  }
-  out += u'"';
-}
-
-// One value's line, as the stand-in writes it.
-void AppendValue(std::u16string_view name, DWORD type, const std::string& data,
-                 std::u16string& out) {
-  if (name.empty()) {
-    out += u'@';
-  } else {
-    AppendQuoted(name, out);
-  }
-  out += u'=';
-  std::u16string text = TextFromUtf16Le(data);
-  if (type == kRegistryDword && data.size() == 4) {
-    out += u"dword:";
-    AppendHexDigits(DwordFromBytes(data), 8, out);
-  } else if (type == kRegistryString && data.size() % 2 == 0 && text.ends_with(u'\0') &&
-             !HasLineBreakOrNul(std::u16string_view(text).substr(0, text.size() - 1))) {
-    text.pop_back();
-    AppendQuoted(text, out);
-  } else {
-    out += u"hex";
-    if (type != kRegistryBinary) {
-      std::u16string digits;
-      AppendHexDigits(type, 8, digits);
-      out +=
-          u'(' + digits.substr(std::min(digits.find_first_not_of(u'0'), digits.size() - 1)) + u')';
-    }
-    out += u':';
-    for (std::size_t i = 0; i < data.size(); ++i) {
-      if (i > 0) out += u',';
-      AppendHexDigits(static_cast<unsigned char>(data[i]), 2, out);
-    }
-  }
-  out += u'\n';
-}
-
 // The key and all below it, parents first.
 void Collect(HKEY key, std::vector<std::u16string> parts, std::vector<Key>& keys) {
   DWORD subkeys = 0, values = 0, longest_subkey = 0, longest_name = 0, largest_data = 0;
@@ -97,7 +54,7 @@ void Collect(HKEY key, std::vector<std::u16string> parts, std::vector<Key>& keys
     }
     name.resize(name_size);
     data.resize(data_size);
-    AppendValue(win32::FromWide(name), type, data, here.values);
+    AppendRegistryValueLine(win32::FromWide(name), type, data, here.values);
   }
   keys.push_back(std::move(here));
   for (DWORD i = 0; i < subkeys; ++i) {
@@ -115,83 +72,6 @@ void Collect(HKEY key, std::vector<std::u16string> parts, std::vector<Key>& keys
     Collect(child, std::move(child_parts), keys);
     RegCloseKey(child);
   }
-}
-
-// Reads a quoted text starting at `pos`, undoing "\\" and "\""; `pos` ends
-// after the closing quote.
-std::optional<std::u16string> ReadQuoted(std::u16string_view line, std::size_t& pos) {
-  if (pos >= line.size() || line[pos] != u'"') return std::nullopt;
-  std::u16string text;
-  for (++pos; pos < line.size(); ++pos) {
-    const char16_t c = line[pos];
-    if (c == u'"') {
-      ++pos;
-      return text;
-    }
-    if (c == u'\\') {
-      if (pos + 1 >= line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"')) {
-        return std::nullopt;
-      }
-      ++pos;
-    }
-    text += line[pos];
-  }
-  return std::nullopt;
-}
-
-// "aa,bb,..." (possibly empty) as bytes.
-std::optional<std::string> ParseHexBytes(std::u16string_view text) {
-  std::string bytes;
-  if (text.empty()) return bytes;
-  std::size_t pos = 0;
-  while (true) {
-    if (pos + 2 > text.size()) return std::nullopt;
-    const int high = HexDigitValue(text[pos]);
-    const int low = HexDigitValue(text[pos + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    pos += 2;
-    if (pos == text.size()) return bytes;
-    if (text[pos] != u',') return std::nullopt;
-    ++pos;
-  }
-}
-
-struct Data {
-  DWORD type = REG_NONE;
-  std::string bytes;
-};
-
-// The text after "=", as the stand-in reads it; nullopt where it reads none.
-std::optional<Data> ParseData(std::u16string_view text) {
-  if (text.starts_with(u'"')) {
-    std::size_t pos = 0;
-    std::optional<std::u16string> value = ReadQuoted(text, pos);
-    if (!value || pos != text.size()) return std::nullopt;
-    value->push_back(u'\0');
-    return Data{REG_SZ, Utf16LeBytes(*value)};
-  }
-  if (text.starts_with(u"dword:")) {
-    const std::u16string_view digits = text.substr(6);
-    const std::optional<std::uint32_t> value = HexNumber(digits);
-    if (digits.size() != 8 || !value) return std::nullopt;
-    return Data{REG_DWORD, DwordBytes(*value)};
-  }
-  if (!text.starts_with(u"hex")) return std::nullopt;
-  std::size_t pos = 3;
-  DWORD type = REG_BINARY;
-  if (pos < text.size() && text[pos] == u'(') {
-    const std::size_t close = text.find(u')', pos);
-    if (close == std::u16string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> number = HexNumber(text.substr(pos + 1, close - pos - 1));
-    if (!number) return std::nullopt;
-    type = *number;
-    pos = close + 1;
-  }
-  if (pos >= text.size() || text[pos] != u':') return std::nullopt;
-  std::optional<std::string> bytes = ParseHexBytes(text.substr(pos + 1));
-  if (!bytes) return std::nullopt;
-  return Data{type, std::move(*bytes)};
 }
 
 // The registry path (below HKEY_CURRENT_USER) a section line names, with the
@@ -301,22 +181,12 @@ void SavedLayout::Write(const std::string& text) const {
       continue;
     }
     if (!current) continue;
-    std::size_t pos = 0;
-    std::optional<std::u16string> name;
-    if (line[0] == u'@') {
-      name.emplace();
-      pos = 1;
-    } else {
-      name = ReadQuoted(line, pos);
-    }
-    if (!name || pos >= line.size() || line[pos] != u'=' || !ValidRegistryValueName(*name)) {
-      continue;
-    }
-    const std::u16string_view data_text = line.substr(pos + 1);
-    if (data_text == u"-") continue;
-    const Data data = ParseData(data_text).value_or(Data{REG_NONE, NameToBytes(data_text)});
-    RegSetKeyValueW(HKEY_CURRENT_USER, current->c_str(), Wide(*name).c_str(), data.type,
-                    data.bytes.data(), static_cast<DWORD>(data.bytes.size()));
+    const std::optional<RegistryValueLine> value_line = ReadRegistryValueLine(line);
+    if (!value_line || value_line->data == u"-") continue;
+    const RegistryData data = ParseRegistryData(value_line->data)
+                                  .value_or(RegistryData{REG_NONE, NameToBytes(value_line->data)});
+    RegSetKeyValueW(HKEY_CURRENT_USER, current->c_str(), Wide(value_line->name).c_str(), data.type,
+                    data.data.data(), static_cast<DWORD>(data.data.size()));
   }
 }
 

@@ -49,6 +49,16 @@ QStringList ChildTexts(const QTreeWidgetItem* item);
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void Type(const QString& text);
 
+// How the tree names the desktop's Home and Computer nodes: Windows shows
+// the profile folder by its name (the sandbox's "home") and "This PC".
+#if defined(Q_OS_WIN)
+inline const QString kHome = QStringLiteral("home");
+inline const QString kComputer = QStringLiteral("This PC");
+#else
+inline const QString kHome = QStringLiteral("Home");
+inline const QString kComputer = QStringLiteral("Computer");
+#endif
+
 // What a window's frame adds to its size where its fit on the screen keeps
 // the frame on the screen too: Windows' native frame; nothing elsewhere,
 // where the window manager places the frame.
