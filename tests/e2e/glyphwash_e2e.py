@@ -22,7 +22,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "media"))
 import harness  # noqa: E402
 import media  # noqa: E402
-from harness import App, Sandbox, XServer, log_file_bytes, tree_snapshot, wait_until  # noqa: E402
+from harness import (App, Sandbox, XServer, log_file_bytes, make_entries, renamed,  # noqa: E402
+                     tree_snapshot, wait_until)
 
 SKIPPED = 77
 OPTIONS = argparse.Namespace()
@@ -47,25 +48,6 @@ SCRATCH = {
     "Dossier é": "<dir>",
     "Dossier é/dedans.txt": b"inside",
 }
-
-
-def make_entries(folder, entries):
-    for name, content in entries.items():
-        path = folder / name
-        if content == "<dir>":
-            path.mkdir()
-        else:
-            path.write_bytes(content)
-
-
-def renamed(entries, renames):
-    """The snapshot after renaming top-level entries (old -> new), their contents kept."""
-    result = {}
-    for name, content in entries.items():
-        top, _, rest = name.partition("/")
-        top = renames.get(top, top)
-        result[f"{top}/{rest}" if rest else top] = content
-    return result
 
 
 class Scenario(unittest.TestCase):

@@ -54,6 +54,26 @@ def tree_snapshot(folder):
     return found
 
 
+def make_entries(folder, entries):
+    """Makes the entries of a snapshot (tree_snapshot's form) in the folder."""
+    for name, content in entries.items():
+        path = folder / name
+        if content == "<dir>":
+            path.mkdir()
+        else:
+            path.write_bytes(content)
+
+
+def renamed(entries, renames):
+    """The snapshot after renaming top-level entries (old -> new), their contents kept."""
+    result = {}
+    for name, content in entries.items():
+        top, _, rest = name.partition("/")
+        top = renames.get(top, top)
+        result[f"{top}/{rest}" if rest else top] = content
+    return result
+
+
 def log_file_bytes(sections):
     """The rename log as the program writes it: [(folder, [line, ...]), ...]."""
     text = "".join(f"[{folder}]\r\n" + "".join(f"{line}\r\n" for line in lines) + "\r\n"

@@ -28,7 +28,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from wine_window import WineApp, WinePrefix, windows_path  # noqa: E402
 import harness  # noqa: E402
-from harness import UTF8_BOM, XServer, log_file_bytes, tree_snapshot  # noqa: E402
+from harness import (UTF8_BOM, XServer, log_file_bytes, make_entries, renamed,  # noqa: E402
+                     tree_snapshot)
 
 SKIPPED = 77
 
@@ -75,24 +76,6 @@ def box_text(app, box):
     return tuple(part for part in parts if part)
 
 
-def make_entries(folder, entries):
-    for name, content in entries.items():
-        if content == "<dir>":
-            (folder / name).mkdir()
-        else:
-            (folder / name).write_bytes(content)
-
-
-def renamed(entries, renames):
-    new_of = {old: new for new, old in renames}
-    result = {}
-    for name, content in entries.items():
-        top, _, rest = name.partition("/")
-        top = new_of.get(top, top)
-        result[f"{top}/{rest}" if rest else top] = content
-    return result
-
-
 def round_trip(server, prefix, exe, work, artifacts):
     folder = work / "names"
     folder.mkdir()
@@ -121,7 +104,7 @@ def round_trip(server, prefix, exe, work, artifacts):
 
         recorded = log_file_bytes([(windows_path(folder), [f"{new}={old}" for new, old in RENAMES])])
         app.wait(lambda: log_bytes() == recorded, "the log to hold the batch")
-        applied = renamed(ENTRIES, RENAMES)
+        applied = renamed(ENTRIES, {old: new for new, old in RENAMES})
         app.wait(lambda: tree_snapshot(folder) == applied, "the files renamed on disk")
         # The log is saved before the batch has ended; the menu's Rollback is
         # off until it has.
