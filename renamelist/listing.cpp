@@ -54,9 +54,10 @@ void Propose(const SubstTable& table, std::u16string_view name, std::u16string_v
 template <typename Read>
 ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bool renames_only,
                        bool has_record, RenameRowStore& rows, WorkProgress* progress,
-                       const NameReading& reading, const Read& read_entries) {
+                       const NameReading& reading, ClashFacts* facts, const Read& read_entries) {
   ListingResult result;
   rows.Clear();
+  if (facts) facts->Clear();
   if (!folder.empty()) {
     std::u16string proposal;  // all three reused for every entry
     std::u16string escaped;
@@ -72,7 +73,11 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       }
       // A refused row is left as it was.
       result.refusal = rows.Add(encoded, proposal, kind);
-      if (!result.refusal.ok()) result.unlisted.emplace_back(name);
+      if (!result.refusal.ok()) {
+        result.unlisted.emplace_back(name);
+      } else if (facts) {
+        facts->Add(encoded, proposal);  // while both are in the cache
+      }
     };
     const auto add = [&](std::u16string_view name, EntryKind kind) {
       if (progress) {
@@ -127,11 +132,14 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       result.stopped = true;
     }
     if (read.ok() && !result.stopped) {
-      rows.Sort();
+      GrowInPlace<PositionIndex::Position> moved_to;
+      rows.Sort(facts ? &moved_to : nullptr);
+      if (facts) facts->Reorder(moved_to);
     } else {
       // Half a listing would propose renames for a folder we could not read.
       const bool stopped = result.stopped;
       rows.Clear();
+      if (facts) facts->Clear();
       result = {};
       result.stopped = stopped;
     }
@@ -145,8 +153,8 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
 ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
                              bool renames_only, bool has_record, FileSystem& fs,
                              RenameRowStore& rows, WorkProgress* progress,
-                             const NameReading& reading) {
-  return ListWith(folder, table, renames_only, has_record, rows, progress, reading,
+                             const NameReading& reading, ClashFacts* facts) {
+  return ListWith(folder, table, renames_only, has_record, rows, progress, reading, facts,
                   [&](const FileSystem::EntryVisitor& add) { return fs.VisitFolder(folder, add); });
 }
 
@@ -161,10 +169,11 @@ void ReadEntries::Add(std::u16string_view name, EntryKind kind) {
 ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
                              RenameRowStore& rows, const NameReading& reading) {
-  return ListWith(folder, table, renames_only, has_record, rows, nullptr, reading, [&](const auto& add) {
-    entries.ForEach(add);
-    return Status();
-  });
+  return ListWith(folder, table, renames_only, has_record, rows, nullptr, reading, nullptr,
+                  [&](const auto& add) {
+                    entries.ForEach(add);
+                    return Status();
+                  });
 }
 
 }  // namespace glyphwash

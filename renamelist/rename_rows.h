@@ -93,7 +93,9 @@ class RenameRowStore {
   void Clear();
 
   // Sorts by CompareRenameRows (stable), with each row's key worked out once.
-  void Sort();
+  // `moved_to`, when given, says where each row went: the row that was at
+  // `from` is at (*moved_to)[from].
+  void Sort(GrowInPlace<PositionIndex::Position>* moved_to = nullptr);
 
   // Every row, by the hash of its name's key (std::hash of the name itself
   // where names compare exactly); a position is a row's number. A check that
