@@ -166,6 +166,10 @@ void WorkRunner::Start(Kind kind, std::function<void()> work,
             finish(failure);
           });
   started_->start();
+  // A new thread starts on this thread's processor, and would wait there
+  // while the window lays out and paints (most of a millisecond, before a
+  // check of a few): this thread gives way once, and the work begins.
+  QThread::yieldCurrentThread();
 }
 
 void WorkRunner::ShowProgress() {
