@@ -278,16 +278,17 @@ bool WrongByFacts(const ClashFacts::Row& row, const NameRules& rules) {
 
 }  // namespace
 
-void ClashFacts::Add(std::u16string_view name, std::u16string_view value) {
+void ClashFacts::Add(std::u16string_view name, std::optional<std::size_t> name_hash,
+                     std::u16string_view value) {
   if (!usable_) return;
   // A name kept escaped is decoded by the check itself.
-  if (!DecodesAsItIs(name)) {
+  if (!name_hash || !DecodesAsItIs(name)) {
     usable_ = false;
     rows_ = {};
     return;
   }
   Row row;
-  row.old_hash = Hash32(name);
+  row.old_hash = static_cast<std::uint32_t>(*name_hash);
   if (name != value) {
     row.traits = kRenames;
     row.new_hash = Hash32(value);

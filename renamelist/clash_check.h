@@ -101,8 +101,10 @@ class ClashFacts {
   static constexpr std::uint8_t kReadTheName = 8;
 
   // The facts of the row just added to the store: its name as the store
-  // keeps it, and its new name.
-  void Add(std::u16string_view name, std::u16string_view value);
+  // keeps it, the name's hash as the store files it (Prefetch), and its new
+  // name. Without the hash the facts are unusable.
+  void Add(std::u16string_view name, std::optional<std::size_t> name_hash,
+           std::u16string_view value);
   // After RenameRowStore::Sort: the row added `from`th is now at
   // moved_to[from].
   void Reorder(const GrowInPlace<PositionIndex::Position>& moved_to);

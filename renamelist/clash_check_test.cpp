@@ -65,7 +65,7 @@ TEST_P(ClashCheckTest, FactsMadeAheadFindTheSame) {
   for (const Row& row : c.rows) {
     const std::u16string name = EncodeName(row.old_name);
     ASSERT_TRUE(rows.Add({name, row.new_name, EntryKind::File}).ok());
-    facts.Add(name, row.new_name);
+    facts.Add(name, rows.Prefetch(name), row.new_name);
   }
   GrowInPlace<PositionIndex::Position> moved_to;
   rows.Sort(&moved_to);
@@ -297,7 +297,7 @@ TEST(ClashFactsTest, GiveTheClashesOfTheCheckItself) {
     for (std::size_t entry = 0; round == 0 && entry < std::size(kNames); ++entry) {
       const std::u16string name = u"row " + std::u16string(1, u'a' + entry);
       ASSERT_TRUE(rows.Add({name, kNames[entry], EntryKind::File}).ok());
-      facts.Add(name, kNames[entry]);
+      facts.Add(name, rows.Prefetch(name), kNames[entry]);
     }
     for (int entry = 0; round > 0 && entry < 8; ++entry) {
       const std::u16string& name = kNames[pick(std::size(kNames))];
@@ -308,7 +308,7 @@ TEST(ClashFactsTest, GiveTheClashesOfTheCheckItself) {
       }
       const std::u16string& value = pick(3) == 0 ? name : kNames[pick(std::size(kNames))];
       if (!EncodesAsItIs(name) || !rows.Add({name, value, EntryKind::File}).ok()) continue;
-      facts.Add(name, value);
+      facts.Add(name, rows.Prefetch(name), value);
     }
     GrowInPlace<PositionIndex::Position> moved_to;
     rows.Sort(&moved_to);

@@ -64,9 +64,10 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
     std::u16string prepared_room;
     std::vector<std::u16string> legacy_names;
     std::vector<EntryKind> legacy_kinds;
-    // `proposal` holds what the table made of `name`.
+    // `proposal` holds what the table made of `name`; `hash` is the store's
+    // of `encoded`, where it gave one.
     const auto add_row = [&](std::u16string_view name, std::u16string_view encoded,
-                             EntryKind kind) {
+                             std::optional<std::size_t> hash, EntryKind kind) {
       if (renames_only && proposal == name) {
         result.unlisted.emplace_back(name);
         return;
@@ -76,7 +77,7 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       if (!result.refusal.ok()) {
         result.unlisted.emplace_back(name);
       } else if (facts) {
-        facts->Add(encoded, proposal);  // while both are in the cache
+        facts->Add(encoded, hash, proposal);  // while both are in the cache
       }
     };
     const auto add = [&](std::u16string_view name, EntryKind kind) {
@@ -101,10 +102,10 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       }
       // In a large folder the row's place in the index is a cache miss:
       // filtering the name meanwhile hides most of it.
-      rows.Prefetch(encoded);
+      const std::optional<std::size_t> hash = rows.Prefetch(encoded);
       // One filter call serves both the check and the row.
       Propose(table, name, name, prepared_room, proposal);
-      add_row(name, encoded, kind);
+      add_row(name, encoded, hash, kind);
     };
     const auto add_legacy = [&] {
       result.code_page = reading.page ? reading.page : ChooseCodePage(legacy_names, reading);
@@ -120,7 +121,7 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
         Propose(table, decoded ? std::u16string_view(*decoded) : std::u16string_view(name), name,
                 prepared_room, proposal);
         EncodeNameInto(name, escaped);
-        add_row(name, escaped, legacy_kinds[i]);
+        add_row(name, escaped, std::nullopt, legacy_kinds[i]);
       }
       if (result.decoded == 0) result.code_page = nullptr;
     };

@@ -173,8 +173,11 @@ void RenameRowStore::DropUnused() {
   unused_ = 0;
 }
 
-void RenameRowStore::Prefetch(std::u16string_view name) const {
-  if (comparison_ == NameComparison::Exact) index_.Prefetch(KeyHash(name));
+std::optional<std::size_t> RenameRowStore::Prefetch(std::u16string_view name) const {
+  if (comparison_ != NameComparison::Exact) return std::nullopt;
+  const std::size_t hash = KeyHash(name);
+  index_.Prefetch(hash);
+  return hash;
 }
 
 Status RenameRowStore::Add(std::u16string_view name, std::u16string_view value, EntryKind kind) {

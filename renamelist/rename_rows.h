@@ -65,9 +65,10 @@ class RenameRowStore {
 
   // Starts fetching the place in the index of names that a row named `name`
   // would take, so that the work before adding it overlaps the wait for
-  // memory. Only where names compare exactly: elsewhere the key is a fold,
-  // made at a cost.
-  void Prefetch(std::u16string_view name) const;
+  // memory, and returns the name's hash as the index files it. Only where
+  // names compare exactly: elsewhere the key is a fold, made at a cost, and
+  // the hash nullopt.
+  std::optional<std::size_t> Prefetch(std::u16string_view name) const;
 
   // Appends the row; on refusal nothing changes and the message comes back
   // as the error.
