@@ -116,7 +116,9 @@ std::exception_ptr WorkRunner::Run(Kind kind, const QString& subject,
         failure = std::current_exception();
       }
     }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // By name: a functor's slot object would be freed on this thread behind
+    // Qt's own reference count, which ThreadSanitizer cannot see.
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
   };
 
   QElapsedTimer elapsed;
@@ -191,7 +193,7 @@ void WorkRunner::Start(Kind kind, std::function<void()> work,
   started_progress_ = std::make_unique<SharedProgress>();
   kind_ = kind;
   progress_ = started_progress_.get();
-  const auto finish = [this, outcome, done = std::move(done)] {
+  started_end_ = [this, outcome, done = std::move(done)] {
     progress_ = nullptr;
     started_progress_.reset();
     std::exception_ptr failure;
@@ -201,7 +203,7 @@ void WorkRunner::Start(Kind kind, std::function<void()> work,
     }
     done(failure);
   };
-  worker_->Post([this, work = std::move(work), outcome, finish] {
+  worker_->Post([this, work = std::move(work), outcome] {
     {
       const std::lock_guard working(outcome->ended);
       try {
@@ -210,9 +212,15 @@ void WorkRunner::Start(Kind kind, std::function<void()> work,
         outcome->failure = std::current_exception();
       }
     }
-    // Posted to this runner: gone with it, `done` does not run.
-    QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+    // Posted to this runner, by name as in Run: gone with the runner, `done`
+    // does not run.
+    QMetaObject::invokeMethod(this, "EndStarted", Qt::QueuedConnection);
   });
+}
+
+void WorkRunner::EndStarted() {
+  const std::function<void()> end = std::exchange(started_end_, nullptr);
+  if (end) end();
 }
 
 void WorkRunner::ShowProgress() {

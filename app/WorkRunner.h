@@ -88,6 +88,8 @@ class WorkRunner : public QObject {
 
  private:
   void ShowProgress();
+  // What Start's work does on the window's thread once it has ended.
+  Q_INVOKABLE void EndStarted();
 
   QWidget* window_;
   QShortcut* escape_;
@@ -96,8 +98,10 @@ class WorkRunner : public QObject {
   QString subject_;
   QProgressDialog* dialog_ = nullptr;
   bool dialog_had_keys_ = false;
-  // The progress of what Start runs, while it runs.
+  // The progress of what Start runs, while it runs, and what EndStarted
+  // does after it.
   std::unique_ptr<SharedProgress> started_progress_;
+  std::function<void()> started_end_;
   // The thread all work runs on, kept from one command to the next: a
   // thread made for each listing read a large folder 3 to 5 ms slower.
   std::unique_ptr<KeptThread> worker_;
