@@ -47,12 +47,12 @@ class SharedProgress final : public WorkProgress {
   std::u16string current_;  // guarded by name_mutex_
 };
 
-// Runs a listing, Apply or Rollback on a thread of its own while the
-// window's event loop goes on: the window repaints, moves and scrolls. Run
-// returns when the work is done, so a command still reads as one handler;
-// the window disables whatever could start a second command meanwhile. After
-// half a second a progress dialog says what is being done, with Cancel; Esc
-// in the window cancels too.
+// Runs a listing, Apply or Rollback on a worker thread, the same one from
+// command to command, while the window's event loop goes on: the window
+// repaints, moves and scrolls. Run returns when the work is done, so a
+// command still reads as one handler; the window disables whatever could
+// start a second command meanwhile. After half a second a progress dialog
+// says what is being done, with Cancel; Esc in the window cancels too.
 class WorkRunner : public QObject {
   Q_OBJECT
 
