@@ -639,6 +639,8 @@ void MainWindow::ListSelectedFolder() {
   ListingResult result;
   std::u16string folder;
   bool check = false;
+  // The check's work on each row is done as the listing makes the row.
+  auto facts = std::make_shared<ClashFacts>();
   std::exception_ptr failure;
   {
     CursorGuard hourglass;
@@ -669,10 +671,10 @@ void MainWindow::ListSelectedFolder() {
     failure = work_->Run(
         WorkRunner::Kind::Listing, QString::fromStdU16String(folder), [&](WorkProgress& progress) {
           result = ListRenameRows(folder, subst_table_, renames_only, has_record, *fs, rows,
-                                  &progress, reading);
+                                  &progress, reading, facts.get());
           if (result.availability.rename && rows.Count() < kCheckAfterShowingRows) {
             rules = fs->FolderNameRules(folder);
-            clashes = FindClashes(rows, result.unlisted, rules);
+            clashes = FindClashes(rows, result.unlisted, rules, facts.get());
           }
         });
     if (failure) {
@@ -711,11 +713,12 @@ void MainWindow::ListSelectedFolder() {
     }
   }
   if (failure) Report(StoppedMessage(failure, StoppedWork::Listing, ListAgain(), folder));
-  if (check) CheckListedRows(folder, result.availability);
+  if (check) CheckListedRows(folder, result.availability, std::move(facts));
   if (!result.refusal.ok()) Report({UserMessage::Icon::Error, result.refusal.message()});
 }
 
-void MainWindow::CheckListedRows(const std::u16string& folder, const Availability& availability) {
+void MainWindow::CheckListedRows(const std::u16string& folder, const Availability& availability,
+                                 std::shared_ptr<const ClashFacts> facts) {
   rename_rows_->HoldForCheck();
   SetBusy(true, false);
   struct Found {
@@ -727,10 +730,10 @@ void MainWindow::CheckListedRows(const std::u16string& folder, const Availabilit
   // them; the list goes on reading them meanwhile.
   work_->Start(
       WorkRunner::Kind::Listing,
-      [fs = std::shared_ptr<FileSystem>(fs_.ForCommand()), folder, found,
+      [fs = std::shared_ptr<FileSystem>(fs_.ForCommand()), folder, found, facts,
        &rows = rename_rows_->Rows(), &unlisted = rename_rows_->Unlisted()] {
         found->rules = fs->FolderNameRules(folder);
-        found->clashes = FindClashes(rows, unlisted, found->rules);
+        found->clashes = FindClashes(rows, unlisted, found->rules, facts.get());
       },
       [this, found, folder, availability](std::exception_ptr failure) {
         SetBusy(false, false);

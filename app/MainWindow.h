@@ -119,8 +119,10 @@ class MainWindow : public QMainWindow {
   // Runs one listing of the tree's folder.
   void ListSelectedFolder();
   // Checks the rows the listing of `folder` handed to the list for clashes,
-  // on the worker; Apply waits for it, then takes `availability`.
-  void CheckListedRows(const std::u16string& folder, const Availability& availability);
+  // on the worker, from the `facts` the listing made; Apply waits for it,
+  // then takes `availability`.
+  void CheckListedRows(const std::u16string& folder, const Availability& availability,
+                       std::shared_ptr<const ClashFacts> facts);
   // A close asked for during work takes effect once its command is done and
   // has said what it did.
   void CloseIfAsked();

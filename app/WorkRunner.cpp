@@ -5,17 +5,66 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "util/QtTranslation.h"
 
 namespace glyphwash {
+
+// One thread that runs the jobs posted to it, one after the other, and ends
+// once the jobs posted before its end have run.
+class KeptThread {
+ public:
+  ~KeptThread() {
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // `job` must not throw.
+  void Post(std::function<void()> job) {
+    {
+      const std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+    wake_.notify_one();
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      job = nullptr;  // what it holds goes before the next job
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;  // guarded by mutex_
+  bool ending_ = false;                     // guarded by mutex_
+  std::thread thread_;
+};
 
 void SharedProgress::Step(std::size_t done, std::size_t total, std::u16string_view current) {
   done_.store(done, std::memory_order_relaxed);
@@ -34,16 +83,17 @@ SharedProgress::Snapshot SharedProgress::Read() {
 }
 
 WorkRunner::WorkRunner(QWidget* window)
-    : QObject(window), window_(window), escape_(new QShortcut(Qt::Key_Escape, window)) {
+    : QObject(window),
+      window_(window),
+      escape_(new QShortcut(Qt::Key_Escape, window)),
+      worker_(std::make_unique<KeptThread>()) {
   // Only while work runs: otherwise Esc belongs to the list's cell editor.
   escape_->setContext(Qt::WindowShortcut);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, &WorkRunner::Stop);
 }
 
-WorkRunner::~WorkRunner() {
-  if (started_) started_->wait();
-}
+WorkRunner::~WorkRunner() { worker_.reset(); }
 
 void WorkRunner::Stop() {
   if (progress_) progress_->Stop();
@@ -53,21 +103,25 @@ std::exception_ptr WorkRunner::Run(Kind kind, const QString& subject,
                                    const std::function<void(WorkProgress&)>& work) {
   SharedProgress progress;
   std::exception_ptr failure;
-  // The worker holds `work_ended` while it works, and this thread takes it once
-  // wait() has returned: what the work wrote is read after its end, in an
-  // order ThreadSanitizer sees too (wait() orders it through Qt's own
+  QEventLoop loop;
+  // The worker holds `work_ended` while it works, and this thread takes it
+  // once the loop has quit: what the work wrote is read after its end, in an
+  // order ThreadSanitizer sees too (the quit is posted through Qt's own
   // futexes, which it cannot see).
   std::mutex work_ended;
-  std::unique_ptr<QThread> thread(QThread::create([&] {
-    const std::lock_guard working(work_ended);
-    try {
-      work(progress);
-    } catch (...) {
-      failure = std::current_exception();
+  const auto job = [&] {
+    {
+      const std::lock_guard working(work_ended);
+      try {
+        work(progress);
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
-  }));
-  QEventLoop loop;
-  connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    // By name: a functor's slot object would be freed on this thread behind
+    // Qt's own reference count, which ThreadSanitizer cannot see.
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  };
 
   QElapsedTimer elapsed;
   elapsed.start();
@@ -129,9 +183,8 @@ std::exception_ptr WorkRunner::Run(Kind kind, const QString& subject,
     }
   } ended{this};
   refresh.start();
-  thread->start();
+  worker_->Post(job);
   loop.exec();
-  thread->wait();
   const std::lock_guard after(work_ended);
   return failure;
 }
@@ -144,35 +197,37 @@ void WorkRunner::Start(Kind kind, std::function<void()> work,
     std::exception_ptr failure;
   };
   auto outcome = std::make_shared<Outcome>();
-  started_.reset(QThread::create([work = std::move(work), outcome] {
-    const std::lock_guard working(outcome->ended);
-    try {
-      work();
-    } catch (...) {
-      outcome->failure = std::current_exception();
-    }
-  }));
   started_progress_ = std::make_unique<SharedProgress>();
   kind_ = kind;
   progress_ = started_progress_.get();
-  connect(started_.get(), &QThread::finished, this,
-          [this, outcome, done = std::move(done)]() mutable {
-            // This connection goes with the thread: what it holds is taken first.
-            const auto finish = std::move(done);
-            const auto ended = std::move(outcome);
-            QThread* thread = started_.release();
-            thread->wait();
-            thread->deleteLater();
-            progress_ = nullptr;
-            started_progress_.reset();
-            std::exception_ptr failure;
-            {
-              const std::lock_guard after(ended->ended);
-              failure = ended->failure;
-            }
-            finish(failure);
-          });
-  started_->start();
+  started_end_ = [this, outcome, done = std::move(done)] {
+    progress_ = nullptr;
+    started_progress_.reset();
+    std::exception_ptr failure;
+    {
+      const std::lock_guard after(outcome->ended);
+      failure = outcome->failure;
+    }
+    done(failure);
+  };
+  worker_->Post([this, work = std::move(work), outcome] {
+    {
+      const std::lock_guard working(outcome->ended);
+      try {
+        work();
+      } catch (...) {
+        outcome->failure = std::current_exception();
+      }
+    }
+    // Posted to this runner, by name as in Run: gone with the runner, `done`
+    // does not run.
+    QMetaObject::invokeMethod(this, "EndStarted", Qt::QueuedConnection);
+  });
+}
+
+void WorkRunner::EndStarted() {
+  const std::function<void()> end = std::exchange(started_end_, nullptr);
+  if (end) end();
 }
 
 void WorkRunner::ShowProgress() {

@@ -14,10 +14,11 @@
 
 class QProgressDialog;
 class QShortcut;
-class QThread;
 class QWidget;
 
 namespace glyphwash {
+
+class KeptThread;
 
 // The progress of work on the worker thread, as the window reads it. The
 // worker writes two counters per entry; the name is copied only when the
@@ -46,12 +47,12 @@ class SharedProgress final : public WorkProgress {
   std::u16string current_;  // guarded by name_mutex_
 };
 
-// Runs a listing, Apply or Rollback on a thread of its own while the
-// window's event loop goes on: the window repaints, moves and scrolls. Run
-// returns when the work is done, so a command still reads as one handler;
-// the window disables whatever could start a second command meanwhile. After
-// half a second a progress dialog says what is being done, with Cancel; Esc
-// in the window cancels too.
+// Runs a listing, Apply or Rollback on a worker thread, the same one from
+// command to command, while the window's event loop goes on: the window
+// repaints, moves and scrolls. Run returns when the work is done, so a
+// command still reads as one handler; the window disables whatever could
+// start a second command meanwhile. After half a second a progress dialog
+// says what is being done, with Cancel; Esc in the window cancels too.
 class WorkRunner : public QObject {
   Q_OBJECT
 
@@ -87,6 +88,8 @@ class WorkRunner : public QObject {
 
  private:
   void ShowProgress();
+  // What Start's work does on the window's thread once it has ended.
+  Q_INVOKABLE void EndStarted();
 
   QWidget* window_;
   QShortcut* escape_;
@@ -95,9 +98,13 @@ class WorkRunner : public QObject {
   QString subject_;
   QProgressDialog* dialog_ = nullptr;
   bool dialog_had_keys_ = false;
-  // What Start runs, while it runs.
-  std::unique_ptr<QThread> started_;
+  // The progress of what Start runs, while it runs, and what EndStarted
+  // does after it.
   std::unique_ptr<SharedProgress> started_progress_;
+  std::function<void()> started_end_;
+  // The thread all work runs on, kept from one command to the next: a
+  // thread made for each listing read a large folder 3 to 5 ms slower.
+  std::unique_ptr<KeptThread> worker_;
 };
 
 }  // namespace glyphwash

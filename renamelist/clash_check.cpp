@@ -1,6 +1,7 @@
 #include "renamelist/clash_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "platform/name_compare.h"
 #include "platform/number_text.h"
 #include "platform/path_syntax.h"
+#include "util/encoded_name.h"
 #include "util/grow_in_place.h"
 #include "util/position_index.h"
 #include "util/translation.h"
@@ -23,18 +25,24 @@ namespace {
 
 // Who holds a name during the play: a row's entry under its old name, a row's
 // entry under its new name, or an entry without a row. In the index of names
-// a holder is one number, its code.
+// a holder is one number, its code: for an old name the row's number, as the
+// row store files its rows, so that the play can start from a plain copy of
+// the store's index; the new names after every row's, then the entries
+// without a row.
 struct Holder {
-  enum class Source : PositionIndex::Position { OldName = 0, NewName = 1, Unlisted = 2 };
+  enum class Source { OldName, NewName, Unlisted };
   Source source;
   std::size_t index;
 
-  PositionIndex::Position Code() const {
-    return static_cast<PositionIndex::Position>(source) +
-           3 * static_cast<PositionIndex::Position>(index);
+  PositionIndex::Position Code(std::size_t rows) const {
+    const std::size_t first =
+        source == Source::OldName ? 0 : (source == Source::NewName ? rows : 2 * rows);
+    return static_cast<PositionIndex::Position>(first + index);
   }
-  static Holder Of(PositionIndex::Position code) {
-    return {static_cast<Source>(code % 3), code / 3};
+  static Holder Of(PositionIndex::Position code, std::size_t rows) {
+    if (code < rows) return {Source::OldName, code};
+    if (code < 2 * rows) return {Source::NewName, code - rows};
+    return {Source::Unlisted, code - 2 * rows};
   }
 };
 
@@ -100,6 +108,11 @@ void InSlices(std::size_t count, NameComparison comparison, std::deque<Names>& k
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+}
+
+// The play's hash of a name's key.
+std::uint32_t Hash32(std::u16string_view key) {
+  return static_cast<std::uint32_t>(std::hash<std::u16string_view>{}(key));
 }
 
 }  // namespace
@@ -193,8 +206,10 @@ std::optional<RowClash> CheckNewName([[maybe_unused]] std::u16string_view old_na
 #endif
   std::size_t start = 0;
   while (true) {
-    const std::size_t end =
-        std::min(new_name.find_first_of(kPathDelimiters, start), new_name.size());
+    // A plain loop: find_first_of searches the set of delimiters for every
+    // unit, and a listing checks every new name as it makes the row.
+    std::size_t end = start;
+    while (end < new_name.size() && !IsPathDelimiter(new_name[end])) ++end;
     if (auto clash = CheckNamePart(new_name.substr(start, end - start), rules)) return clash;
     if (end == new_name.size()) return std::nullopt;
     start = end + 1;
@@ -253,8 +268,91 @@ std::size_t ClashReport::EmptyCount() const {
   }));
 }
 
+namespace {
+
+// Whether media with Windows' rules refuse the character: a control
+// character, or one of kWindowsRefused. A table, for the listing asks it of
+// every unit of every new name.
+bool RefusedByWindows(char16_t unit) {
+  static constexpr auto kRefused = [] {
+    std::array<bool, 0x80> refused{};
+    for (std::size_t c = 0; c < 0x20; ++c) refused[c] = true;
+    for (const char16_t c : kWindowsRefused) refused[c] = true;
+    return refused;
+  }();
+  return unit < 0x80 && kRefused[unit];
+}
+
+// Whether CheckNewName finds the new name of a row with these facts wrong
+// under `rules`, where the facts can tell (no kReadTheName).
+bool WrongByFacts(const ClashFacts::Row& row, const NameRules& rules) {
+  if ((row.traits & ClashFacts::kWrongAnywhere) != 0) return true;
+  if (rules.windows_names && (row.traits & ClashFacts::kRefusedByWindows) != 0) return true;
+  return (rules.length_unit == NameRules::LengthUnit::Bytes ? row.utf8_length : row.utf16_length) >
+         rules.max_length;
+}
+
+}  // namespace
+
+void ClashFacts::Add(std::u16string_view name, std::optional<std::size_t> name_hash,
+                     std::u16string_view value) {
+  if (!usable_) return;
+  // A name kept escaped is decoded by the check itself.
+  if (!name_hash || !DecodesAsItIs(name)) {
+    usable_ = false;
+    rows_ = {};
+    return;
+  }
+  Row row;
+  row.old_hash = static_cast<std::uint32_t>(*name_hash);
+  if (name != value) {
+    row.traits = kRenames;
+    row.new_hash = Hash32(value);
+    // As CheckNewName judges a name of one part.
+    if (value.empty() || value == u"." || value == u".." ||
+        (value.starts_with(u'.') && !name.starts_with(u'.'))) {
+      row.traits |= kWrongAnywhere;
+    }
+    bool refused = !value.empty() && (value.back() == u'.' || value.back() == u' ');
+    bool path = false;
+    for (const char16_t unit : value) {
+      refused |= RefusedByWindows(unit);
+      path |= IsPathDelimiter(unit);
+    }
+    const std::size_t utf8_length = Utf8Length(value);
+    if (refused) row.traits |= kRefusedByWindows;
+    if (path || utf8_length > UINT16_MAX) row.traits |= kReadTheName;
+    row.utf8_length = static_cast<std::uint16_t>(std::min<std::size_t>(utf8_length, UINT16_MAX));
+    row.utf16_length = static_cast<std::uint16_t>(std::min<std::size_t>(value.size(), UINT16_MAX));
+  }
+  rows_.push_back(row);
+}
+
+void ClashFacts::Reorder(const GrowInPlace<PositionIndex::Position>& moved_to) {
+  if (!usable_) return;
+  if (moved_to.size() != rows_.size()) {
+    usable_ = false;
+    rows_ = {};
+    return;
+  }
+  GrowInPlace<Row> sorted;
+  sorted.resize(rows_.size());
+  for (std::size_t from = 0; from < rows_.size(); ++from) sorted[moved_to[from]] = rows_[from];
+  rows_ = std::move(sorted);
+}
+
+void ClashFacts::Clear() {
+  rows_.clear();
+  usable_ = true;
+}
+
+bool ClashFacts::Fit(const RenameRowStore& rows, const NameRules& rules) const {
+  return usable_ && rules.comparison == NameComparison::Exact &&
+         rows.Comparison() == NameComparison::Exact && rows.Count() == rows_.size();
+}
+
 ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16string>& unlisted,
-                        const NameRules& rules) {
+                        const NameRules& rules, const ClashFacts* prepared) {
   using Source = Holder::Source;
   const std::size_t count = rows.Count();
   // Where names compare as they are, a name is its own key: the play reads
@@ -272,8 +370,16 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     // the rules refuse.
     std::uint8_t change;
   };
+  // Made ahead, or else worked out here.
+  const ClashFacts::Row* const made =
+      prepared && prepared->Fit(rows, rules) ? prepared->data() : nullptr;
   GrowInPlace<Facts> facts;
-  facts.resize(count);
+  if (!made) facts.resize(count);
+  const auto old_hash = [&](std::size_t i) { return made ? made[i].old_hash : facts[i].old_hash; };
+  const auto new_hash = [&](std::size_t i) { return made ? made[i].new_hash : facts[i].new_hash; };
+  const auto changes = [&](std::size_t i) {
+    return made ? (made[i].traits & ClashFacts::kRenames) != 0 : facts[i].change != 0;
+  };
   GrowInPlace<std::u16string_view> old_keys;  // where names are not exact
   GrowInPlace<std::u16string_view> new_keys;  // of the rows renamed in the play
   if (!exact) {
@@ -290,6 +396,12 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   };
   const auto old_key = [&](std::size_t i) { return exact ? old_name(i) : old_keys[i]; };
   const auto new_key = [&](std::size_t i) { return exact ? rows.At(i).value : new_keys[i]; };
+  // Whether the row, which changes its name, may change it to a wrong one:
+  // CheckNewName, asked then, has the last word.
+  const auto may_be_wrong = [&](std::size_t i) {
+    if (!made) return facts[i].change == 2;
+    return (made[i].traits & ClashFacts::kReadTheName) != 0 || WrongByFacts(made[i], rules);
+  };
   const auto name_of = [&](Holder holder) {
     switch (holder.source) {
       case Source::OldName:
@@ -301,40 +413,39 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
     }
     return unlisted_keys[holder.index];
   };
-  const std::hash<std::u16string_view> hash;
-  const auto hash32 = [&hash](std::u16string_view key) {
-    return static_cast<std::uint32_t>(hash(key));
-  };
   // Who holds which name. The play looks up every name once or twice, at
   // every keystroke in the list; names are not copied into it.
   PositionIndex taken;
-  const auto holds = [&name_of](std::u16string_view key) {
-    return
-        [&name_of, key](PositionIndex::Position code) { return name_of(Holder::Of(code)) == key; };
+  const auto holds = [&name_of, count](std::u16string_view key) {
+    return [&name_of, count, key](PositionIndex::Position code) {
+      return name_of(Holder::Of(code, count)) == key;
+    };
   };
   // What each row's names are, apart from the others': most of the check's
-  // time in a large folder.
-  InSlices(count, rules.comparison, slice_names,
-           [&](std::size_t begin, std::size_t end, Names& own) {
-             for (std::size_t i = begin; i < end; ++i) {
-               const RenameRowView row = rows.At(i);
-               Facts& row_facts = facts[i];
-               const std::optional<std::u16string_view> decoded_name = own.DecodedName(row, i);
-               const std::u16string_view name = decoded_name.value_or(row.name);
-               const std::u16string_view key = own.Key(name);
-               if (!exact) old_keys[i] = key;
-               row_facts.old_hash = hash32(key);
-               if (name == row.value) continue;
-               if (CheckNewName(name, row.value, rules)) {
-                 row_facts.change = 2;
-                 continue;
+  // time in a large folder, unless the facts came made.
+  if (!made) {
+    InSlices(count, rules.comparison, slice_names,
+             [&](std::size_t begin, std::size_t end, Names& own) {
+               for (std::size_t i = begin; i < end; ++i) {
+                 const RenameRowView row = rows.At(i);
+                 Facts& row_facts = facts[i];
+                 const std::optional<std::u16string_view> decoded_name = own.DecodedName(row, i);
+                 const std::u16string_view name = decoded_name.value_or(row.name);
+                 const std::u16string_view key = own.Key(name);
+                 if (!exact) old_keys[i] = key;
+                 row_facts.old_hash = Hash32(key);
+                 if (name == row.value) continue;
+                 if (CheckNewName(name, row.value, rules)) {
+                   row_facts.change = 2;
+                   continue;
+                 }
+                 row_facts.change = 1;
+                 const std::u16string_view renamed = own.Key(row.value);
+                 if (!exact) new_keys[i] = renamed;
+                 row_facts.new_hash = Hash32(renamed);
                }
-               row_facts.change = 1;
-               const std::u16string_view renamed = own.Key(row.value);
-               if (!exact) new_keys[i] = renamed;
-               row_facts.new_hash = hash32(renamed);
-             }
-           });
+             });
+  }
   const bool as_stored = std::all_of(slice_names.begin(), slice_names.end(),
                                      [](const Names& slice) { return slice.Decoded().empty(); });
   if (!as_stored) {
@@ -349,55 +460,52 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
   // entry of a name holds it.
   const auto file_unlisted = [&] {
     for (std::size_t k = 0; k < unlisted.size(); ++k) {
-      taken.Insert(hash32(unlisted_keys[k]), Holder{Source::Unlisted, k}.Code(),
+      taken.Insert(Hash32(unlisted_keys[k]), Holder{Source::Unlisted, k}.Code(count),
                    holds(unlisted_keys[k]));
     }
   };
   if (exact && as_stored && rows.Comparison() == NameComparison::Exact) {
-    // The store has filed every row's old name already, by the same hash:
-    // its copy costs a pass over the slots, where filing each name again
-    // costs a cache miss a row.
+    // The store has filed every row's old name already, by the same hash
+    // and as the same code: its copy costs a pass over the slots, where
+    // filing each name again costs a cache miss a row.
     taken = rows.NameIndex();
-    taken.RenumberAll([](PositionIndex::Position row) {
-      return Holder{Source::OldName, row}.Code();
-    });
     taken.Reserve(unlisted.size() + count);  // each row holds one name at a time
     file_unlisted();
   } else {
     taken.Reserve(unlisted.size() + count);
     file_unlisted();
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t h = facts[i].old_hash;
+      const std::uint32_t h = old_hash(i);
       const PositionIndex::Position entry = taken.Find(h, holds(old_key(i)));
       if (entry != PositionIndex::kNone) taken.Erase(h, entry);
-      taken.Insert(h, Holder{Source::OldName, i}.Code(), holds(old_key(i)));
+      taken.Insert(h, Holder{Source::OldName, i}.Code(count), holds(old_key(i)));
     }
   }
 
-  const auto changes = [&](std::size_t j) { return facts[j].change != 0; };
   ClashReport report;
   // In a large folder each of the play's lookups is a cache miss: the slots
   // of a row a little further down are fetched while this one plays.
   constexpr std::size_t kFetchAhead = 16;
   for (std::size_t i = 0; i < count; ++i) {
-    if (const std::size_t next = i + kFetchAhead; next < count && facts[next].change == 1) {
-      taken.Prefetch(facts[next].new_hash);
-      taken.Prefetch(facts[next].old_hash);
+    if (const std::size_t next = i + kFetchAhead; next < count && changes(next)) {
+      taken.Prefetch(new_hash(next));
+      taken.Prefetch(old_hash(next));
     }
     if (!changes(i)) continue;
-    if (facts[i].change == 2) {
-      std::optional<RowClash> wrong = CheckNewName(old_name(i), rows.At(i).value, rules);
-      wrong->row = i;
-      report.clashes.push_back(std::move(*wrong));
-      continue;
+    if (may_be_wrong(i)) {
+      if (std::optional<RowClash> wrong = CheckNewName(old_name(i), rows.At(i).value, rules)) {
+        wrong->row = i;
+        report.clashes.push_back(std::move(*wrong));
+        continue;
+      }
     }
     const std::u16string_view renamed = new_key(i);
-    const std::uint32_t h = facts[i].new_hash;
+    const std::uint32_t h = new_hash(i);
     const PositionIndex::Position holder_code = taken.Find(h, holds(renamed));
-    const PositionIndex::Position own_code = Holder{Source::OldName, i}.Code();
+    const PositionIndex::Position own_code = Holder{Source::OldName, i}.Code(count);
     const bool own_name = holder_code == own_code;  // a case-only rename, ignoring case
     if (holder_code != PositionIndex::kNone && !own_name) {
-      const Holder holder = Holder::Of(holder_code);
+      const Holder holder = Holder::Of(holder_code, count);
       switch (holder.source) {
         case Source::OldName:
           report.clashes.push_back({i,
@@ -416,8 +524,8 @@ ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16st
       }
       continue;
     }
-    taken.Erase(facts[i].old_hash, own_code);
-    taken.Insert(h, Holder{Source::NewName, i}.Code(), holds(renamed));
+    taken.Erase(old_hash(i), own_code);
+    taken.Insert(h, Holder{Source::NewName, i}.Code(count), holds(renamed));
   }
   return report;
 }

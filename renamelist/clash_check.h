@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -67,6 +69,59 @@ std::u16string CharacterShown(std::u16string_view character);
 std::optional<RowClash> CheckNewName(std::u16string_view old_name, std::u16string_view new_name,
                                      const NameRules& rules);
 
+// What FindClashes works out for each row apart from the other rows (the
+// hashes of its names, whether it renames, what its new name is like), made
+// ahead where the rows are made: the listing adds each row's facts while the
+// row's names are still in the cache, so that the check after it only plays
+// Apply's order. Worked out later, each row is a miss in a large folder's
+// text, in the order of the sorted rows. The medium's rules are not needed
+// yet: the check judges a new name by its facts, under the rules it is given.
+// Only where names compare exactly and the store keeps each old name as it
+// is; any other row leaves the facts unusable, and the check works them out
+// itself.
+class ClashFacts {
+ public:
+  struct Row {
+    std::uint32_t old_hash = 0;  // the index keeps 32 bits of a hash
+    std::uint32_t new_hash = 0;  // where the row renames
+    // The new name's length in bytes of UTF-8 and in UTF-16 units.
+    std::uint16_t utf8_length = 0;
+    std::uint16_t utf16_length = 0;
+    std::uint8_t traits = 0;  // of the kinds below
+  };
+  // What a Row's `traits` hold.
+  static constexpr std::uint8_t kRenames = 1;
+  // Wrong on every medium: empty, "." or "..", or hidden where the old name
+  // is not.
+  static constexpr std::uint8_t kWrongAnywhere = 2;
+  // A character, or an ending, that media with Windows' rules refuse.
+  static constexpr std::uint8_t kRefusedByWindows = 4;
+  // A path below the folder, or too long to count here: the check reads the
+  // new name itself.
+  static constexpr std::uint8_t kReadTheName = 8;
+
+  // The facts of the row just added to the store: its name as the store
+  // keeps it, the name's hash as the store files it (Prefetch), and its new
+  // name. Without the hash the facts are unusable.
+  void Add(std::u16string_view name, std::optional<std::size_t> name_hash,
+           std::u16string_view value);
+  // After RenameRowStore::Sort: the row added `from`th is now at
+  // moved_to[from].
+  void Reorder(const GrowInPlace<PositionIndex::Position>& moved_to);
+  // No rows, and usable again.
+  void Clear();
+
+  // Whether the check of `rows` under `rules` can take these facts: names
+  // compared exactly, as many rows, which the caller has not changed since.
+  bool Fit(const RenameRowStore& rows, const NameRules& rules) const;
+  // Row by row, in the order of the rows.
+  const Row* data() const { return rows_.data(); }
+
+ private:
+  bool usable_ = true;
+  GrowInPlace<Row> rows_;
+};
+
 // Which rows Apply would fail on because the new name is taken, or whose
 // new name CheckNewName finds wrong, found by playing Apply's order on the
 // names alone, names compared as the medium compares them (`rules`): every entry of the folder
@@ -78,7 +133,8 @@ std::optional<RowClash> CheckNewName(std::u16string_view old_name, std::u16strin
 // comes free and the new name is held. A new name with "/" moves the entry into a sub-folder, which
 // only the disk can judge: it is held as typed, so two rows moving to the same place still clash.
 // O(n) in the number of rows and unlisted entries.
+// `facts`, where they Fit, spare the check the work on each row.
 ClashReport FindClashes(const RenameRowStore& rows, const std::vector<std::u16string>& unlisted,
-                        const NameRules& rules);
+                        const NameRules& rules, const ClashFacts* facts = nullptr);
 
 }  // namespace glyphwash

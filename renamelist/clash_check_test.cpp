@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,32 @@ TEST_P(ClashCheckTest, FindsWhatApplyWouldStumbleOn) {
     EXPECT_EQ(found != nullptr, expected) << "row " << i;
     EXPECT_TRUE(found == nullptr || found->row == i) << "row " << i;
   }
+}
+
+// The facts made row by row as the rows are added, and reordered with
+// them by the sort, give the check the same clashes as its own work on each
+// row; where names do not compare exactly, or a name is kept escaped, the
+// check does not take them.
+TEST_P(ClashCheckTest, FactsMadeAheadFindTheSame) {
+  const ClashCase& c = GetParam();
+  NameRules rules;
+  rules.comparison = c.comparison;
+  RenameRowStore rows(c.comparison);
+  ClashFacts facts;
+  for (const Row& row : c.rows) {
+    const std::u16string name = EncodeName(row.old_name);
+    ASSERT_TRUE(rows.Add({name, row.new_name, EntryKind::File}).ok());
+    facts.Add(name, rows.Prefetch(name), row.new_name);
+  }
+  GrowInPlace<PositionIndex::Position> moved_to;
+  rows.Sort(&moved_to);
+  facts.Reorder(moved_to);
+  const bool as_stored = std::all_of(c.rows.begin(), c.rows.end(), [](const Row& row) {
+    return DecodesAsItIs(EncodeName(row.old_name));
+  });
+  EXPECT_EQ(facts.Fit(rows, rules), c.comparison == kExact && as_stored);
+  EXPECT_EQ(FindClashes(rows, c.unlisted, rules, &facts).clashes,
+            FindClashes(rows, c.unlisted, rules).clashes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,6 +271,72 @@ TEST(ClashCheckStoreTest, PlaysTheRowsAsEditedSince) {
             (std::vector<RowClash>{{0, Kind::TakenUntilLater, u"g"},
                                    {3, Kind::TakenByEntry, u"c"},
                                    {4, Kind::TakenByUnlisted, u"d"}}));
+}
+
+// Random batches from a few names, the rows added in one order and sorted
+// into another: the facts made ahead give the same clashes of every kind as
+// the check's own work, under the rules of several media. Once the rows
+// change, or names compare ignoring case, the check does not take them.
+TEST(ClashFactsTest, GiveTheClashesOfTheCheckItself) {
+  const std::u16string kNames[] = {
+      u"a",      u"b",    u"B",    u"c",    u".c",        u".",
+      u"..",     u"",     u"d:",   u"e.",   u"e ",        u"t\tb",
+      u"x?",     u"ab",   u"a b",  u"éé",   u"€€",        u"sub/a",
+      u"sub/b?", u"e./x", u"f\\g", u".d/e", u"aaaaaaaaa", std::u16string(300, u'z')};
+  NameRules windows_names;
+  windows_names.windows_names = true;
+  windows_names.length_unit = NameRules::LengthUnit::Utf16Units;
+  NameRules short_names;  // "€€" is 6 bytes, 2 units
+  short_names.max_length = 3;
+  NameRules short_units = short_names;
+  short_units.length_unit = NameRules::LengthUnit::Utf16Units;
+  NameRules caseless;
+  caseless.comparison = NameComparison::CaseInsensitive;
+  std::mt19937 random(11);
+  const auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  std::size_t clashes = 0;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    RenameRowStore rows;
+    ClashFacts facts;
+    std::vector<std::u16string> unlisted;
+    // The first batch renames to each kind of name once.
+    for (std::size_t entry = 0; round == 0 && entry < std::size(kNames); ++entry) {
+      const std::u16string name = u"row " + std::u16string(1, u'a' + entry);
+      ASSERT_TRUE(rows.Add({name, kNames[entry], EntryKind::File}).ok());
+      facts.Add(name, rows.Prefetch(name), kNames[entry]);
+    }
+    for (int entry = 0; round > 0 && entry < 8; ++entry) {
+      const std::u16string& name = kNames[pick(std::size(kNames))];
+      if (name.empty() || name == u"." || name == u".." || name.find(u'/') != name.npos) continue;
+      if (pick(5) == 0) {
+        unlisted.push_back(name);
+        continue;
+      }
+      const std::u16string& value = pick(3) == 0 ? name : kNames[pick(std::size(kNames))];
+      if (!EncodesAsItIs(name) || !rows.Add({name, value, EntryKind::File}).ok()) continue;
+      facts.Add(name, rows.Prefetch(name), value);
+    }
+    GrowInPlace<PositionIndex::Position> moved_to;
+    rows.Sort(&moved_to);
+    facts.Reorder(moved_to);
+    for (const NameRules& rules :
+         {NameRules{}, windows_names, short_names, short_units, caseless}) {
+      EXPECT_EQ(facts.Fit(rows, rules), rules.comparison == NameComparison::Exact);
+      const std::vector<RowClash> expected = FindClashes(rows, unlisted, rules).clashes;
+      EXPECT_EQ(FindClashes(rows, unlisted, rules, &facts).clashes, expected);
+      clashes += expected.size();
+    }
+    if (rows.Count() > 0) {
+      rows.Remove(0);
+      EXPECT_FALSE(facts.Fit(rows, NameRules{}));
+      EXPECT_EQ(FindClashes(rows, unlisted, NameRules{}, &facts).clashes,
+                FindClashes(rows, unlisted, NameRules{}).clashes);
+    }
+  }
+  EXPECT_GT(clashes, 500u);  // the batches clashed often enough to mean something
 }
 
 // A large folder's rows are worked out in slices on several threads: the

@@ -54,25 +54,31 @@ void Propose(const SubstTable& table, std::u16string_view name, std::u16string_v
 template <typename Read>
 ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bool renames_only,
                        bool has_record, RenameRowStore& rows, WorkProgress* progress,
-                       const NameReading& reading, const Read& read_entries) {
+                       const NameReading& reading, ClashFacts* facts, const Read& read_entries) {
   ListingResult result;
   rows.Clear();
+  if (facts) facts->Clear();
   if (!folder.empty()) {
     std::u16string proposal;  // all three reused for every entry
     std::u16string escaped;
     std::u16string prepared_room;
     std::vector<std::u16string> legacy_names;
     std::vector<EntryKind> legacy_kinds;
-    // `proposal` holds what the table made of `name`.
+    // `proposal` holds what the table made of `name`; `hash` is the store's
+    // of `encoded`, where it gave one.
     const auto add_row = [&](std::u16string_view name, std::u16string_view encoded,
-                             EntryKind kind) {
+                             std::optional<std::size_t> hash, EntryKind kind) {
       if (renames_only && proposal == name) {
         result.unlisted.emplace_back(name);
         return;
       }
       // A refused row is left as it was.
       result.refusal = rows.Add(encoded, proposal, kind);
-      if (!result.refusal.ok()) result.unlisted.emplace_back(name);
+      if (!result.refusal.ok()) {
+        result.unlisted.emplace_back(name);
+      } else if (facts) {
+        facts->Add(encoded, hash, proposal);  // while both are in the cache
+      }
     };
     const auto add = [&](std::u16string_view name, EntryKind kind) {
       if (progress) {
@@ -96,10 +102,10 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       }
       // In a large folder the row's place in the index is a cache miss:
       // filtering the name meanwhile hides most of it.
-      rows.Prefetch(encoded);
+      const std::optional<std::size_t> hash = rows.Prefetch(encoded);
       // One filter call serves both the check and the row.
       Propose(table, name, name, prepared_room, proposal);
-      add_row(name, encoded, kind);
+      add_row(name, encoded, hash, kind);
     };
     const auto add_legacy = [&] {
       result.code_page = reading.page ? reading.page : ChooseCodePage(legacy_names, reading);
@@ -115,7 +121,7 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
         Propose(table, decoded ? std::u16string_view(*decoded) : std::u16string_view(name), name,
                 prepared_room, proposal);
         EncodeNameInto(name, escaped);
-        add_row(name, escaped, legacy_kinds[i]);
+        add_row(name, escaped, std::nullopt, legacy_kinds[i]);
       }
       if (result.decoded == 0) result.code_page = nullptr;
     };
@@ -127,11 +133,14 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
       result.stopped = true;
     }
     if (read.ok() && !result.stopped) {
-      rows.Sort();
+      GrowInPlace<PositionIndex::Position> moved_to;
+      rows.Sort(facts ? &moved_to : nullptr);
+      if (facts) facts->Reorder(moved_to);
     } else {
       // Half a listing would propose renames for a folder we could not read.
       const bool stopped = result.stopped;
       rows.Clear();
+      if (facts) facts->Clear();
       result = {};
       result.stopped = stopped;
     }
@@ -145,8 +154,8 @@ ListingResult ListWith(const std::u16string& folder, const SubstTable& table, bo
 ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
                              bool renames_only, bool has_record, FileSystem& fs,
                              RenameRowStore& rows, WorkProgress* progress,
-                             const NameReading& reading) {
-  return ListWith(folder, table, renames_only, has_record, rows, progress, reading,
+                             const NameReading& reading, ClashFacts* facts) {
+  return ListWith(folder, table, renames_only, has_record, rows, progress, reading, facts,
                   [&](const FileSystem::EntryVisitor& add) { return fs.VisitFolder(folder, add); });
 }
 
@@ -161,10 +170,11 @@ void ReadEntries::Add(std::u16string_view name, EntryKind kind) {
 ListingResult ListRenameRows(const std::u16string& folder, const ReadEntries& entries,
                              const SubstTable& table, bool renames_only, bool has_record,
                              RenameRowStore& rows, const NameReading& reading) {
-  return ListWith(folder, table, renames_only, has_record, rows, nullptr, reading, [&](const auto& add) {
-    entries.ForEach(add);
-    return Status();
-  });
+  return ListWith(folder, table, renames_only, has_record, rows, nullptr, reading, nullptr,
+                  [&](const auto& add) {
+                    entries.ForEach(add);
+                    return Status();
+                  });
 }
 
 }  // namespace glyphwash

@@ -5,8 +5,9 @@
 
 #include "platform/file_system.h"
 #include "platform/status.h"
-#include "renamelist/legacy_names.h"
 #include "renamelist/availability.h"
+#include "renamelist/clash_check.h"
+#include "renamelist/legacy_names.h"
 #include "renamelist/rename_rows.h"
 #include "renamelist/subst_table.h"
 #include "util/work_progress.h"
@@ -41,10 +42,13 @@ struct ListingResult {
 // holds a record for the folder. `progress`, when given, hears of each entry
 // read and can stop the listing between two entries. A name that is not
 // UTF-8 is proposed as `reading` reads it; its row keeps the name's bytes.
+// `facts`, when given, are made anew for the rows, for the clash check that
+// follows.
 ListingResult ListRenameRows(const std::u16string& folder, const SubstTable& table,
                              bool renames_only, bool has_record, FileSystem& fs,
                              RenameRowStore& rows, WorkProgress* progress = nullptr,
-                             const NameReading& reading = NameReading{});
+                             const NameReading& reading = NameReading{},
+                             ClashFacts* facts = nullptr);
 
 // A folder's entries as FileSystem::VisitFolder passed them, kept in one
 // string (each entry's kind, length and name), so that a walk can keep a

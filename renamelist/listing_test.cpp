@@ -148,6 +148,33 @@ TEST(Listing, RefusedEntryStopsAddingButRowsAreSorted) {
   EXPECT_EQ(result.unlisted, (std::vector<std::u16string>{u"a.txt", u"c.txt", u"d.txt"}));
 }
 
+// The listing makes the clash check's facts as it adds each row: they fit
+// the sorted rows and give the clashes the check finds alone. A name the
+// store keeps escaped ("a=b.txt") leaves the work to the check.
+TEST(Listing, MakesTheFactsOfTheClashCheck) {
+  testing::TempFolder folder;
+  for (const char* name : {"b.txt", "ábc.txt", "abc.txt", "c.txt"}) folder.WriteFile(name, "");
+  folder.MakeFolder("álbum");
+  folder.MakeFolder("album");
+  RealFileSystem fs;
+  const SubstTable table({u"a=á"});
+  const NameRules rules = fs.FolderNameRules(folder.Path16());
+  RenameRowStore rows(rules.comparison);
+  ClashFacts facts;
+  const ListingResult result =
+      ListRenameRows(folder.Path16(), table, false, false, fs, rows, nullptr, {}, &facts);
+  ASSERT_EQ(rows.Count(), 6u);
+  EXPECT_EQ(facts.Fit(rows, rules), rules.comparison == NameComparison::Exact);
+  const std::vector<RowClash> expected = FindClashes(rows, result.unlisted, rules).clashes;
+  EXPECT_EQ(expected.size(), 2u);  // "album" and "abc.txt" are taken
+  EXPECT_EQ(FindClashes(rows, result.unlisted, rules, &facts).clashes, expected);
+
+  folder.WriteFile("a=b.txt", "");
+  ListRenameRows(folder.Path16(), table, false, false, fs, rows, nullptr, {}, &facts);
+  ASSERT_EQ(rows.Count(), 7u);
+  EXPECT_FALSE(facts.Fit(rows, rules));
+}
+
 struct AvailabilityCase {
   const char* label;
   std::u16string folder;

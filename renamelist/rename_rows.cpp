@@ -174,8 +174,11 @@ void RenameRowStore::DropUnused() {
   unused_ = 0;
 }
 
-void RenameRowStore::Prefetch(std::u16string_view name) const {
-  if (comparison_ == NameComparison::Exact) index_.Prefetch(KeyHash(name));
+std::optional<std::size_t> RenameRowStore::Prefetch(std::u16string_view name) const {
+  if (comparison_ != NameComparison::Exact) return std::nullopt;
+  const std::size_t hash = KeyHash(name);
+  index_.Prefetch(hash);
+  return hash;
 }
 
 Status RenameRowStore::Add(std::u16string_view name, std::u16string_view value, EntryKind kind) {
@@ -258,7 +261,7 @@ void RenameRowStore::Clear() {
 // The sort keys are worked out once rather than in every comparison, in one
 // buffer: comparing two of them is then a memcmp. A large folder sorts in a
 // fraction of the time.
-void RenameRowStore::Sort() {
+void RenameRowStore::Sort(GrowInPlace<Position>* moved_to) {
   std::size_t units = 0;
   for (const Slot& slot : slots_) units += slot.name.length;
   GrowInPlace<char> keys;
@@ -309,16 +312,17 @@ void RenameRowStore::Sort() {
   // page fault.
   static_assert(2 * sizeof(Slot) <= sizeof(Sorted) && std::is_trivially_copyable_v<Slot> &&
                 std::is_trivially_copyable_v<Sorted>);
-  GrowInPlace<Position> moved_to;
-  moved_to.resize(slots_.size());
+  GrowInPlace<Position> own_moved_to;
+  GrowInPlace<Position>& moved = moved_to ? *moved_to : own_moved_to;
+  moved.resize(slots_.size());
   auto* const in_order = reinterpret_cast<unsigned char*>(sorted.data());
   for (std::size_t to = 0; to < sorted.size(); ++to) {
     const Position from = sorted[to].row;
-    moved_to[from] = static_cast<Position>(to);
+    moved[from] = static_cast<Position>(to);
     std::memcpy(in_order + to * sizeof(Slot), &slots_[from], sizeof(Slot));
   }
   if (!slots_.empty()) std::memcpy(slots_.data(), in_order, slots_.size() * sizeof(Slot));
-  index_.RenumberAll([&](Position from) { return moved_to[from]; });
+  index_.RenumberAll([&](Position from) { return moved[from]; });
 }
 
 std::u16string RenameRowView::OldName() const { return DecodeName(name); }

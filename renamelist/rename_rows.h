@@ -65,9 +65,10 @@ class RenameRowStore {
 
   // Starts fetching the place in the index of names that a row named `name`
   // would take, so that the work before adding it overlaps the wait for
-  // memory. Only where names compare exactly: elsewhere the key is a fold,
-  // made at a cost.
-  void Prefetch(std::u16string_view name) const;
+  // memory, and returns the name's hash as the index files it. Only where
+  // names compare exactly: elsewhere the key is a fold, made at a cost, and
+  // the hash nullopt.
+  std::optional<std::size_t> Prefetch(std::u16string_view name) const;
 
   // Appends the row; on refusal nothing changes and the message comes back
   // as the error.
@@ -93,7 +94,9 @@ class RenameRowStore {
   void Clear();
 
   // Sorts by CompareRenameRows (stable), with each row's key worked out once.
-  void Sort();
+  // `moved_to`, when given, says where each row went: the row that was at
+  // `from` is at (*moved_to)[from].
+  void Sort(GrowInPlace<PositionIndex::Position>* moved_to = nullptr);
 
   // Every row, by the hash of its name's key (std::hash of the name itself
   // where names compare exactly); a position is a row's number. A check that
