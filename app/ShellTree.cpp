@@ -170,15 +170,18 @@ void ShellTree::Populate(QTreeWidgetItem* item) {
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     return;
   }
+  SetFolders(item, SubFolderNames(PathOf(item)));
+}
+
+std::vector<QString> ShellTree::SubFolderNames(const std::u16string& path) {
   // Only the sub-folders are kept: a folder of a million files costs no
   // list of its entries.
   std::vector<QString> names;
-  const Status listed =
-      fs_.VisitFolder(PathOf(item), [&names](std::u16string_view name, EntryKind kind) {
-        if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
-      });
+  const Status listed = fs_.VisitFolder(path, [&names](std::u16string_view name, EntryKind kind) {
+    if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
+  });
   if (!listed.ok()) names.clear();  // half a folder's sub-folders would mislead
-  SetFolders(item, std::move(names));
+  return names;
 }
 
 void ShellTree::SetFolders(QTreeWidgetItem* item, std::vector<QString> names) {
@@ -280,13 +283,7 @@ void ShellTree::RefreshSelected() {
   QTreeWidgetItem* item = selected.first();
   if (!item->data(0, kPopulatedRole).toBool()) return;  // read when first expanded
   if (static_cast<NodeKind>(item->data(0, kKindRole).toInt()) == NodeKind::Computer) return;
-  std::vector<QString> names;
-  const Status listed =
-      fs_.VisitFolder(PathOf(item), [&names](std::u16string_view name, EntryKind kind) {
-        if (kind == EntryKind::Folder) names.push_back(QStringView(name).toString());
-      });
-  if (!listed.ok()) names.clear();
-  Refill(item, std::move(names));
+  Refill(item, SubFolderNames(PathOf(item)));
 }
 
 std::vector<QTreeWidgetItem*> ShellTree::MediaNodes() const {

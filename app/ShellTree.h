@@ -97,6 +97,9 @@ class ShellTree : public QTreeWidget, public FolderTreeState {
   QTreeWidgetItem* NewNode(const QString& label, const std::u16string& path, NodeKind kind);
   const QIcon& IconOf(NodeKind kind);
   void Populate(QTreeWidgetItem* item);
+  // The names of the folder's sub-folders, unsorted; none when it cannot be
+  // read whole.
+  std::vector<QString> SubFolderNames(const std::u16string& path);
   // Puts `names` in place of the node's sub-folder nodes; the desktop keeps
   // its Home and Computer nodes after them, as they are.
   void SetFolders(QTreeWidgetItem* item, std::vector<QString> names);
