@@ -31,9 +31,10 @@ int RunWindow(int argc, char* argv[]) {
 #if defined(LC_MESSAGES)
   std::setlocale(LC_MESSAGES, "");
 #endif
-  glyphwash::StartTranslation(glyphwash::ProcessEnvironment().ExecutablePath());
-  const std::string program =
-      glyphwash::NameToBytes(glyphwash::ProcessEnvironment().ExecutablePath());
+  const glyphwash::ProcessEnvironment environment;
+  const std::u16string executable = environment.ExecutablePath();
+  glyphwash::StartTranslation(executable);
+  const std::string program = glyphwash::NameToBytes(executable);
   const std::size_t slash = program.rfind('/');
   if (program.empty() || slash == std::string::npos) {
     Complain(glyphwash::TrU8("cannot start the window: the program's own path is unknown"));
@@ -41,7 +42,6 @@ int RunWindow(int argc, char* argv[]) {
   }
   // Without a display Qt would abort with advice about reinstalling; over
   // ssh the commands are what works.
-  const glyphwash::ProcessEnvironment environment;
   if (environment.Variable("DISPLAY").empty() && environment.Variable("WAYLAND_DISPLAY").empty() &&
       environment.Variable("QT_QPA_PLATFORM").empty()) {
     Complain(
@@ -49,22 +49,18 @@ int RunWindow(int argc, char* argv[]) {
                         "commands list, apply, rollback and log work without one"));
     return 1;
   }
+  const auto loader_failed = [] {
+    const std::string reason = dlerror();
+    // TRANSLATORS: %1 is the system's reason, from the dynamic loader.
+    Complain(glyphwash::Filled(glyphwash::TrU8("cannot start the window: %1"), {reason}));
+    return 1;
+  };
   const std::string module = program.substr(0, slash + 1) + kWindowModuleName;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const std::string reason = dlerror();
-    // TRANSLATORS: %1 is the system's reason, from the dynamic loader.
-    Complain(glyphwash::Filled(glyphwash::TrU8("cannot start the window: %1"), {reason}));
-    return 1;
-  }
+  if (handle == nullptr) return loader_failed();
   using Entry = int (*)(int, char**);
   const auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowEntryName));
-  if (entry == nullptr) {
-    const std::string reason = dlerror();
-    // TRANSLATORS: %1 is the system's reason, from the dynamic loader.
-    Complain(glyphwash::Filled(glyphwash::TrU8("cannot start the window: %1"), {reason}));
-    return 1;
-  }
+  if (entry == nullptr) return loader_failed();
   // Never unloaded: Qt's exit handlers run from the module.
   return entry(argc, argv);
 }
