@@ -10,6 +10,16 @@
 
 namespace glyphwash {
 
+namespace {
+
+// A page's short name ("CP1252", ASCII) as a text to fill in.
+std::u16string ShortNameText(const CodePage& page) {
+  const std::string_view name = page.short_name;
+  return std::u16string(name.begin(), name.end());
+}
+
+}  // namespace
+
 RenameListModel::RenameListModel(NameComparison comparison, QObject* parent)
     : QAbstractTableModel(parent), rows_(comparison) {}
 
@@ -214,9 +224,8 @@ std::u16string OutsideAsciiNote(std::size_t rows) {
 
 std::u16string ReadingNote(const CodePage* page, bool read_any) {
   if (!page || !read_any) return {};
-  const std::string_view name = page->short_name;
   // TRANSLATORS: the note of the bottom bar: %1 is the code page (CP1252). Keep it short.
-  return Filled(Tr("Names read as %1"), {std::u16string(name.begin(), name.end())});
+  return Filled(Tr("Names read as %1"), {ShortNameText(*page)});
 }
 
 std::u16string ReadingText(std::u16string_view old_name, const CodePage* page) {
@@ -226,10 +235,9 @@ std::u16string ReadingText(std::u16string_view old_name, const CodePage* page) {
   if (DecodeLegacyName(old_name, *page))
     // TRANSLATORS: %1 is the code page as the encoding menu names it ("Western (CP1252)").
     return Filled(Tr("Old name read as %1"), {Tr(page->label)});
-  const std::string_view name = page->short_name;
   // TRANSLATORS: %1 is the code page's short name (CP1252).
   return Filled(Tr("Old name is not valid %1; its bytes are kept as they are"),
-                {std::u16string(name.begin(), name.end())});
+                {ShortNameText(*page)});
 }
 
 std::u16string ClashText(const RowClash& clash) {
