@@ -518,7 +518,8 @@ void Runner::ApplyOne(const std::u16string& folder, const ReadEntries* entries, 
         if (!messages.empty()) failed_entries_ += ChangedRowCount(applied);
         failed_folders_ += listing_failed || !messages.empty();
       },
-      &progress_, [this, index, count] { progress_.StartFolder("Renamed", index, count); });
+      &progress_,
+      [this, index, count] { progress_.StartFolder(Progress::Work::Renaming, index, count); });
 }
 
 // Takes the command's hold of the log at its first need; false, and said
@@ -582,7 +583,7 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
   }
   // Read again under the hold: another program may have rolled it back.
   if (!log_.HasRecord(folder)) return;
-  progress_.StartFolder("Restored", 1, 1);
+  progress_.StartFolder(Progress::Work::Restoring, 1, 1);
   const std::vector<UserMessage> messages = rollback_session_->Rollback(folder, &progress_);
   SayAbout(folder, messages);
   if (!messages.empty()) {
