@@ -518,7 +518,8 @@ void Runner::ApplyOne(const std::u16string& folder, const ReadEntries* entries, 
         if (!messages.empty()) failed_entries_ += ChangedRowCount(applied);
         failed_folders_ += listing_failed || !messages.empty();
       },
-      &progress_, [this, index, count] { progress_.StartFolder("Renamed", index, count); });
+      &progress_,
+      [this, index, count] { progress_.StartFolder(Progress::Work::Renaming, index, count); });
 }
 
 // Takes the command's hold of the log at its first need; false, and said
@@ -582,7 +583,7 @@ void Runner::RollbackOne(const std::u16string& folder, bool named) {
   }
   // Read again under the hold: another program may have rolled it back.
   if (!log_.HasRecord(folder)) return;
-  progress_.StartFolder("Restored", 1, 1);
+  progress_.StartFolder(Progress::Work::Restoring, 1, 1);
   const std::vector<UserMessage> messages = rollback_session_->Rollback(folder, &progress_);
   SayAbout(folder, messages);
   if (!messages.empty()) {
@@ -862,6 +863,18 @@ bool FromEncoding(std::string_view name, const CodePage*& page) {
   return page != nullptr;
 }
 
+// The value of the option args[i], given as "--option=VALUE" or as the
+// argument after it, which it then takes (`i` moves on to it); nullopt when
+// the option ends the command line without one.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string& arg = args[i];
+  if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
+    return arg.substr(equals + 1);
+  }
+  if (i + 1 == args.size()) return std::nullopt;
+  return args[++i];
+}
+
 // What RunCommand takes as a command, rather than as the window's FOLDER.
 bool IsCommandName(std::string_view argument) {
   for (const std::string_view command : {"list", "apply", "rollback", "log", "help"}) {
@@ -937,30 +950,29 @@ int RunCommand(const std::vector<std::string>& args, const Environment& environm
       if (options.command != Command::List && options.command != Command::Apply) {
         return UsageError(io, Filled(TakesNoOption(), {name, "--from-encoding"}));
       }
-      const std::size_t equals = arg.find('=');
-      if (equals == std::string::npos && i + 1 == args.size()) {
+      const std::optional<std::string> page = OptionValue(args, i);
+      if (!page) {
         return UsageError(io,
                           // TRANSLATORS: %1 is the list of code pages, "CP1252, CP850, ...".
                           Filled(TrU8("\"--from-encoding\" needs a code page: auto, or one of %1"),
                                  {CodePageNames()}));
       }
-      const std::string page = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
-      if (!FromEncoding(page, options.from_encoding)) {
+      if (!FromEncoding(*page, options.from_encoding)) {
         // TRANSLATORS: %1 is what the user typed, %2 the list of code pages, "CP1252, CP850,
         // ...".
         return UsageError(io, Filled(TrU8("unknown code page \"%1\" for --from-encoding; give "
                                           "auto or one of %2"),
-                                     {Shown(NameFromBytes(page)), CodePageNames()}));
+                                     {Shown(NameFromBytes(*page)), CodePageNames()}));
       }
     } else if (arg == "--table" || arg.starts_with("--table=")) {
       if (options.command != Command::List && options.command != Command::Apply) {
         return UsageError(io, Filled(TakesNoOption(), {name, "--table"}));
       }
-      const std::size_t equals = arg.find('=');
-      if (equals == std::string::npos && i + 1 == args.size()) {
+      const std::optional<std::string> value = OptionValue(args, i);
+      if (!value) {
         return UsageError(io, TrU8("\"--table\" needs a table: default, ascii or a FILE"));
       }
-      const std::string table = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
+      const std::string& table = *value;
       if (table.empty()) return UsageError(io, TrU8("a table FILE cannot be empty"));
       options.table = table == "default" ? TableChoice::Default
                       : table == "ascii" ? TableChoice::Ascii

@@ -12,8 +12,8 @@ Progress::Progress(bool enabled, Writer writer, Clock clock)
   if (enabled_) start_ = clock_();
 }
 
-void Progress::StartFolder(std::string_view verb, std::size_t index, std::size_t folders) {
-  verb_ = verb;
+void Progress::StartFolder(Work work, std::size_t index, std::size_t folders) {
+  work_ = work;
   index_ = index;
   folders_ = folders;
   total_ = 0;
@@ -36,7 +36,7 @@ void Progress::Draw() {
   const std::string done = std::to_string(done_);
   const std::string total = std::to_string(total_);
   std::string line =
-      verb_ == "Restored"
+      work_ == Work::Restoring
           // TRANSLATORS: the command line's progress: %1 entries of %2 so far.
           ? Filled(TrNU8("Restored %1 of %2 entries", "Restored %1 of %2 entries", total_),
                    {done, total})

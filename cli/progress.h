@@ -25,9 +25,11 @@ class Progress : public WorkProgress {
 
   Progress(bool enabled, Writer writer, Clock clock = std::chrono::steady_clock::now);
 
-  // A folder's batch begins, the folder `index` (from 1) of `folders`; `verb`
-  // is "Renamed" or "Restored", which picks the line's words.
-  void StartFolder(std::string_view verb, std::size_t index, std::size_t folders);
+  // What a batch does, which picks the line's words.
+  enum class Work { Renaming, Restoring };
+
+  // A folder's batch begins, the folder `index` (from 1) of `folders`.
+  void StartFolder(Work work, std::size_t index, std::size_t folders);
   void Step(std::size_t done, std::size_t total, std::u16string_view current) override;
   bool Stopped() const override { return false; }
   // Takes the line away, before other output and at the end.
@@ -41,7 +43,7 @@ class Progress : public WorkProgress {
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point drawn_at_{};
-  std::string verb_;
+  Work work_ = Work::Renaming;
   std::size_t index_ = 0;
   std::size_t folders_ = 0;
   std::size_t total_ = 0;

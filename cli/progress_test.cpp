@@ -21,7 +21,7 @@ struct ProgressFixture {
 TEST(ProgressTest, ShowsEntriesDoneOfTotalOnlyAfterASecond) {
   ProgressFixture f;
   Progress progress = f.Make(true);
-  progress.StartFolder("Renamed", 2, 3);
+  progress.StartFolder(Progress::Work::Renaming, 2, 3);
   for (int i = 1; i <= 64; ++i) progress.Step(i, 128, u"a");
   EXPECT_EQ(f.shown, "");  // a quick batch shows nothing
   f.now += 1500ms;
@@ -35,7 +35,7 @@ TEST(ProgressTest, ShowsEntriesDoneOfTotalOnlyAfterASecond) {
 TEST(ProgressTest, ADisabledLineNeverShows) {
   ProgressFixture f;
   Progress progress = f.Make(false);
-  progress.StartFolder("Restored", 1, 1);
+  progress.StartFolder(Progress::Work::Restoring, 1, 1);
   for (int i = 1; i <= 100000; ++i) {
     f.now += 1ms;
     progress.Step(i, 100000, u"a");
@@ -48,12 +48,12 @@ TEST(ProgressTest, RedrawsAtMostTenTimesASecondAndCoversALongerLine) {
   ProgressFixture f;
   Progress progress = f.Make(true);
   f.now += 2s;
-  progress.StartFolder("Renamed", 1, 1);
+  progress.StartFolder(Progress::Work::Renaming, 1, 1);
   for (int i = 1; i <= 640; ++i) progress.Step(i, 1000, u"a");  // ten chances at one moment
   EXPECT_EQ(f.shown, "\rRenamed 64 of 1000 entries");
   f.shown.clear();
   f.now += 100ms;
-  progress.StartFolder("Renamed", 1, 1);  // a shorter line
+  progress.StartFolder(Progress::Work::Renaming, 1, 1);  // a shorter line
   for (int i = 1; i <= 64; ++i) progress.Step(i, 64, u"a");
   EXPECT_EQ(f.shown, "\rRenamed 64 of 64 entries  ");
 }

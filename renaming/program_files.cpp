@@ -10,10 +10,13 @@ namespace glyphwash {
 
 namespace {
 
-// The reason a table named by the user is not read when it is not there.
+// The program's file name without its extension: "glyphwash".
+std::u16string ExecutableStem(std::u16string_view executable) {
+  return WithoutExtension(FileNameOf(executable));
+}
 
 std::u16string ExecutableStem(const Environment& environment) {
-  return WithoutExtension(FileNameOf(environment.ExecutablePath()));
+  return ExecutableStem(environment.ExecutablePath());
 }
 
 // Whether the environment says where the user's configuration is: made up
@@ -68,18 +71,13 @@ Result<std::u16string> LoadTableInUse(const ProgramFiles& files, FileSystem& fs,
 
 std::u16string AsciiTablePath(const ProgramFiles& files, FileSystem& fs) {
   if (files.executable.empty()) return {};
-  const std::u16string stem = WithoutExtension(FileNameOf(files.executable));
   const std::u16string beside = WithoutExtension(files.executable) + u"-ascii.ini";
   if (fs.Exists(beside)) return beside;
   // P/lib/glyphwash/glyphwash: two folders up is the prefix P.
   const std::u16string_view prefix = FolderPartOf(FolderPartOf(FolderPartOf(files.executable)));
-  std::u16string shared(prefix);
-  for (const std::u16string_view name :
-       {std::u16string_view(u"share"), std::u16string_view(stem)}) {
-    shared += kPathDelimiter;
-    shared += name;
-  }
-  return shared + kPathDelimiter + stem + u"-ascii.ini";
+  const std::u16string stem = ExecutableStem(files.executable);
+  return std::u16string(prefix) + kPathDelimiter + u"share" + kPathDelimiter + stem +
+         kPathDelimiter + stem + u"-ascii.ini";
 }
 
 Result<std::u16string> LoadChosenTable(const ProgramFiles& files, FileSystem& fs,

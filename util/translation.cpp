@@ -19,6 +19,11 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool IsFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // pgettext's lookup: the context and the text joined by EOT, as xgettext
 // writes msgctxt into the catalogue. The English text when none has it.
 const char* ContextLookup(const char* context, const char* text) {
@@ -69,9 +74,7 @@ bool HasCatalogue(const std::string& language) {
 #if defined(GLYPHWASH_GETTEXT)
   const char* folder = ::bindtextdomain(kDomain, nullptr);
   if (folder == nullptr || language.empty()) return false;
-  struct stat status {};
-  const std::string file = std::string(folder) + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
-  return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return IsFile(std::string(folder) + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo");
 #else
   (void)language;
   return false;

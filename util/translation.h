@@ -54,10 +54,6 @@ std::string TrNU8(const char* singular, const char* plural, unsigned long n);
 std::u16string Filled(std::u16string_view format, std::initializer_list<std::u16string_view> args);
 std::string Filled(std::string_view format, std::initializer_list<std::string_view> args);
 
-}  // namespace glyphwash
-
-namespace glyphwash {
-
 // Marks a text for the template where it is kept (a table of constants) and
 // translated later, where it is shown, with Tr(text).
 constexpr const char* TrLater(const char* text) { return text; }
