@@ -30,17 +30,6 @@ std::u16string PathOf(const QTreeWidgetItem* item) {
   return item->data(0, kPathRole).toString().toStdU16String();
 }
 
-// IsWithinFolder with names compared as the host's file system does: on
-// Windows "c:\users\ANN" lies within "C:\Users\ann".
-bool HoldsPath(std::u16string_view folder, std::u16string_view path) {
-  if (folder.empty() || path.size() < folder.size() ||
-      !NamesEqual(path.substr(0, folder.size()), folder, kHostNameComparison)) {
-    return false;
-  }
-  return path.size() == folder.size() || IsPathDelimiter(folder.back()) ||
-         IsPathDelimiter(path[folder.size()]);
-}
-
 // The label of the Home node: Windows shows the profile folder by its name.
 QString HomeLabel([[maybe_unused]] const std::u16string& home) {
 #if defined(_WIN32)
@@ -237,7 +226,7 @@ QTreeWidgetItem* ShellTree::StartOfWay(const std::u16string& path) {
     for (int i = 0; i < computer->childCount(); ++i) roots.push_back(computer->child(i));
   }
   for (QTreeWidgetItem* root : roots) {
-    if (root && HoldsPath(PathOf(root), path) &&
+    if (root && IsWithinFolder(path, PathOf(root), kHostNameComparison) &&
         (!best || PathOf(root).size() > PathOf(best).size())) {
       best = root;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/name_compare.h"
+
 namespace glyphwash {
 
 namespace {
@@ -42,8 +44,12 @@ std::vector<std::u16string_view> PathNames(std::u16string_view path) {
   return names;
 }
 
-bool IsWithinFolder(std::u16string_view path, std::u16string_view folder) {
-  if (folder.empty() || !path.starts_with(folder)) return false;
+bool IsWithinFolder(std::u16string_view path, std::u16string_view folder,
+                    NameComparison comparison) {
+  if (folder.empty() || path.size() < folder.size() ||
+      !NamesEqual(path.substr(0, folder.size()), folder, comparison)) {
+    return false;
+  }
   return path.size() == folder.size() || IsPathDelimiter(folder.back()) ||
          IsPathDelimiter(path[folder.size()]);
 }

@@ -40,8 +40,11 @@ std::u16string_view FolderPartOf(std::u16string_view path);
 // delimiters and the ends leave.
 std::vector<std::u16string_view> PathNames(std::u16string_view path);
 
-// True when `path` is `folder` or lies below it.
-bool IsWithinFolder(std::u16string_view path, std::u16string_view folder);
+// True when `path` is `folder` or lies below it, its names compared as
+// `comparison` says (the host's file system: on Windows "c:\users\ANN"
+// lies within "C:\Users\ann").
+bool IsWithinFolder(std::u16string_view path, std::u16string_view folder,
+                    NameComparison comparison = NameComparison::Exact);
 
 // The path without the last extension of its file name. A dot that starts
 // the file name begins a hidden name, not an extension, and a dot in a

@@ -55,6 +55,9 @@ TEST(PathSyntaxTest, SplitsAndComparesFolderPathsByTheirDelimiters) {
   EXPECT_FALSE(IsWithinFolder(u"/home/user", u"/home/u"));
   EXPECT_FALSE(IsWithinFolder(u"/home", u"/home/u"));
   EXPECT_FALSE(IsWithinFolder(u"/home", u""));
+  // Names compared ignoring case, as Windows compares them.
+  EXPECT_TRUE(IsWithinFolder(u"/HOME/Ann/a", u"/home/ann", NameComparison::CaseInsensitive));
+  EXPECT_FALSE(IsWithinFolder(u"/HOME/Ann/a", u"/home/ann"));
 }
 
 }  // namespace
