@@ -2,44 +2,30 @@
 // and each name prepared as the program prepares it.
 
 #include <gtest/gtest.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "data/latin_names.h"
+#include "data/table_test_helpers.h"
 #include "platform/name_codec.h"
-#include "platform/real_file_system.h"
 #include "renamelist/name_forms.h"
 #include "renamelist/subst_table.h"
 
 namespace glyphwash {
 namespace {
 
-SubstTable Load(const char* file) {
-  RealFileSystem fs;
-  const std::u16string path = NameFromBytes(file);
-  SubstTable loaded;
-  if (!fs.Exists(path)) ADD_FAILURE() << "missing " << file;
-  if (const Status status = LoadSubstTable(fs, path, loaded); !status.ok()) {
-    ADD_FAILURE() << NameToBytes(status.message());
-  }
-  return loaded;
-}
-
 const SubstTable& AsciiTable() {
-  static const SubstTable table = Load(GLYPHWASH_ASCII_TABLE);
+  static const SubstTable table = LoadShippedTable(GLYPHWASH_ASCII_TABLE);
   return table;
 }
 
 const SubstTable& DefaultTable() {
-  static const SubstTable table = Load(GLYPHWASH_DEFAULT_TABLE);
+  static const SubstTable table = LoadShippedTable(GLYPHWASH_DEFAULT_TABLE);
   return table;
 }
 
@@ -49,23 +35,8 @@ std::u16string Propose(const SubstTable& table, std::u16string_view name) {
   return table.FilterName(PrepareName(name, room).text);
 }
 
-std::u16string Decomposed(std::u16string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  const icu::UnicodeString result =
-      nfd->normalize(icu::UnicodeString(text.data(), static_cast<int32_t>(text.size())), status);
-  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-  return std::u16string(result.getBuffer(), static_cast<std::size_t>(result.length()));
-}
-
 bool IsAscii(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
-}
-
-std::string Hex(char32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-  return text;
 }
 
 // Real words of one script, each with the table's proposal. Where the

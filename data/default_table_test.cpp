@@ -1,60 +1,23 @@
 // The table shipped beside the program, loaded as the program loads it.
 
 #include <gtest/gtest.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/latin_names.h"
+#include "data/table_test_helpers.h"
 #include "platform/name_codec.h"
-#include "platform/real_file_system.h"
 #include "renamelist/subst_table.h"
 
 namespace glyphwash {
 namespace {
 
 const SubstTable& DefaultTable() {
-  static const SubstTable table = [] {
-    RealFileSystem fs;
-    const std::u16string path = NameFromBytes(GLYPHWASH_DEFAULT_TABLE);
-    SubstTable loaded;
-    if (!fs.Exists(path)) ADD_FAILURE() << "missing " << GLYPHWASH_DEFAULT_TABLE;
-    if (const Status loaded_table = LoadSubstTable(fs, path, loaded); !loaded_table.ok()) {
-      ADD_FAILURE() << NameToBytes(loaded_table.message());
-    }
-    return loaded;
-  }();
+  static const SubstTable table = LoadShippedTable(GLYPHWASH_DEFAULT_TABLE);
   return table;
-}
-
-std::u16string Normalize(const icu::Normalizer2* (*instance)(UErrorCode&),
-                         std::u16string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = instance(status);
-  const icu::UnicodeString result = normalizer->normalize(
-      icu::UnicodeString(text.data(), static_cast<int32_t>(text.size())), status);
-  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-  return std::u16string(result.getBuffer(), static_cast<std::size_t>(result.length()));
-}
-
-// How macOS stores names: every letter that decomposes, decomposed.
-std::u16string Decomposed(std::u16string_view text) {
-  return Normalize(&icu::Normalizer2::getNFDInstance, text);
-}
-
-std::u16string Composed(std::u16string_view text) {
-  return Normalize(&icu::Normalizer2::getNFCInstance, text);
-}
-
-std::string Hex(char32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-  return text;
 }
 
 TEST(DefaultTable, IsLoaded) { EXPECT_FALSE(DefaultTable().Lines().empty()); }

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPalette>
 #include <QTest>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListModel.h"
+#include "tests/support/paint_spy.h"
 #include "tests/support/ui_helpers.h"
 #include "util/colour_contrast.h"
 #include "util/encoded_name.h"
@@ -24,6 +24,7 @@ char* toString(const RgbColor& c) {
 namespace {
 
 using testing::kSafetyNetMs;
+using testing::PaintSpy;
 using testing::ShowActive;
 
 RgbColor Rgb(const QColor& c) { return {c.red(), c.green(), c.blue()}; }
@@ -166,19 +167,6 @@ int SignPixels(const QImage& image, const QRect& cell, const CellLook& look) {
   }
   return count;
 }
-
-// Records the regions a widget paints.
-class PaintSpy : public QObject {
- public:
-  explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
-  QRegion painted;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-    return false;
-  }
-};
 
 struct Kind {
   const char* name;

@@ -2,7 +2,6 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "renamelist/RenameGrid.h"
 #include "renamelist/RenameListKeys.h"
 #include "renamelist/RenameListModel.h"
+#include "tests/support/paint_spy.h"
 #include "tests/support/ui_helpers.h"
 #include "util/encoded_name.h"
 
@@ -19,6 +19,7 @@ namespace glyphwash {
 namespace {
 
 using testing::kSafetyNetMs;
+using testing::PaintSpy;
 using testing::Press;
 using testing::ShowActive;
 using testing::Type;
@@ -95,19 +96,6 @@ bool HasPixelOf(const QImage& image, const QRect& cell, const QColor& color) {
   }
   return false;
 }
-
-// Records the regions the viewport paints.
-class PaintSpy : public QObject {
- public:
-  explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
-  QRegion painted;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-    return false;
-  }
-};
 
 // Text from an input method, committed to the focused control.
 void CommitText(const QString& text) {

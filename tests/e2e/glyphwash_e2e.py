@@ -22,8 +22,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "media"))
 import harness  # noqa: E402
 import media  # noqa: E402
-from harness import (App, Sandbox, XServer, log_file_bytes, make_entries, renamed,  # noqa: E402
-                     tree_snapshot, wait_until)
+from harness import (APPLY_BUTTON, ROLLBACK_BUTTON, App, Sandbox, XServer,  # noqa: E402
+                     log_file_bytes, make_entries, renamed, tree_snapshot, wait_until)
 
 SKIPPED = 77
 OPTIONS = argparse.Namespace()
@@ -35,8 +35,6 @@ DESIGNED_SHELL_WIDTH = 252
 
 # Controls of the bottom bar, in the bar's own coordinates (their centres).
 CHECK_BOX = (16, 18)
-APPLY_BUTTON = (231 + 95, 5 + 14)
-ROLLBACK_BUTTON = (428 + 94, 5 + 14)
 
 # Accented names, a name with "=", a hidden entry that would change if it
 # were listed, a name that stays, and a sub-folder with something inside.

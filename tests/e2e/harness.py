@@ -23,6 +23,9 @@ POLL = 0.02
 
 SCREEN = (1600, 1000)  # the window's designed place and size fit whole
 BOTTOM_BAR_HEIGHT = 39
+# The bottom bar's buttons, their centres in the bar's own coordinates.
+APPLY_BUTTON = (231 + 95, 5 + 14)
+ROLLBACK_BUTTON = (428 + 94, 5 + 14)
 UTF8_BOM = b"\xef\xbb\xbf"
 
 

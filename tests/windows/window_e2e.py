@@ -28,14 +28,10 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from wine_window import WineApp, WinePrefix, windows_path  # noqa: E402
 import harness  # noqa: E402
-from harness import (UTF8_BOM, XServer, log_file_bytes, make_entries, renamed,  # noqa: E402
-                     tree_snapshot)
+from harness import (APPLY_BUTTON, ROLLBACK_BUTTON, UTF8_BOM, XServer,  # noqa: E402
+                     log_file_bytes, make_entries, renamed, tree_snapshot)
 
 SKIPPED = 77
-
-# The bottom bar's buttons, their centres in the bar's own coordinates.
-APPLY_BUTTON = (231 + 95, 5 + 14)
-ROLLBACK_BUTTON = (428 + 94, 5 + 14)
 
 NOEL_DECOMPOSED = "Noe\u0308l.txt"  # e and a combining diaeresis, as macOS writes names
 # One of each kind of letter the default table replaces (é, ü, ø, ß, a
