@@ -20,6 +20,20 @@ std::u16string TypedFolderPath(const QString& typed, const std::u16string& home)
   return QDir::cleanPath(path).toStdU16String();
 }
 
+std::optional<UserMessage> SelectFolderInTree(ShellTree& tree, FileSystem& fs,
+                                              const std::u16string& path) {
+  // The tree's own listing says nothing when a folder cannot be read: a
+  // file, a missing folder, one that cannot be opened get the system's
+  // reason. Opening it proves it can; the entries are the listing's to read.
+  const Status readable = fs.CanList(path);
+  if (!readable.ok()) return FolderUnreadableMessage(path, readable.message());
+  if (!tree.SetPath(path)) {
+    return FolderUnreadableMessage(
+        path, Tr("The folder tree shows no hidden folders and no links to folders"));
+  }
+  return std::nullopt;
+}
+
 void GoToTypedFolder(QWidget* parent, ShellTree& tree, FileSystem& fs, const std::u16string& home) {
   QInputDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("dlgGoTo"));
@@ -42,16 +56,8 @@ void GoToTypedFolder(QWidget* parent, ShellTree& tree, FileSystem& fs, const std
                                         Tr("Type a whole path, beginning with \"/\" or \"~\".")));
     return;
   }
-  // A file, a missing folder, one that cannot be opened: the system's reason.
-  const Status readable = fs.CanList(path);
-  if (!readable.ok()) {
-    ShowUserMessage(parent, FolderUnreadableMessage(path, readable.message()));
-    return;
-  }
-  if (!tree.SetPath(path)) {
-    ShowUserMessage(
-        parent, FolderUnreadableMessage(
-                    path, Tr("The folder tree shows no hidden folders and no links to folders")));
+  if (std::optional<UserMessage> refused = SelectFolderInTree(tree, fs, path)) {
+    ShowUserMessage(parent, *refused);
   }
 }
 

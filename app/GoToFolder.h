@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
+#include "util/user_message.h"
 
 class QWidget;
 
@@ -15,6 +17,12 @@ class ShellTree;
 // ".", ".." and doubled or trailing "/" tidied away. Empty when the text is
 // no absolute path.
 std::u16string TypedFolderPath(const QString& typed, const std::u16string& home);
+
+// Selects the folder `path` in the tree; when it cannot, the message that
+// says why (the system's reason it cannot be opened, or that the tree does
+// not show it: a hidden folder, a link).
+std::optional<UserMessage> SelectFolderInTree(ShellTree& tree, FileSystem& fs,
+                                              const std::u16string& path);
 
 // "Go to folder...": asks for a folder's path and selects it in the tree,
 // or says in a message box why it cannot (no such folder, a file, a hidden

@@ -509,16 +509,8 @@ void MainWindow::AfterConstruction() {
 
 bool MainWindow::SelectStartFolder() {
   if (start_folder_.empty()) return false;
-  // The tree's own listing says nothing when a folder cannot be read.
-  // Opening it proves it can: the entries are the listing's to read.
-  const Status readable = fs_.CanList(start_folder_);
-  if (!readable.ok()) {
-    Report(FolderUnreadableMessage(start_folder_, readable.message()));
-    return false;
-  }
-  if (!tree_->SetPath(start_folder_)) {
-    Report(FolderUnreadableMessage(
-        start_folder_, Tr("The folder tree shows no hidden folders and no links to folders")));
+  if (std::optional<UserMessage> refused = SelectFolderInTree(*tree_, fs_, start_folder_)) {
+    Report(*refused);
     return false;
   }
   return true;
