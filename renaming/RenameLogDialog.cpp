@@ -289,7 +289,7 @@ void RenameLogDialog::DeleteSelected() {
   for (int row : rows) folders.push_back(list_->item(row)->text().toStdU16String());
   if (!AskUserQuestion(this, DeleteRecordsQuestion(folders))) return;
   std::vector<int> deleted;
-  std::u16string changed;  // folders whose record another program changed
+  std::vector<std::u16string> changed;  // folders whose record another program changed
   {
     CursorGuard hourglass;
     // On the file as it is now, under its lock.
@@ -304,7 +304,7 @@ void RenameLogDialog::DeleteSelected() {
       const std::u16string folder = list_->item(row)->text().toStdU16String();
       // A record gone meanwhile is as good as deleted.
       if (log_.HasRecord(folder) && log_.RecordFingerprint(folder) != shown_records_[folder]) {
-        changed += u"\r" + folder;
+        changed.push_back(folder);
         continue;
       }
       // A section without lines goes too, so a deleted folder stays deleted.
@@ -325,15 +325,7 @@ void RenameLogDialog::DeleteSelected() {
   }
   ShowWhetherEmpty();
   UpdateButtons();
-  if (!changed.empty()) {
-    // The box breaks its lines at "\r".
-    std::u16string format =
-        // TRANSLATORS: %1 is the folders' paths, each on a line of its own.
-        Tr("Renames have been recorded since the log was opened; these records were kept:%1\nOpen "
-           "the log again to see them.");
-    std::replace(format.begin(), format.end(), u'\n', u'\r');
-    ShowUserMessage(this, {UserMessage::Icon::Warning, Filled(format, {changed})});
-  }
+  if (!changed.empty()) ShowUserMessage(this, RecordsKeptMessage(changed));
 }
 
 void RenameLogDialog::SaveOnClose() { SaveLayout(); }

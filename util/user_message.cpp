@@ -120,6 +120,17 @@ std::u16string DeleteRecordsQuestion(const std::vector<std::u16string>& folders)
       {DecimalText(folders.size())});
 }
 
+UserMessage RecordsKeptMessage(const std::vector<std::u16string>& folders) {
+  std::u16string lines;
+  for (const std::u16string& folder : folders) lines += u"\r" + folder;
+  return {UserMessage::Icon::Warning,
+          Filled(BoxBreaks(
+                     // TRANSLATORS: %1 is the folders' paths, each on a line of its own.
+                     Tr("Renames have been recorded since the log was opened; these records were "
+                        "kept:%1\nOpen the log again to see them.")),
+                 {lines})};
+}
+
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason) {
   // TRANSLATORS: %1 is a file's path, %2 the system's reason, a sentence of its own.
   return Filled(Tr("Cannot open file \"%1\". %2"), {path, reason});

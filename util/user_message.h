@@ -62,6 +62,10 @@ UserMessage RollbackStoppedMessage(std::size_t done, std::size_t total);
 // batch whose record is gone can never be rolled back. "\r" breaks its lines.
 std::u16string DeleteRecordsQuestion(const std::vector<std::u16string>& folders);
 
+// The log dialog's warning after a delete that kept the records of `folders`,
+// in which another program recorded renames since the log was opened.
+UserMessage RecordsKeptMessage(const std::vector<std::u16string>& folders);
+
 // `Cannot open file "<path>". <reason>`: a file the program reads (the log,
 // the table) that is there but cannot be read.
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason);
