@@ -7,11 +7,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "app/MainWindow.h"
@@ -43,6 +41,7 @@ using testing::ModalAnswerer;
 using testing::Q;
 using testing::Sandbox;
 using testing::ShowWork;
+using testing::When;
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,20 +107,6 @@ class Window {
   RealFileSystem fs;
   StartedWindow window;
 };
-
-// Runs `act` once from the event loop, as soon as `ready` holds: the test's
-// hand while a command runs.
-void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
-  auto* poll = new QTimer(&owner);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
-    if (!ready()) return;
-    poll->stop();
-    poll->deleteLater();
-    act();
-  });
-  poll->start();
-}
 
 // A table written elsewhere and renamed over the user's, as editors save.
 // On Windows a rename never replaces a file unless asked to, and editors ask.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QWindow>
 
@@ -40,6 +41,18 @@ void Press(int key, Qt::KeyboardModifiers modifiers) {
 
 void Type(const QString& text) {
   for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
+  auto* poll = new QTimer(&owner);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
+    if (!ready()) return;
+    poll->stop();
+    poll->deleteLater();
+    act();
+  });
+  poll->start();
 }
 
 bool ShowActive(QWidget& window) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 class QTreeWidgetItem;
@@ -48,6 +49,10 @@ QStringList ChildTexts(const QTreeWidgetItem* item);
 // rest.
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void Type(const QString& text);
+
+// Runs `act` once from the event loop, as soon as `ready` holds: the test's
+// hand while a command runs.
+void When(QObject& owner, std::function<bool()> ready, std::function<void()> act);
 
 // How the tree names the desktop's Home and Computer nodes: Windows shows
 // the profile folder by its name (the sandbox's "home") and "This PC".
