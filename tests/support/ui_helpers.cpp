@@ -31,6 +31,13 @@ QStringList ChildTexts(const QTreeWidgetItem* item) {
   return texts;
 }
 
+QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (item->child(i)->text(0) == text) return item->child(i);
+  }
+  return nullptr;
+}
+
 void Press(int key, Qt::KeyboardModifiers modifiers) {
   // With no control focused (the focused one was disabled), the window
   // itself gets the key, and with it the window's shortcuts.

@@ -43,6 +43,8 @@ QStringList GridRows(const RenameGrid& grid);
 
 // The texts of a tree item's children, in order.
 QStringList ChildTexts(const QTreeWidgetItem* item);
+// The item's child that shows `text`; null for none.
+QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text);
 
 // Keys go to the control that has the focus at each key (else to the active
 // window), as the user's do: the first key may open an editor that takes the
