@@ -53,7 +53,6 @@ std::string ReadWhole(const std::string& path) {
 const std::string kCafe = "caf\xC3\xA9.txt";                                         // café.txt
 const std::string kMoskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt";  // Москва.txt
 const std::string kSmile = "\xF0\x9F\x98\x80";                                       // U+1F600
-const std::string kOwnTablePath = "config/glyphwash/glyphwash.ini";
 
 // Stands in for the desktop's editor: records what it was asked to open.
 class EditorStub : public QObject {
@@ -113,7 +112,7 @@ class Window {
 void SaveOwnTableByRename(Sandbox& sandbox, const std::string& bytes) {
   sandbox.root.WriteFile("saved.ini", bytes);
   const std::string saved = sandbox.root.PathOf("saved.ini");
-  const std::string table = sandbox.root.PathOf(kOwnTablePath);
+  const std::string table = sandbox.root.PathOf(Sandbox::kOwnTable);
 #if defined(Q_OS_WIN)
   QVERIFY(MoveFileExW(win32::SystemPath(NameFromBytes(saved)).c_str(),
                       win32::SystemPath(NameFromBytes(table)).c_str(),
@@ -180,8 +179,8 @@ class TableWindowTest : public QObject {
     QVERIFY(!sandbox.root.Exists("config/glyphwash"));
 
     w.Item("mnEditTable").trigger();
-    QCOMPARE(sandbox.root.ReadFile(kOwnTablePath), installed);
-    const QUrl own = QUrl::fromLocalFile(Q(sandbox.root.PathOf(kOwnTablePath)));
+    QCOMPARE(sandbox.root.ReadFile(Sandbox::kOwnTable), installed);
+    const QUrl own = QUrl::fromLocalFile(Q(sandbox.root.PathOf(Sandbox::kOwnTable)));
     QCOMPARE(editor.opened, QList<QUrl>({own}));
     QVERIFY(w.Item("mnTableOwn").isEnabled());
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));
@@ -192,7 +191,8 @@ class TableWindowTest : public QObject {
     w.Item("mnTableDefault").trigger();
     QTRY_COMPARE_WITH_TIMEOUT(w.NewName(kCafe), QStringLiteral("cafe.txt"), kSafetyNetMs);
     w.Item("mnEditTable").trigger();
-    QCOMPARE(sandbox.root.ReadFile(kOwnTablePath), std::string(Sandbox::kBom) + "y=\xC3\xA9\r\n");
+    QCOMPARE(sandbox.root.ReadFile(Sandbox::kOwnTable),
+             std::string(Sandbox::kBom) + "y=\xC3\xA9\r\n");
     QCOMPARE(editor.opened, QList<QUrl>({own, own}));
     QTRY_COMPARE_WITH_TIMEOUT(w.NewName(kCafe), QStringLiteral("cafy.txt"), kSafetyNetMs);
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));
@@ -212,7 +212,7 @@ class TableWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.Note(), QStringLiteral("1 name keeps letters outside ASCII"),
                               kSafetyNetMs);
     w.Item("mnEditTable").trigger();
-    QVERIFY(sandbox.root.ReadFile(kOwnTablePath) == ascii);
+    QVERIFY(sandbox.root.ReadFile(Sandbox::kOwnTable) == ascii);
     QTRY_COMPARE_WITH_TIMEOUT(w.Checked(), QStringLiteral("mnTableOwn"), kSafetyNetMs);
     QCOMPARE(w.Note(), QStringLiteral("1 name keeps letters outside ASCII"));
     // Changed, it promises nothing.
@@ -253,8 +253,7 @@ class TableWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(answerer.Boxes().size(), std::size_t{1}, kSafetyNetMs);
     const QString text = answerer.Texts().front();
     // The path as the window names it, with the host's delimiters.
-    QVERIFY2(text.contains(QString::fromStdU16String(sandbox.Path(kOwnTablePath))),
-             qPrintable(text));
+    QVERIFY2(text.contains(QString::fromStdU16String(sandbox.paths.user_table)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
     QCOMPARE(w.NewName(kCafe), QStringLiteral("cafx.txt"));
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));
