@@ -21,6 +21,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
+#include "tests/support/work_window.h"
 
 #if defined(Q_OS_WIN)
 #include "platform/name_codec.h"
@@ -69,13 +70,10 @@ class EditorStub : public QObject {
 };
 
 // The window on the work folder, shown and active.
-class Window {
+class Window : public testing::WorkWindow {
  public:
-  explicit Window(Sandbox& sandbox) : window(sandbox.paths, fs) {
-    if (!ShowWork(window, sandbox)) qFatal("work folder not shown");
-  }
+  using WorkWindow::WorkWindow;
 
-  RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }
   QAction& Item(const char* name) { return Find<QAction>(window, name); }
   // The note whole: joined notes may show cut short, their tooltip not.
   QString Note() {
@@ -102,9 +100,6 @@ class Window {
   QString ToolTip(const std::string& old_name) {
     return Grid().model()->index(Row(old_name), 1).data(Qt::ToolTipRole).toString();
   }
-
-  RealFileSystem fs;
-  StartedWindow window;
 };
 
 // A table written elsewhere and renamed over the user's, as editors save.
