@@ -8,16 +8,13 @@
 #include <QToolTip>
 
 #include "app/MainWindow.h"
-#include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
-#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
+#include "tests/support/work_window.h"
 
 namespace glyphwash {
-
-using testing::StartedWindow;
 
 namespace {
 
@@ -27,7 +24,6 @@ using testing::kSafetyNetMs;
 using testing::ModalAnswerer;
 using testing::Press;
 using testing::Sandbox;
-using testing::ShowWork;
 using testing::Type;
 
 QString ToolTip(const RenameGrid& grid, int model_row) {
@@ -38,17 +34,11 @@ QString ToolTip(const RenameGrid& grid, int model_row) {
 const std::string kTable = "e=\xC3\xA9\xC3\xA8\r\nA=\xC3\x84\r\n";  // e=éè, A=Ä
 
 // The window on the work folder, shown and active.
-class Window {
+class Window : public testing::WorkWindow {
  public:
-  explicit Window(Sandbox& sandbox) : window(sandbox.paths, fs) {
-    if (!ShowWork(window, sandbox)) qFatal("work folder not shown");
-  }
+  using WorkWindow::WorkWindow;
 
-  RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }
   QString Note() { return Find<QLabel>(window, "lblClashes").text(); }
-
-  RealFileSystem fs;
-  StartedWindow window;
 };
 
 const QColor kWhite(255, 255, 255);

@@ -19,6 +19,7 @@ namespace glyphwash {
 
 namespace {
 
+using testing::Child;
 using testing::ChildTexts;
 using testing::Find;
 using testing::GridRows;
@@ -41,13 +42,6 @@ void WriteMountTable(Sandbox& sandbox, bool share_mounted) {
   }
   sandbox.root.WriteFile("mountinfo", table);
   sandbox.paths.mount_table = sandbox.Path("mountinfo");
-}
-
-QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
-  for (int i = 0; i < item->childCount(); ++i) {
-    if (item->child(i)->text(0) == text) return item->child(i);
-  }
-  return nullptr;
 }
 
 }  // namespace

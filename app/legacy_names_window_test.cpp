@@ -7,13 +7,12 @@
 #include "app/MainWindow.h"
 #include "app/ShellTree.h"
 #include "platform/name_codec.h"
-#include "platform/real_file_system.h"
 #include "renamelist/RenameGrid.h"
 #include "renamelist/legacy_names.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/sandbox.h"
-#include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
+#include "tests/support/work_window.h"
 
 namespace glyphwash {
 
@@ -26,7 +25,6 @@ using testing::ModalAnswerer;
 using testing::Press;
 using testing::Q;
 using testing::Sandbox;
-using testing::ShowWork;
 
 // Names as an old Windows machine wrote them, in CP1252: not UTF-8.
 const std::string kEte = "\xE9t\xE9.txt";   // été.txt
@@ -48,13 +46,10 @@ const std::string kTable = "e=\xC3\xA9\xC3\xA8\r\n";  // e=éè
 // folder tree would.
 QString Shown(const std::string& bytes) { return Q(NameFromBytes(bytes)); }
 
-class Window {
+class Window : public testing::WorkWindow {
  public:
-  explicit Window(Sandbox& sandbox) : window(sandbox.paths, fs) {
-    if (!ShowWork(window, sandbox)) qFatal("work folder not shown");
-  }
+  using WorkWindow::WorkWindow;
 
-  RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }
   QLabel& Note() { return Find<QLabel>(window, "lblClashes"); }
   QAction& Item(const char* name) { return Find<QAction>(window, name); }
   // The model row of this old name.
@@ -76,9 +71,6 @@ class Window {
     }
     return {};
   }
-
-  RealFileSystem fs;
-  testing::StartedWindow window;
 };
 
 }  // namespace

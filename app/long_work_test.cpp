@@ -48,21 +48,8 @@ using testing::kSafetyNetMs;
 using testing::ModalAnswerer;
 using testing::Sandbox;
 using testing::ShowActive;
+using testing::When;
 using Op = FaultyFileSystem::Op;
-
-// Runs `act` once from the event loop, as soon as `ready` holds: the test's
-// hand while a command runs.
-void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
-  auto* poll = new QTimer(&owner);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
-    if (!ready()) return;
-    poll->stop();
-    poll->deleteLater();
-    act();
-  });
-  poll->start();
-}
 
 QProgressDialog* ShownProgress(MainWindow& window) {
   auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progress"));

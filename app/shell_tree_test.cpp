@@ -13,6 +13,7 @@ namespace glyphwash {
 
 namespace {
 
+using testing::Child;
 using testing::ChildTexts;
 using testing::kSafetyNetMs;
 
@@ -26,13 +27,6 @@ QString HostPath(QString path) {
   if (!path.startsWith(QStringLiteral("computer:"))) path.replace(u'/', u'\\');
 #endif
   return path;
-}
-
-QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
-  for (int i = 0; i < item->childCount(); ++i) {
-    if (item->child(i)->text(0) == text) return item->child(i);
-  }
-  return nullptr;
 }
 
 // A desktop with visible and hidden sub-folders and a file, and a home.

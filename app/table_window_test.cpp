@@ -7,11 +7,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "app/MainWindow.h"
@@ -23,6 +21,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/started_window.h"
 #include "tests/support/ui_helpers.h"
+#include "tests/support/work_window.h"
 
 #if defined(Q_OS_WIN)
 #include "platform/name_codec.h"
@@ -43,6 +42,7 @@ using testing::ModalAnswerer;
 using testing::Q;
 using testing::Sandbox;
 using testing::ShowWork;
+using testing::When;
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +54,6 @@ std::string ReadWhole(const std::string& path) {
 const std::string kCafe = "caf\xC3\xA9.txt";                                         // café.txt
 const std::string kMoskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt";  // Москва.txt
 const std::string kSmile = "\xF0\x9F\x98\x80";                                       // U+1F600
-const std::string kOwnTablePath = "config/glyphwash/glyphwash.ini";
 
 // Stands in for the desktop's editor: records what it was asked to open.
 class EditorStub : public QObject {
@@ -71,13 +70,10 @@ class EditorStub : public QObject {
 };
 
 // The window on the work folder, shown and active.
-class Window {
+class Window : public testing::WorkWindow {
  public:
-  explicit Window(Sandbox& sandbox) : window(sandbox.paths, fs) {
-    if (!ShowWork(window, sandbox)) qFatal("work folder not shown");
-  }
+  using WorkWindow::WorkWindow;
 
-  RenameGrid& Grid() { return Find<RenameGrid>(window, "vlRenameList"); }
   QAction& Item(const char* name) { return Find<QAction>(window, name); }
   // The note whole: joined notes may show cut short, their tooltip not.
   QString Note() {
@@ -104,31 +100,14 @@ class Window {
   QString ToolTip(const std::string& old_name) {
     return Grid().model()->index(Row(old_name), 1).data(Qt::ToolTipRole).toString();
   }
-
-  RealFileSystem fs;
-  StartedWindow window;
 };
-
-// Runs `act` once from the event loop, as soon as `ready` holds: the test's
-// hand while a command runs.
-void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
-  auto* poll = new QTimer(&owner);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
-    if (!ready()) return;
-    poll->stop();
-    poll->deleteLater();
-    act();
-  });
-  poll->start();
-}
 
 // A table written elsewhere and renamed over the user's, as editors save.
 // On Windows a rename never replaces a file unless asked to, and editors ask.
 void SaveOwnTableByRename(Sandbox& sandbox, const std::string& bytes) {
   sandbox.root.WriteFile("saved.ini", bytes);
   const std::string saved = sandbox.root.PathOf("saved.ini");
-  const std::string table = sandbox.root.PathOf(kOwnTablePath);
+  const std::string table = sandbox.root.PathOf(Sandbox::kOwnTable);
 #if defined(Q_OS_WIN)
   QVERIFY(MoveFileExW(win32::SystemPath(NameFromBytes(saved)).c_str(),
                       win32::SystemPath(NameFromBytes(table)).c_str(),
@@ -195,8 +174,8 @@ class TableWindowTest : public QObject {
     QVERIFY(!sandbox.root.Exists("config/glyphwash"));
 
     w.Item("mnEditTable").trigger();
-    QCOMPARE(sandbox.root.ReadFile(kOwnTablePath), installed);
-    const QUrl own = QUrl::fromLocalFile(Q(sandbox.root.PathOf(kOwnTablePath)));
+    QCOMPARE(sandbox.root.ReadFile(Sandbox::kOwnTable), installed);
+    const QUrl own = QUrl::fromLocalFile(Q(sandbox.root.PathOf(Sandbox::kOwnTable)));
     QCOMPARE(editor.opened, QList<QUrl>({own}));
     QVERIFY(w.Item("mnTableOwn").isEnabled());
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));
@@ -207,7 +186,8 @@ class TableWindowTest : public QObject {
     w.Item("mnTableDefault").trigger();
     QTRY_COMPARE_WITH_TIMEOUT(w.NewName(kCafe), QStringLiteral("cafe.txt"), kSafetyNetMs);
     w.Item("mnEditTable").trigger();
-    QCOMPARE(sandbox.root.ReadFile(kOwnTablePath), std::string(Sandbox::kBom) + "y=\xC3\xA9\r\n");
+    QCOMPARE(sandbox.root.ReadFile(Sandbox::kOwnTable),
+             std::string(Sandbox::kBom) + "y=\xC3\xA9\r\n");
     QCOMPARE(editor.opened, QList<QUrl>({own, own}));
     QTRY_COMPARE_WITH_TIMEOUT(w.NewName(kCafe), QStringLiteral("cafy.txt"), kSafetyNetMs);
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));
@@ -227,7 +207,7 @@ class TableWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.Note(), QStringLiteral("1 name keeps letters outside ASCII"),
                               kSafetyNetMs);
     w.Item("mnEditTable").trigger();
-    QVERIFY(sandbox.root.ReadFile(kOwnTablePath) == ascii);
+    QVERIFY(sandbox.root.ReadFile(Sandbox::kOwnTable) == ascii);
     QTRY_COMPARE_WITH_TIMEOUT(w.Checked(), QStringLiteral("mnTableOwn"), kSafetyNetMs);
     QCOMPARE(w.Note(), QStringLiteral("1 name keeps letters outside ASCII"));
     // Changed, it promises nothing.
@@ -268,8 +248,7 @@ class TableWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(answerer.Boxes().size(), std::size_t{1}, kSafetyNetMs);
     const QString text = answerer.Texts().front();
     // The path as the window names it, with the host's delimiters.
-    QVERIFY2(text.contains(QString::fromStdU16String(sandbox.Path(kOwnTablePath))),
-             qPrintable(text));
+    QVERIFY2(text.contains(QString::fromStdU16String(sandbox.paths.user_table)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
     QCOMPARE(w.NewName(kCafe), QStringLiteral("cafx.txt"));
     QCOMPARE(w.Checked(), QStringLiteral("mnTableOwn"));

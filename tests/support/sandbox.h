@@ -28,13 +28,15 @@ class Sandbox {
  public:
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   static constexpr std::string_view kLayoutFile = "config/Korvane/hkcu.reg";
+  // The user's own table, relative to the root.
+  static constexpr std::string_view kOwnTable = "config/glyphwash/glyphwash.ini";
 
   Sandbox() {
     for (const char* folder : {"bin", "desktop", "desktop/work", "home"}) root.MakeFolder(folder);
     paths.executable = Path("bin/glyphwash");
     paths.subst_table = Path("bin/glyphwash.ini");
     // Only where a test writes it (WriteOwnTable) does it exist.
-    paths.user_table = Path("config/glyphwash/glyphwash.ini");
+    paths.user_table = Path(kOwnTable);
     paths.data_folder = Path("data/glyphwash/");
     paths.log_file = Path("data/glyphwash/glyphwash.log");
     paths.desktop = Path("desktop");
@@ -57,7 +59,7 @@ class Sandbox {
   void WriteOwnTable(const std::string& lines) const {
     if (!root.Exists("config")) root.MakeFolder("config");
     if (!root.Exists("config/glyphwash")) root.MakeFolder("config/glyphwash");
-    root.WriteFile("config/glyphwash/glyphwash.ini", std::string(kBom) + lines);
+    root.WriteFile(kOwnTable, std::string(kBom) + lines);
   }
   void WriteLog(const std::string& content) const {
     root.MakeFolder("data");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QWindow>
 
@@ -30,6 +31,13 @@ QStringList ChildTexts(const QTreeWidgetItem* item) {
   return texts;
 }
 
+QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (item->child(i)->text(0) == text) return item->child(i);
+  }
+  return nullptr;
+}
+
 void Press(int key, Qt::KeyboardModifiers modifiers) {
   // With no control focused (the focused one was disabled), the window
   // itself gets the key, and with it the window's shortcuts.
@@ -40,6 +48,18 @@ void Press(int key, Qt::KeyboardModifiers modifiers) {
 
 void Type(const QString& text) {
   for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void When(QObject& owner, std::function<bool()> ready, std::function<void()> act) {
+  auto* poll = new QTimer(&owner);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, ready = std::move(ready), act = std::move(act)] {
+    if (!ready()) return;
+    poll->stop();
+    poll->deleteLater();
+    act();
+  });
+  poll->start();
 }
 
 bool ShowActive(QWidget& window) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 class QTreeWidgetItem;
@@ -42,12 +43,18 @@ QStringList GridRows(const RenameGrid& grid);
 
 // The texts of a tree item's children, in order.
 QStringList ChildTexts(const QTreeWidgetItem* item);
+// The item's child that shows `text`; null for none.
+QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text);
 
 // Keys go to the control that has the focus at each key (else to the active
 // window), as the user's do: the first key may open an editor that takes the
 // rest.
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void Type(const QString& text);
+
+// Runs `act` once from the event loop, as soon as `ready` holds: the test's
+// hand while a command runs.
+void When(QObject& owner, std::function<bool()> ready, std::function<void()> act);
 
 // How the tree names the desktop's Home and Computer nodes: Windows shows
 // the profile folder by its name (the sandbox's "home") and "This PC".
